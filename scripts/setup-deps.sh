@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the toolkit, its tests and its demo need.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ make pkg-config
+  libfltk1.3-dev fluid
+  libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev
+  libpng-dev libjpeg-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev
+  xvfb xauth xdotool x11-apps x11-utils xfonts-base imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,327 @@
+#include "base/vz_Error.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "base/vz_ErrorCenter.h"
+
+namespace {
+
+constexpr const char* kLineSuffix = "\t\t\t ";
+constexpr int kBrowserLastLine = 99999999;
+
+// Set when the corresponding function-local static has been destroyed at exit;
+// plain bools are never destroyed, so they can be read at any time.
+bool g_errorCenterGone = false;
+bool g_textChannelGone = false;
+
+// Class-wide state of vz_ErrorBrowser: one error window per process. A plain
+// pointer, so it is never destroyed behind the error store's back at exit.
+vz_ListWindow* g_errorWindow = nullptr;
+
+struct TextChannel {
+    int output = VZ_TEXT_WINDOW;
+    std::FILE* logFile = nullptr;  // owned
+    vz_ListWindow window{"VZ PutStr Window"};
+
+    ~TextChannel() {
+        closeLog();
+        g_textChannelGone = true;
+    }
+    void closeLog() {
+        if (logFile) std::fclose(logFile);
+        logFile = nullptr;
+    }
+};
+
+TextChannel* textChannel() {
+    if (g_textChannelGone) return nullptr;
+    static TextChannel channel;
+    return &channel;
+}
+
+std::string formatV(size_t limit, const char* format, va_list args) {
+    if (!format) return std::string();
+    std::vector<char> buffer(limit + 1);
+    int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    if (n < 0) return std::string();
+    return std::string(buffer.data(), std::min(static_cast<size_t>(n), limit));
+}
+
+void reportRecord(std::unique_ptr<vz_ErrorData> record) {
+    if (vz_ErrorCenter* center = vz_ErrorCenter::instance()) center->report(std::move(record));
+}
+
+std::unique_ptr<vz_ErrorData> messageOnly(std::string message) {
+    auto record = std::make_unique<vz_ErrorData>();
+    record->message = std::move(message);
+    record->withHeader = false;
+    return record;
+}
+
+}  // namespace
+
+// --- vz_ListWindow -----------------------------------------------------------
+
+void vz_ListWindow::append(const std::string& text) {
+    if (!window) {
+        Fl_Group* current = Fl_Group::current();
+        Fl_Group::current(nullptr);  // a top-level window, whatever group is open
+        window = new Fl_Window(320, 520, title);
+        browser = new Fl_Multi_Browser(10, 10, 300, 500);
+        window->size_range(320, 520, 0, 0);
+        window->resizable(browser);
+        window->end();
+        Fl_Group::current(current);
+        window->show();
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            browser->add((text.substr(start) + kLineSuffix).c_str());
+            break;
+        }
+        browser->add((text.substr(start, end - start) + kLineSuffix).c_str());
+        start = end + 1;
+    }
+    browser->bottomline(kBrowserLastLine);
+}
+
+void vz_ListWindow::clear() {
+    if (browser) browser->clear();
+}
+
+void vz_ListWindow::destroy() {
+    delete window;  // the browser is the window's child
+    window = nullptr;
+    browser = nullptr;
+}
+
+// --- vz_ErrorBrowser ---------------------------------------------------------
+
+vz_ErrorBrowser::~vz_ErrorBrowser() {
+    delete g_errorWindow;
+    g_errorWindow = nullptr;
+}
+
+void vz_ErrorBrowser::appendToWindow(const std::string& text) {
+    if (!g_errorWindow) g_errorWindow = new vz_ListWindow("VZ Error Window");
+    g_errorWindow->append(text);
+}
+
+void vz_ErrorBrowser::showAlert(const std::string& text) { fl_alert("%s", text.c_str()); }
+
+// --- vz_ErrorCenter ----------------------------------------------------------
+
+vz_ErrorCenter* vz_ErrorCenter::instance() {
+    if (g_errorCenterGone) return nullptr;
+    static vz_ErrorCenter center;
+    return &center;
+}
+
+vz_ErrorCenter::~vz_ErrorCenter() {
+    pending.clear();  // discarded without output
+    if (logFile) std::fclose(logFile);
+    logFile = nullptr;
+    logOpen = false;
+    g_errorCenterGone = true;
+}
+
+void vz_ErrorCenter::report(std::unique_ptr<vz_ErrorData> record) {
+    if (outputMode == VZ_ERROR_NONE) return;
+    pending.push_back(std::move(record));
+    switch (outputMode) {
+        case VZ_ERROR_ALERT:
+        case VZ_ERROR_STDERR:
+        case VZ_ERROR_STDOUT:
+        case VZ_ERROR_WINDOW:
+        case VZ_ERROR_FILE:
+            emitPending();
+            break;
+        default:
+            break;
+    }
+}
+
+bool vz_ErrorCenter::emitPending() {
+    if (outputMode == VZ_ERROR_NONE || pending.empty()) return false;
+    std::unique_ptr<vz_ErrorData> record = std::move(pending.front());
+    pending.pop_front();
+
+    std::string text;
+    if (record->withHeader) {
+        text = record->className + "::" + record->methodName + " -- ErrorCode " +
+               std::to_string(record->errorCode) + "\n";
+    }
+    text += record->message;
+    record.reset();
+
+    switch (outputMode) {
+        case VZ_ERROR_ALERT:
+        case VZ_ERROR_ALERT_QUEUED:
+            browser.showAlert(text);
+            break;
+        case VZ_ERROR_STDERR:
+        case VZ_ERROR_STDERR_QUEUED:
+            std::fprintf(stderr, "%s\n", text.c_str());
+            break;
+        case VZ_ERROR_STDOUT:
+        case VZ_ERROR_STDOUT_QUEUED:
+            std::fprintf(stdout, "%s\n", text.c_str());
+            std::fflush(stdout);
+            break;
+        case VZ_ERROR_WINDOW:
+        case VZ_ERROR_WINDOW_QUEUED:
+            browser.appendToWindow(text);
+            break;
+        case VZ_ERROR_FILE:
+            if (logOpen && logFile) {
+                std::fprintf(logFile, "%s\n", text.c_str());
+                std::fflush(logFile);  // a log is only useful if it survives a crash
+            }
+            break;
+        default:
+            break;  // unknown modes consume reports silently
+    }
+    return true;
+}
+
+bool vz_ErrorCenter::openLog(const std::string& path) {
+    if (logFile) std::fclose(logFile);
+    logFile = std::fopen(path.c_str(), "a");
+    logOpen = logFile != nullptr;
+    return logOpen;
+}
+
+// --- free functions ----------------------------------------------------------
+
+void putError(const std::string& className, const std::string& methodName, int code,
+              const std::string& message) {
+    if (getErrorOutput() == VZ_ERROR_NONE) return;
+    auto record = std::make_unique<vz_ErrorData>();
+    record->className = className;
+    record->methodName = methodName;
+    record->errorCode = code;
+    record->message = message;
+    reportRecord(std::move(record));
+}
+
+void putError(const std::string& className, const std::string& methodName, int code) {
+    putError(className, methodName, code, std::string());
+}
+
+void putError(const std::string& message) {
+    if (getErrorOutput() == VZ_ERROR_NONE) return;
+    reportRecord(messageOnly(message));
+}
+
+void putFormattedError(const char* format, ...) {
+    if (getErrorOutput() == VZ_ERROR_NONE) return;
+    va_list args;
+    va_start(args, format);
+    std::string text = formatV(kErrorTextLimit, format, args);
+    va_end(args);
+    reportRecord(messageOnly(std::move(text)));
+}
+
+void setErrorOutput(int mode) {
+    if (vz_ErrorCenter* center = vz_ErrorCenter::instance()) center->outputMode = mode;
+}
+
+int getErrorOutput() {
+    vz_ErrorCenter* center = vz_ErrorCenter::instance();
+    return center ? center->outputMode : VZ_ERROR_NONE;
+}
+
+bool emitPendingError() {
+    vz_ErrorCenter* center = vz_ErrorCenter::instance();
+    return center ? center->emitPending() : false;
+}
+
+bool openErrorLog(const std::string& path) {
+    vz_ErrorCenter* center = vz_ErrorCenter::instance();
+    return center ? center->openLog(path) : false;
+}
+
+std::string formatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatV(kErrorTextLimit, format, args);
+    va_end(args);
+    return text;
+}
+
+void writeText(const std::string& text) {
+    TextChannel* channel = textChannel();
+    if (!channel) return;
+    switch (channel->output) {
+        case VZ_TEXT_STDOUT:
+            std::cout << text << std::endl;
+            break;
+        case VZ_TEXT_STDERR:
+            std::cerr << text << std::endl;
+            break;
+        case VZ_TEXT_WINDOW:
+            channel->window.append(text);
+            break;
+        case VZ_TEXT_FILE:
+            if (channel->logFile) {
+                std::fprintf(channel->logFile, "%s\n", text.c_str());
+                std::fflush(channel->logFile);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void writeFormattedText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatV(kTextLimit, format, args);
+    va_end(args);
+    writeText(text);
+}
+
+void setTextOutput(int output) {
+    if (TextChannel* channel = textChannel()) channel->output = output;
+}
+
+int getTextOutput() {
+    TextChannel* channel = textChannel();
+    return channel ? channel->output : VZ_TEXT_NONE;
+}
+
+bool openTextLog(const std::string& path) {
+    TextChannel* channel = textChannel();
+    if (!channel) return false;
+    channel->closeLog();
+    channel->logFile = std::fopen(path.c_str(), "a");
+    return channel->logFile != nullptr;
+}
+
+void clearTextWindow() {
+    if (TextChannel* channel = textChannel()) channel->window.clear();
+}
+
+void releaseTextOutput() {
+    if (TextChannel* channel = textChannel()) {
+        channel->window.destroy();
+        channel->closeLog();
+    }
+}
+
+Fl_Window* getTextWindow() {
+    TextChannel* channel = textChannel();
+    return channel ? channel->window.getWindow() : nullptr;
+}
+
+Fl_Window* getErrorWindow() { return g_errorWindow ? g_errorWindow->getWindow() : nullptr; }
