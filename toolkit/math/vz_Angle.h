@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// An orientation as heading, pitch and bank in radians.
+//
+// (head, pitch, bank) is the rotation RotY(-head) * RotX(pitch) * RotZ(-bank):
+// the zero orientation looks along -z with +y up, heading turns the view
+// toward +x, pitch raises it toward +y and bank rolls the up direction about
+// the view direction. The view direction is
+// (sin head * cos pitch, sin pitch, -cos head * cos pitch).
+class vz_Angle {
+public:
+    double head = 0.0;
+    double pitch = 0.0;
+    double bank = 0.0;
+
+    vz_Angle() = default;
+    vz_Angle(double head, double pitch, double bank) : head(head), pitch(pitch), bank(bank) {}
+
+    void set(double h, double p, double b) {
+        head = h;
+        pitch = p;
+        bank = b;
+    }
+
+    // Both report the triple through the error channel (codes 1 and 2), so
+    // the error output mode decides where it is shown.
+    void Print() const;
+    void Print(std::string tag) const;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "math/vz_HVector.h"
+#include "math/vz_OrthoMatrix.h"
+#include "math/vz_Vector.h"
+
+// General 4 x 4 matrix: adds scale, element-wise sums and a general inverse
+// (Crout LU decomposition with scaled partial pivoting). Used wherever scale
+// or a projection enters; rigid placements stay vz_OrthoMatrix.
+class vz_Matrix : public vz_OrthoMatrix {
+public:
+    vz_Matrix() = default;  // identity
+    vz_Matrix(const vz_Matrix&) = default;
+    vz_Matrix(const vz_OrthoMatrix& o) : vz_OrthoMatrix(o) {}
+    vz_Matrix& operator=(const vz_Matrix&) = default;
+    vz_Matrix& operator=(const vz_OrthoMatrix& o);
+
+    void buildScale(double x, double y, double z);
+    void buildScale(const vz_Vector& v);
+
+    // False, with the matrix left exactly as it was, when there is no inverse.
+    bool invert();
+    // An inverted copy; an unchanged copy when there is no inverse.
+    vz_Matrix inverted() const;
+    bool isDegenerate() const;  // true exactly when invert() would fail
+    bool hasInverse() const { return !isDegenerate(); }
+
+    vz_Matrix& operator+=(const vz_OrthoMatrix& o);
+    vz_Matrix& operator-=(const vz_OrthoMatrix& o);
+    vz_Matrix& operator*=(const vz_OrthoMatrix& o);  // this = this * o
+
+private:
+    // LU-decomposes a copy of the matrix into lu (row permutation in index).
+    // False when a row is all but zero or a pivot is; lu is then meaningless.
+    bool decompose(double lu[16], int index[4]) const;
+};
+
+vz_Matrix operator*(const vz_Matrix& a, const vz_Matrix& b);
+vz_Matrix operator*(const vz_Matrix& a, const vz_OrthoMatrix& b);
+vz_Matrix operator*(const vz_OrthoMatrix& a, const vz_Matrix& b);
+vz_Matrix operator+(const vz_Matrix& a, const vz_Matrix& b);
+vz_Matrix operator+(const vz_Matrix& a, const vz_OrthoMatrix& b);
+vz_Matrix operator+(const vz_OrthoMatrix& a, const vz_Matrix& b);
+vz_Matrix operator-(const vz_Matrix& a, const vz_Matrix& b);
+vz_Matrix operator-(const vz_Matrix& a, const vz_OrthoMatrix& b);
+vz_Matrix operator-(const vz_OrthoMatrix& a, const vz_Matrix& b);
+
+// M * h with all four components (either matrix class).
+vz_HVector operator*(const vz_OrthoMatrix& M, const vz_HVector& h);
+// h = M * h: the matrix is the left factor although it stands on the right.
+vz_HVector& operator*=(vz_HVector& h, const vz_OrthoMatrix& M);
+// v = first three components of M * (v, 1); the fourth is dropped, with no
+// division by it.
+vz_Vector& operator*=(vz_Vector& v, const vz_OrthoMatrix& M);
+
+// The coordinates (alpha, beta, gamma) with alpha a + beta b + gamma c = v;
+// (0, 0, 0) when a, b, c do not span space.
+vz_Vector coordsInBasis(const vz_Vector& v, const vz_Vector& a, const vz_Vector& b,
+                        const vz_Vector& c);

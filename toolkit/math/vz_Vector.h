@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "math/vz_FVector.h"
+
+// Names a coordinate axis for the axis-based rotations.
+enum vz_Axis : std::int32_t {
+    VZ_AXIS_X = 0,
+    VZ_AXIS_Y = 1,
+    VZ_AXIS_Z = 2,
+};
+
+// Double-precision 3-vector for positions, directions, axes and offsets.
+// Equality and ordering are tolerant (see vz_Tolerance.h).
+class vz_Vector {
+public:
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+
+    vz_Vector() = default;  // (0, 0, 0)
+    vz_Vector(double x, double y, double z) : x(x), y(y), z(z) {}
+    vz_Vector(const vz_Vector&) = default;
+    vz_Vector(const vz_FVector& f) : x(f.x), y(f.y), z(f.z) {}
+    virtual ~vz_Vector() = default;
+
+    vz_Vector& operator=(const vz_Vector&) = default;
+    vz_Vector& operator=(const vz_FVector& f);
+
+    virtual void set(double nx, double ny, double nz);
+    virtual void clear();
+
+    vz_Vector& operator+=(const vz_Vector& v);
+    vz_Vector& operator-=(const vz_Vector& v);
+    vz_Vector& operator*=(double s);
+    vz_Vector& operator/=(double s);  // no zero guard: IEEE rules apply
+    vz_Vector operator-() const;
+
+    double length() const;
+    double lengthSq() const;
+    bool isNull() const;  // squared length below kEqualityTolerance
+    // Scales to unit length; false and unchanged when the vector is null.
+    bool unitize();
+    // Component along v; (0, 0, 0) when v is too short to project onto.
+    vz_Vector projectOnto(const vz_Vector& v) const;
+    // This vector minus its projection onto v.
+    vz_Vector rejectFrom(const vz_Vector& v) const;
+
+    // Message-only reports through the error channel.
+    virtual void Print(std::string tag) const;
+    virtual void Print() const;
+};
+
+// Equal when the squared distance is below kEqualityTolerance.
+bool operator==(const vz_Vector& a, const vz_Vector& b);
+bool operator!=(const vz_Vector& a, const vz_Vector& b);
+// Lexicographic on x, y, z; components within kEqualityTolerance count as equal.
+bool operator<(const vz_Vector& a, const vz_Vector& b);
+bool operator>(const vz_Vector& a, const vz_Vector& b);
+bool operator<=(const vz_Vector& a, const vz_Vector& b);
+bool operator>=(const vz_Vector& a, const vz_Vector& b);
+
+vz_Vector operator+(const vz_Vector& a, const vz_Vector& b);
+vz_Vector operator-(const vz_Vector& a, const vz_Vector& b);
+vz_Vector operator*(const vz_Vector& v, double s);
+vz_Vector operator*(double s, const vz_Vector& v);
+vz_Vector operator/(const vz_Vector& v, double s);  // no zero guard
+double dot(const vz_Vector& a, const vz_Vector& b);
+vz_Vector cross(const vz_Vector& a, const vz_Vector& b);
