@@ -41,10 +41,10 @@ enum vz_ObjectType : std::int32_t {
 // setType once their base has been built.
 class vz_BaseObject {
 public:
-    explicit vz_BaseObject(vz_ObjectType type = VZ_BASEOBJECT) : type(type) {}
+    constexpr explicit vz_BaseObject(vz_ObjectType type = VZ_BASEOBJECT) : type(type) {}
 
-    vz_ObjectType getType() const { return type; }
-    void setType(vz_ObjectType t) { type = t; }
+    constexpr vz_ObjectType getType() const { return type; }
+    constexpr void setType(vz_ObjectType t) { type = t; }
 
 protected:
     vz_ObjectType type;
