@@ -1,0 +1,54 @@
+#include "shape/vz_Shape.h"
+
+#include "shape/vz_Palette.h"
+
+vz_Shape::vz_Shape(vz_ObjectType type) : vz_Attribute(), vz_BaseObject(VZ_BASEOBJECT) {
+    setType(type);
+}
+
+void vz_Shape::clearMaterial() {
+    if (palette) {
+        palette->clear();
+    }
+}
+
+void vz_Shape::setColorID(int id) {
+    if (palette) {
+        palette->setColorID(id);
+    }
+    materialMode = VZ_SHAPEMAT_ID;
+}
+
+void vz_Shape::pushPalette(const vz_Material& material) {
+    if (palette) {
+        palette->pushPalette(material);
+    }
+    materialMode = VZ_SHAPEMAT_PALETTE;
+}
+
+void vz_Shape::setPalette(const vz_Material& material, int id) {
+    if (palette) {
+        palette->setPalette(material, id);
+    }
+    materialMode = VZ_SHAPEMAT_PALETTE;
+}
+
+int vz_Shape::getColorID() const { return palette ? palette->getColorID() : -1; }
+
+int vz_Shape::getPaletteSize() const { return palette ? palette->getPaletteSize() : 0; }
+
+vz_Material* vz_Shape::getMaterial(int id) {
+    return palette ? palette->getMaterial(id) : &MatFallback;
+}
+
+const vz_Material* vz_Shape::getMaterial(int id) const {
+    return palette ? palette->getMaterial(id) : &MatFallback;
+}
+
+vz_Material* vz_Shape::getMaterialVector() {
+    return palette ? palette->getMaterialVector() : nullptr;
+}
+
+const vz_Material* vz_Shape::getMaterialVector() const {
+    return palette ? static_cast<const vz_Palette*>(palette)->getMaterialVector() : nullptr;
+}

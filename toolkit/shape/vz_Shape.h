@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/vz_Attribute.h"
+#include "base/vz_BaseObject.h"
+
+class vz_Material;
+class vz_Palette;
+
+// Which materials of its own a shape asked the renderers to use.
+enum vz_ShapeMaterialMode : std::uint8_t {
+    VZ_SHAPEMAT_NONE = 0,     // none: the model's material colours the shape
+    VZ_SHAPEMAT_ID = 1,       // one material for the whole shape
+    VZ_SHAPEMAT_PALETTE = 2,  // one material per element
+};
+
+// Common base of everything a model can carry as geometry: an object type,
+// the application's attributes and access to the shape's own palette.
+class vz_Shape : public vz_Attribute, public vz_BaseObject {
+public:
+    explicit vz_Shape(vz_ObjectType type);
+    // A copy would point at the source's palette, a member of the source:
+    // shapes are not copied.
+    vz_Shape(const vz_Shape&) = delete;
+    vz_Shape& operator=(const vz_Shape&) = delete;
+    ~vz_Shape() override = default;
+
+    vz_Palette* getPalette() { return palette; }
+    const vz_Palette* getPalette() const { return palette; }
+
+    // Empties the palette; the material mode stays as it is.
+    void clearMaterial();
+    // These set the material mode too, whether or not the palette changed.
+    void setColorID(int id);
+    void pushPalette(const vz_Material& material);
+    void setPalette(const vz_Material& material, int id);
+
+    int getColorID() const;
+    void setMaterialMode(vz_ShapeMaterialMode mode) { materialMode = mode; }
+    vz_ShapeMaterialMode getMaterialMode() const { return materialMode; }
+
+    int getPaletteSize() const;
+    // Palette entry id, or MatFallback outside the palette.
+    vz_Material* getMaterial(int id);
+    const vz_Material* getMaterial(int id) const;
+    // The palette's contiguous entries (see vz_Palette::getMaterialVector).
+    vz_Material* getMaterialVector();
+    const vz_Material* getMaterialVector() const;
+
+protected:
+    // Not owned: every concrete shape holds its vz_Palette as a member and
+    // points this at it in its constructor. A bare vz_Shape has none and
+    // behaves as if it had an empty palette that ignores writes.
+    vz_Palette* palette = nullptr;
+
+private:
+    vz_ShapeMaterialMode materialMode = VZ_SHAPEMAT_NONE;
+};
