@@ -1,0 +1,143 @@
+#pragma once
+
+#include "base/vz_BaseObject.h"
+#include "math/vz_Angle.h"
+#include "math/vz_HVector.h"
+#include "math/vz_Matrix.h"
+#include "math/vz_OrthoMatrix.h"
+#include "math/vz_Vector.h"
+
+// The placement of a movable object: position, orientation and scale.
+//
+// The orientation is kept three ways at once — a unit direction vector, a unit
+// up vector and a heading/pitch/bank triple — and a rigid matrix
+// Trans(position) * Euler(angle) is cached for the matrix queries. Every
+// successful call leaves all three consistent; a refused call reports through
+// putError (class "vz_MatrixAdmin"), returns false and changes nothing.
+//
+// "gl" operations work in the coordinates of the position (the parent's when
+// the object hangs under another model); "lo" operations work in the object's
+// own axes. Scale is held apart and enters only getTransform() and the
+// scaled local frame of loRotate. Angles are radians.
+class vz_MatrixAdmin : public vz_BaseObject {
+   public:
+    explicit vz_MatrixAdmin(vz_ObjectType type = VZ_BASEOBJECT);
+    virtual ~vz_MatrixAdmin() = default;
+
+    // --- placement -----------------------------------------------------
+    bool glPlace(const vz_Vector& point);
+    bool glPlace(double x, double y, double z);
+    bool glShift(const vz_Vector& offset);
+    bool glShift(double x, double y, double z);
+    // The offset is turned by the orientation; scale does not apply.
+    bool loShift(const vz_Vector& offset);
+    bool loShift(double x, double y, double z);
+
+    // --- orientation ---------------------------------------------------
+    bool glSetAngle(const vz_Angle& a);
+    bool glSetAngle(double head, double pitch, double bank);
+    // Turns by the triple taken relative to the current orientation.
+    bool loSetAngle(const vz_Angle& a);
+    bool loSetAngle(double head, double pitch, double bank);
+    // Aim the direction at a point, keeping the bank.
+    bool glFocus(const vz_Vector& point);
+    bool glFocus(double x, double y, double z);
+    // The point is relative to the object, in its unscaled local axes.
+    bool loFocus(const vz_Vector& point);
+    bool loFocus(double x, double y, double z);
+    // Sets the direction alone; the up vector is neither changed nor tested.
+    bool glVec(const vz_Vector& dir);
+    bool glVec(double x, double y, double z);
+    bool glUpvec(const vz_Vector& up);
+    bool glUpvec(double x, double y, double z);
+    bool loUpvec(const vz_Vector& up);
+    bool loUpvec(double x, double y, double z);
+
+    // --- orbiting ------------------------------------------------------
+    // glRotate / loRotate move the position only; the ...WithVec forms turn
+    // the direction and up vectors with it. An axis value outside X..Z turns
+    // by nothing. The A/B forms turn right-handed about the line A->B.
+    bool glRotate(const vz_Vector& origin, vz_Axis axis, double theta);
+    bool glRotate(double ox, double oy, double oz, vz_Axis axis, double theta);
+    bool glRotate(const vz_Vector& a, const vz_Vector& b, double theta);
+    bool glRotate(double ax, double ay, double az, double bx, double by, double bz, double theta);
+    // The local frame is scaled by the object's own scale.
+    bool loRotate(const vz_Vector& origin, vz_Axis axis, double theta);
+    bool loRotate(double ox, double oy, double oz, vz_Axis axis, double theta);
+    bool loRotate(const vz_Vector& a, const vz_Vector& b, double theta);
+    bool loRotate(double ax, double ay, double az, double bx, double by, double bz, double theta);
+    bool glRotateWithVec(const vz_Vector& origin, vz_Axis axis, double theta);
+    bool glRotateWithVec(double ox, double oy, double oz, vz_Axis axis, double theta);
+    bool glRotateWithVec(const vz_Vector& a, const vz_Vector& b, double theta);
+    bool glRotateWithVec(double ax, double ay, double az, double bx, double by, double bz,
+                         double theta);
+    // Unlike loRotate, the local frame here is unscaled.
+    bool loRotateWithVec(const vz_Vector& origin, vz_Axis axis, double theta);
+    bool loRotateWithVec(double ox, double oy, double oz, vz_Axis axis, double theta);
+    bool loRotateWithVec(const vz_Vector& a, const vz_Vector& b, double theta);
+    bool loRotateWithVec(double ax, double ay, double az, double bx, double by, double bz,
+                         double theta);
+
+    // --- scale ---------------------------------------------------------
+    // Factors (or products) of magnitude below kScaleTolerance are refused.
+    // An axis value outside X..Z changes nothing and succeeds.
+    bool setScale(double s);
+    bool setScale(double s, vz_Axis axis);
+    bool setScale(double x, double y, double z);
+    bool prdScale(double s);
+    bool prdScale(double s, vz_Axis axis);
+    bool prdScale(double x, double y, double z);
+
+    // --- queries -------------------------------------------------------
+    vz_Vector getPos() const { return position.getXYZ(); }
+    vz_Vector getDirVec() const { return dirVec.getXYZ(); }
+    vz_Vector getUpDirVec() const { return upVec.getXYZ(); }
+    vz_Angle getOrientation() const { return angle; }
+    double getScaleFactor() const { return scaleAll; }
+    double getAxisScale(vz_Axis axis) const;  // 0.0 for an unknown axis
+    bool isScaled() const { return scaled; }
+    // rigid * Scale(scaleAll * scaleX, scaleAll * scaleY, scaleAll * scaleZ).
+    vz_Matrix getTransform() const;
+    vz_Matrix getInvTransform() const;  // general (LU) inverse
+    vz_OrthoMatrix getRigidTransform() const { return rigid; }
+    vz_OrthoMatrix getInvRigidTransform() const { return rigid.getRigidInverse(); }
+
+    // Writes heading and pitch of dir into out; out.bank is left alone. A null
+    // dir is reported and leaves out unchanged.
+    static void VectorToHeadPitch(vz_Angle& out, const vz_Vector& dir);
+    // The rule by which the object derives its angle from its vectors: head
+    // and pitch from dir (kept from out when dir is null), bank from up.
+    static void vectorsToAngle(vz_Angle& out, const vz_Vector& dir, const vz_Vector& up);
+    // Turns points by theta about the line through a with direction a->b,
+    // counter-clockwise seen from b toward a. The caller ensures a != b.
+    static vz_OrthoMatrix lineRotationMatrix(const vz_Vector& a, const vz_Vector& b, double theta);
+
+   protected:
+    // Internal steps, also used by derived classes that set fields directly.
+    // Re-derives the angle from the vectors when asked, then rebuilds rigid.
+    void refreshTransform(bool recalcAngle);
+    void refreshScaleFlag();
+    void vectorsFromAngle();  // dirVec and upVec from the angle
+    void angleFromVectors();  // the angle from dirVec and upVec
+    // A local direction turned by the current orientation (no scale, no shift).
+    vz_Vector toGlobalDirection(const vz_Vector& v) const;
+
+    vz_OrthoMatrix rigid;  // Trans(position) * Euler(angle), no scale
+    vz_HVector position{0.0, 0.0, 0.0, 1.0};
+    vz_HVector dirVec{0.0, 0.0, -1.0, 0.0};  // w is reset to 0 before every product
+    vz_HVector upVec{0.0, 1.0, 0.0, 0.0};
+    vz_Angle angle;
+    double scaleAll = 1.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double scaleZ = 1.0;
+    bool scaled = false;  // some factor differs from 1 by kEqualityTolerance or more
+
+   private:
+    bool rotateAboutLine(const vz_Vector& a, const vz_Vector& b, double theta, int code);
+    bool loRotateAboutLine(const vz_Vector& a, const vz_Vector& b, double theta, int code);
+    bool glRotateWithVecAboutLine(const vz_Vector& a, const vz_Vector& b, double theta, int code);
+    bool loRotateWithVecAboutLine(const vz_Vector& a, const vz_Vector& b, double theta, int code);
+    // Applies M to the position and, when turning, to both direction vectors.
+    void transformPlacement(const vz_OrthoMatrix& M, bool turnVectors);
+};
