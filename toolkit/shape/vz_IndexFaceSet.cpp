@@ -1,0 +1,561 @@
+#include "shape/vz_IndexFaceSet.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+
+#include "base/vz_Error.h"
+#include "shape/vz_MeshAnimation.h"
+
+namespace {
+
+// An ID reduced by its base, or -1 when it falls outside 0 ... count - 1.
+// Computed in 64 bits so extreme IDs and bases cannot overflow.
+int reduceID(int id, int base, std::size_t count) {
+    const long long reduced = static_cast<long long>(id) - base;
+    return reduced >= 0 && static_cast<unsigned long long>(reduced) < count
+               ? static_cast<int>(reduced)
+               : -1;
+}
+
+vz_Vector unit(vz_Vector v) {
+    v.unitize();  // a null vector stays as it is: degenerate faces get (0, 0, 0)
+    return v;
+}
+
+// The face-count and corner-count pair every build accepts: each face a
+// triangle or a quadrilateral, and the corner list small enough to index with
+// an int.
+bool acceptsShape(int faces, int corners, int vertices) {
+    return faces >= 1 && (corners == 3 || corners == 4) && vertices >= 3 &&
+           faces <= INT_MAX / corners;
+}
+
+}  // namespace
+
+vz_IndexFaceSet::vz_IndexFaceSet() {
+    setType(VZ_INDEXFACESET);
+    vz_Shape::palette = &palette;
+}
+
+vz_IndexFaceSet::~vz_IndexFaceSet() {
+    if (cloneSource) {
+        std::vector<vz_IndexFaceSet*>& siblings = cloneSource->clones;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    if (!sharesAnimation) {
+        delete animation;
+    }
+    cutCloneLinks(*this);
+}
+
+void vz_IndexFaceSet::cutCloneLinks(vz_IndexFaceSet& set) {
+    for (vz_IndexFaceSet* clone : set.clones) {
+        clone->cloneSource = nullptr;
+        // A clone that took an animation of its own keeps it; shared ones go
+        // with the face set that owns them.
+        if (clone->sharesAnimation) {
+            clone->animation = nullptr;
+            clone->sharesAnimation = false;
+        }
+        cutCloneLinks(*clone);
+    }
+    set.clones.clear();
+}
+
+// --- building ---------------------------------------------------------------
+
+int vz_IndexFaceSet::getCornerCount() const {
+    switch (faceKind) {
+        case VZ_FACE_TRIANGLES: return 3;
+        case VZ_FACE_QUADS: return 4;
+        default: return 0;
+    }
+}
+
+bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices) {
+    if (!acceptsShape(faces, corners, vertices)) {
+        return false;
+    }
+    positions.assign(static_cast<std::size_t>(vertices), vz_FVector());
+    vertexNormals.clear();
+    faceNormals.clear();
+    edgeIndices.clear();
+    vertexFaces.clear();
+    vertexNormalPending.clear();
+    vertexNormalsPending = false;
+    faceNormalPending.clear();
+    movedVertices.clear();
+    vertexMoved.assign(static_cast<std::size_t>(vertices), 0);
+    faceIndices.assign(static_cast<std::size_t>(faces) * static_cast<std::size_t>(corners), 0);
+    faceMaterialIDs.assign(static_cast<std::size_t>(faces), -1);
+    faceKind = corners == 3 ? VZ_FACE_TRIANGLES : VZ_FACE_QUADS;
+    vertexCount = vertices;
+    faceCount = faces;
+    faceMaterialMode = 0;
+    return true;
+}
+
+bool vz_IndexFaceSet::buildFromLists(const std::vector<vz_Vector>* points,
+                                     const std::vector<std::vector<int>>* faces,
+                                     const std::vector<int>* materialIDs, bool /*option*/) {
+    if (!points || !faces) {
+        return false;
+    }
+    if (faces->empty()) {
+        return true;
+    }
+    const std::size_t corners = faces->front().size();
+    if (corners != 3 && corners != 4) {
+        return false;
+    }
+    if (faces->size() > static_cast<std::size_t>(INT_MAX) ||
+        points->size() > static_cast<std::size_t>(INT_MAX)) {
+        return false;
+    }
+    const int faceTotal = static_cast<int>(faces->size());
+    const int vertexTotal = static_cast<int>(points->size());
+    if (!acceptsShape(faceTotal, static_cast<int>(corners), vertexTotal)) {
+        return false;
+    }
+    // Every corner is checked before anything changes, so a refused build
+    // leaves the previous mesh intact and no stored index can point outside
+    // the positions.
+    for (const std::vector<int>& face : *faces) {
+        if (face.size() != corners) {
+            return false;
+        }
+        for (int number : face) {
+            if (reduceID(number, 1, points->size()) < 0) {
+                return false;
+            }
+        }
+    }
+
+    allocate(faceTotal, static_cast<int>(corners), vertexTotal);
+    std::copy(points->begin(), points->end(), positions.begin());
+    std::size_t i = 0;
+    for (const std::vector<int>& face : *faces) {
+        for (int number : face) {
+            faceIndices[i++] = number - 1;
+        }
+    }
+    buildEdges();
+    updateVertexNormals();
+    if (materialIDs && materialIDs->size() == faces->size()) {
+        faceMaterialIDs = *materialIDs;
+        faceMaterialMode = 1;
+    }
+    return true;
+}
+
+bool vz_IndexFaceSet::buildFromArrays(int faces, int corners, const int* indices, int vertices,
+                                      const vz_Vector* points, int base) {
+    if (!acceptsShape(faces, corners, vertices) || !indices || !points) {
+        return false;
+    }
+    const std::size_t total = static_cast<std::size_t>(faces) * static_cast<std::size_t>(corners);
+    for (std::size_t i = 0; i < total; ++i) {
+        if (reduceID(indices[i], base, static_cast<std::size_t>(vertices)) < 0) {
+            return false;
+        }
+    }
+
+    allocate(faces, corners, vertices);
+    std::copy(points, points + vertices, positions.begin());
+    for (std::size_t i = 0; i < total; ++i) {
+        faceIndices[i] = indices[i] - base;
+    }
+    buildEdges();
+    return true;
+}
+
+void vz_IndexFaceSet::buildEdges() {
+    // For each smaller end, the larger ends in first-seen order: the edge
+    // list then comes out sorted by the smaller end and otherwise in the
+    // order the faces introduce the edges.
+    std::vector<std::vector<int>> higher(static_cast<std::size_t>(vertexCount));
+    const int corners = getCornerCount();
+    std::size_t edgeTotal = 0;
+    for (int f = 0; f < faceCount; ++f) {
+        const int* face = &faceIndices[static_cast<std::size_t>(f) * corners];
+        for (int k = 0; k < corners; ++k) {
+            const int a = face[k];
+            const int b = face[(k + 1) % corners];
+            std::vector<int>& list = higher[static_cast<std::size_t>(std::min(a, b))];
+            const int hi = std::max(a, b);
+            if (std::find(list.begin(), list.end(), hi) == list.end()) {
+                list.push_back(hi);
+                ++edgeTotal;
+            }
+        }
+    }
+    edgeIndices.clear();
+    edgeIndices.reserve(2 * edgeTotal);
+    for (std::size_t lo = 0; lo < higher.size(); ++lo) {
+        for (int hi : higher[lo]) {
+            edgeIndices.push_back(static_cast<int>(lo));
+            edgeIndices.push_back(hi);
+        }
+    }
+}
+
+// --- model files --------------------------------------------------------------
+
+bool vz_IndexFaceSet::importSMF(const std::string&) { return false; }
+bool vz_IndexFaceSet::importVRML(const std::string&) { return false; }
+bool vz_IndexFaceSet::importSTL(const std::string&) { return false; }
+bool vz_IndexFaceSet::importHRC(const std::string&) { return false; }
+bool vz_IndexFaceSet::importRDS(const std::string&) { return false; }
+bool vz_IndexFaceSet::importDXF(const std::string&) { return false; }
+bool vz_IndexFaceSet::importMQO(const std::string&, int) { return false; }
+
+// The writers belong to the file-export module, which sits above the shapes;
+// until it provides them these report failure and write nothing.
+bool vz_IndexFaceSet::exportVRML(const std::string&, const std::vector<double>&,
+                                 const std::vector<vz_Vector>&, const vz_Material*, bool) {
+    return false;
+}
+bool vz_IndexFaceSet::exportVRML(const std::string&, const vz_Material*, bool) { return false; }
+bool vz_IndexFaceSet::exportSTL(const std::string&) { return false; }
+bool vz_IndexFaceSet::exportDXF(const std::string&, bool) { return false; }
+bool vz_IndexFaceSet::exportMQO(const std::string&) { return false; }
+
+// --- geometry -----------------------------------------------------------------
+
+vz_Vector vz_IndexFaceSet::getVertexPosition(int vertex) const {
+    const int v = reduceID(vertex, 0, positions.size());
+    return v < 0 ? vz_Vector() : vz_Vector(positions[static_cast<std::size_t>(v)]);
+}
+
+std::vector<int> vz_IndexFaceSet::getFaceVertices(int face) const {
+    const int corners = getCornerCount();
+    if (corners == 0 || face < 0 || face >= faceCount) {
+        return {};
+    }
+    const auto first = faceIndices.begin() + static_cast<std::ptrdiff_t>(face) * corners;
+    return std::vector<int>(first, first + corners);
+}
+
+int vz_IndexFaceSet::getFaceVertex(int face, int corner) const {
+    const int corners = getCornerCount();
+    if (corners == 0 || face < 0 || face >= faceCount || corner < 0 || corner >= corners) {
+        return -1;
+    }
+    return faceIndices[static_cast<std::size_t>(face) * corners + static_cast<std::size_t>(corner)];
+}
+
+bool vz_IndexFaceSet::moveVertex(int vertex, const vz_Vector& position, int base) {
+    const int v = reduceID(vertex, base, positions.size());
+    if (v < 0) {
+        return false;
+    }
+    positions[static_cast<std::size_t>(v)] = position;
+    normalsStale = true;
+    if (!vertexMoved[static_cast<std::size_t>(v)]) {
+        vertexMoved[static_cast<std::size_t>(v)] = 1;
+        movedVertices.push_back(v);
+    }
+    return true;
+}
+
+bool vz_IndexFaceSet::moveVertex(int vertex, double x, double y, double z, int base) {
+    return moveVertex(vertex, vz_Vector(x, y, z), base);
+}
+
+bool vz_IndexFaceSet::moveVertex(int vertex, const double* xyz, int base) {
+    return xyz && moveVertex(vertex, vz_Vector(xyz[0], xyz[1], xyz[2]), base);
+}
+
+void vz_IndexFaceSet::clearMoved() {
+    for (int v : movedVertices) {
+        vertexMoved[static_cast<std::size_t>(v)] = 0;
+    }
+    movedVertices.clear();
+}
+
+// --- normals ------------------------------------------------------------------
+
+vz_Vector vz_IndexFaceSet::getFaceNormal(int face, int base) const {
+    const int f = reduceID(face, base, faceNormals.size());
+    return f < 0 ? vz_Vector() : vz_Vector(faceNormals[static_cast<std::size_t>(f)]);
+}
+
+bool vz_IndexFaceSet::setFaceNormal(int face, const vz_Vector& normal, int base) {
+    const int f = reduceID(face, base, faceNormals.size());
+    if (f < 0) {
+        return false;
+    }
+    faceNormals[static_cast<std::size_t>(f)] = normal;
+    return true;
+}
+
+vz_Vector vz_IndexFaceSet::getVertexNormal(int vertex, int base) const {
+    const int v = reduceID(vertex, base, vertexNormals.size());
+    return v < 0 ? vz_Vector() : vz_Vector(vertexNormals[static_cast<std::size_t>(v)]);
+}
+
+bool vz_IndexFaceSet::setVertexNormal(int vertex, const vz_Vector& normal, int base) {
+    const int v = reduceID(vertex, base, vertexNormals.size());
+    if (v < 0) {
+        return false;
+    }
+    vertexNormals[static_cast<std::size_t>(v)] = normal;
+    return true;
+}
+
+void vz_IndexFaceSet::computeFaceNormal(int face) {
+    const int corners = getCornerCount();
+    const int* index = &faceIndices[static_cast<std::size_t>(face) * corners];
+    vz_Vector p[4];
+    for (int k = 0; k < corners; ++k) {
+        p[k] = positions[static_cast<std::size_t>(index[k])];
+    }
+    vz_Vector normal;
+    if (corners == 3) {
+        normal = cross(p[1] - p[0], p[2] - p[1]);
+    } else {
+        // A non-planar or concave quadrilateral has corner normals pointing
+        // different ways; those against the overall sense are turned round
+        // before they are added up.
+        vz_Vector corner[4];
+        vz_Vector sum;
+        for (int s = 0; s < 4; ++s) {
+            corner[s] = cross(p[(s + 1) % 4] - p[s], p[(s + 2) % 4] - p[(s + 1) % 4]);
+            sum += corner[s];
+        }
+        for (const vz_Vector& c : corner) {
+            normal += dot(c, sum) < 0.0 ? -c : c;
+        }
+    }
+    faceNormals[static_cast<std::size_t>(face)] = unit(normal);
+    faceNormalPending[static_cast<std::size_t>(face)] = 0;
+    if (!vertexNormals.empty()) {
+        for (int k = 0; k < corners; ++k) {
+            vertexNormalPending[static_cast<std::size_t>(index[k])] = 1;
+        }
+        vertexNormalsPending = true;
+    }
+}
+
+void vz_IndexFaceSet::computeAllFaceNormals() {
+    faceNormals.assign(static_cast<std::size_t>(faceCount), vz_FVector());
+    faceNormalPending.assign(static_cast<std::size_t>(faceCount), 1);
+    for (int f = 0; f < faceCount; ++f) {
+        computeFaceNormal(f);
+    }
+    clearMoved();
+    normalsStale = false;
+}
+
+void vz_IndexFaceSet::buildVertexFaces() {
+    vertexFaces.assign(static_cast<std::size_t>(vertexCount), std::vector<int>());
+    const int corners = getCornerCount();
+    for (int f = 0; f < faceCount; ++f) {
+        for (int k = 0; k < corners; ++k) {
+            vertexFaces[static_cast<std::size_t>(faceIndices[static_cast<std::size_t>(f) * corners + k])]
+                .push_back(f);
+        }
+    }
+}
+
+void vz_IndexFaceSet::updateFaceNormals() {
+    if (faceCount < 0) {
+        return;
+    }
+    if (faceNormals.empty()) {
+        computeAllFaceNormals();
+        return;
+    }
+    if (!normalsStale) {
+        return;
+    }
+    if (vertexFaces.empty()) {
+        buildVertexFaces();
+    }
+    std::fill(faceNormalPending.begin(), faceNormalPending.end(), 1);
+    for (int v : movedVertices) {
+        for (int f : vertexFaces[static_cast<std::size_t>(v)]) {
+            if (faceNormalPending[static_cast<std::size_t>(f)]) {
+                computeFaceNormal(f);
+            }
+        }
+    }
+    clearMoved();
+    normalsStale = false;
+}
+
+vz_Vector vz_IndexFaceSet::vertexNormalSum(int vertex) const {
+    vz_Vector sum;
+    for (int f : vertexFaces[static_cast<std::size_t>(vertex)]) {
+        sum += vz_Vector(faceNormals[static_cast<std::size_t>(f)]);
+    }
+    return sum;
+}
+
+void vz_IndexFaceSet::computeAllVertexNormals() {
+    if (faceNormals.empty()) {
+        computeAllFaceNormals();
+    } else if (normalsStale) {
+        // Face normals computed before vertices moved would otherwise go into
+        // the vertex normals as they were.
+        updateFaceNormals();
+    }
+    std::vector<vz_Vector> sums(static_cast<std::size_t>(vertexCount));
+    const int corners = getCornerCount();
+    for (int f = 0; f < faceCount; ++f) {
+        const vz_Vector normal(faceNormals[static_cast<std::size_t>(f)]);
+        for (int k = 0; k < corners; ++k) {
+            sums[static_cast<std::size_t>(faceIndices[static_cast<std::size_t>(f) * corners + k])] +=
+                normal;
+        }
+    }
+    vertexNormals.resize(sums.size());
+    for (std::size_t v = 0; v < sums.size(); ++v) {
+        vertexNormals[v] = unit(sums[v]);
+    }
+    vertexNormalPending.assign(sums.size(), 0);
+    vertexNormalsPending = false;
+}
+
+void vz_IndexFaceSet::updateVertexNormals() {
+    if (faceCount < 0 || getCornerCount() == 0) {
+        return;
+    }
+    if (vertexNormals.empty()) {
+        computeAllVertexNormals();
+        return;
+    }
+    // Pending vertices are handled even when the face normals are current:
+    // updateFaceNormals on its own (flat drawing) marks them but cannot
+    // update them, and they must not stay stale until the next move.
+    if (!normalsStale && !vertexNormalsPending) {
+        return;
+    }
+    if (normalsStale) {
+        updateFaceNormals();
+    }
+    if (vertexFaces.empty()) {
+        buildVertexFaces();
+    }
+    for (int v = 0; v < vertexCount; ++v) {
+        if (vertexNormalPending[static_cast<std::size_t>(v)]) {
+            vertexNormals[static_cast<std::size_t>(v)] = unit(vertexNormalSum(v));
+            vertexNormalPending[static_cast<std::size_t>(v)] = 0;
+        }
+    }
+    vertexNormalsPending = false;
+}
+
+void vz_IndexFaceSet::updateNormals() {
+    if (faceNormals.empty()) {
+        updateFaceNormals();
+    } else {
+        updateVertexNormals();
+    }
+}
+
+// --- per-face materials -------------------------------------------------------
+
+bool vz_IndexFaceSet::setFaceMaterialID(int face, int materialID) {
+    const int f = reduceID(face, 0, faceMaterialIDs.size());
+    if (f < 0) {
+        return false;
+    }
+    faceMaterialIDs[static_cast<std::size_t>(f)] = materialID;
+    faceMaterialMode = 1;
+    return true;
+}
+
+int vz_IndexFaceSet::getFaceMaterialID(int face) const {
+    const int f = reduceID(face, 0, faceMaterialIDs.size());
+    return f < 0 ? -1 : faceMaterialIDs[static_cast<std::size_t>(f)];
+}
+
+// --- clones and animation -------------------------------------------------------
+
+bool vz_IndexFaceSet::cloneFrom(vz_IndexFaceSet* source) {
+    if (!source || source == this) {
+        return false;
+    }
+    // Cloning from a face set of this one's own clone tree would close a
+    // cycle of clone links and share an animation with its owner's owner.
+    for (const vz_IndexFaceSet* up = source->cloneSource; up; up = up->cloneSource) {
+        if (up == this) {
+            return false;
+        }
+    }
+
+    palette = source->palette;
+    positions = source->positions;
+    restPositions = source->restPositions;
+    vertexNormals = source->vertexNormals;
+    faceNormals = source->faceNormals;
+    faceIndices = source->faceIndices;
+    edgeIndices = source->edgeIndices;
+    vertexFaces = source->vertexFaces;
+    normalsStale = source->normalsStale;
+    vertexNormalPending = source->vertexNormalPending;
+    vertexNormalsPending = source->vertexNormalsPending;
+    faceNormalPending = source->faceNormalPending;
+    movedVertices = source->movedVertices;
+    vertexMoved = source->vertexMoved;
+    faceMaterialIDs = source->faceMaterialIDs;
+    faceMaterialMode = source->faceMaterialMode;
+    vertexCount = source->vertexCount;
+    faceCount = source->faceCount;
+    faceKind = source->faceKind;
+
+    if (cloneSource) {
+        std::vector<vz_IndexFaceSet*>& siblings = cloneSource->clones;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    if (!sharesAnimation) {
+        delete animation;
+    }
+    animation = source->animation;
+    sharesAnimation = true;
+    cloneSource = source;
+    source->clones.push_back(this);
+    shareAnimationWithClones();
+    return true;
+}
+
+void vz_IndexFaceSet::shareAnimationWithClones() {
+    for (vz_IndexFaceSet* clone : clones) {
+        if (clone->sharesAnimation) {
+            clone->animation = animation;
+            clone->shareAnimationWithClones();
+        }
+    }
+}
+
+void vz_IndexFaceSet::setAnimation(std::unique_ptr<vz_MeshAnimation> newAnimation) {
+    if (!sharesAnimation) {
+        delete animation;
+    }
+    animation = newAnimation.release();
+    sharesAnimation = false;
+    shareAnimationWithClones();
+}
+
+bool vz_IndexFaceSet::applyAnimation(double time) {
+    if (!animation) {
+        return false;
+    }
+    if (restPositions.size() != positions.size()) {
+        restPositions = positions;
+    }
+    for (int v = 0; v < vertexCount; ++v) {
+        moveVertex(v, animation->transform(v, restPositions[static_cast<std::size_t>(v)], time), 0);
+    }
+    return true;
+}
+
+void vz_IndexFaceSet::printPositions(const std::string& tag) const {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        putFormattedError("%s[%d] = (%f, %f, %f)", tag.c_str(), static_cast<int>(i),
+                          static_cast<double>(positions[i].x), static_cast<double>(positions[i].y),
+                          static_cast<double>(positions[i].z));
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "math/vz_Vector.h"
+
+// A vertex animation attached to a face set (the DirectX reader makes one):
+// maps each vertex's rest position to where it is at a given time.
+class vz_MeshAnimation {
+public:
+    vz_MeshAnimation() = default;
+    vz_MeshAnimation(const vz_MeshAnimation&) = delete;
+    vz_MeshAnimation& operator=(const vz_MeshAnimation&) = delete;
+    virtual ~vz_MeshAnimation() = default;
+
+    virtual vz_Vector transform(int vertex, const vz_Vector& rest, double time) const = 0;
+};

@@ -1,0 +1,8 @@
+#include "shape/vz_Sphere.h"
+
+vz_Sphere::vz_Sphere(int division, double radius) {
+    setType(VZ_SPHERE);
+    buildSphere(division, radius);
+}
+
+vz_Sphere::~vz_Sphere() = default;
