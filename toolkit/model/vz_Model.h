@@ -1,0 +1,202 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "math/vz_Angle.h"
+#include "math/vz_HVector.h"
+#include "math/vz_Matrix.h"
+#include "math/vz_OrthoMatrix.h"
+#include "math/vz_Vector.h"
+#include "model/vz_MatrixAdmin.h"
+
+class vz_Color;
+class vz_Material;
+class vz_Shape;
+class vz_TreeData;
+
+// Which renderers draw a model. Bits combine with |; 0x08 and 0x10 modify
+// face drawing only together with 0x04.
+enum vz_DrawMode : std::uint32_t {
+    VZ_DRAW_NONE = 0x00,
+    VZ_DRAW_POINTS = 0x01,
+    VZ_DRAW_LINES = 0x02,
+    VZ_DRAW_FACES = 0x04,
+    VZ_DRAW_BACK_FACES = 0x0C,  // back faces only
+    VZ_DRAW_BOTH_FACES = 0x14,  // front and back faces
+    VZ_DRAW_TEXTURE = 0x20,
+};
+
+constexpr vz_DrawMode operator|(vz_DrawMode a, vz_DrawMode b) {
+    return static_cast<vz_DrawMode>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+constexpr vz_DrawMode operator&(vz_DrawMode a, vz_DrawMode b) {
+    return static_cast<vz_DrawMode>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
+}
+
+// Where face, line and point colours come from.
+enum vz_MaterialSource : std::int32_t {
+    VZ_MATSRC_NONE = 0,   // nothing: the renderers draw nothing
+    VZ_MATSRC_MODEL = 1,  // the model's effective material and colours
+    VZ_MATSRC_SHAPE = 2,  // the shape's own palette
+};
+
+// A node of the scene graph: a placement carrying a shape, a material,
+// optional line and point colours, and drawing switches. A model may hang
+// under a parent model; it then inherits the parent's transform and, unless
+// it has its own, the parent's material and colours.
+class vz_Model : public vz_MatrixAdmin {
+public:
+    // The shape may be null; it picks the initial draw mode (see attachShape).
+    explicit vz_Model(vz_Shape* shape = nullptr);
+    // Children are released where they stand in local terms and the model
+    // leaves its parent; the shape is not deleted.
+    ~vz_Model() override;
+    // A copy would share the shape's draw state and the tree node.
+    vz_Model(const vz_Model&) = delete;
+    vz_Model& operator=(const vz_Model&) = delete;
+
+    // Hooks for applications; they do nothing here. The engine calls
+    // beforeDraw after the model's transform is applied and afterDraw before
+    // it is removed; the texture renderer calls beforeTextureDraw with the GL
+    // texture name of the texture shape about to be drawn.
+    virtual void beforeDraw();
+    virtual void afterDraw();
+    virtual void beforeTextureDraw(unsigned int* textureName);
+
+    // --- shape and drawing switches ----------------------------------------
+    // A shape of a different kind than the current one (or the first shape)
+    // also sets the kind's default draw mode; null keeps the draw mode.
+    void attachShape(vz_Shape* s);
+    vz_Shape* getAttachedShape() const { return shape; }
+    void setDrawFlags(vz_DrawMode mode) { drawMode = mode; }
+    vz_DrawMode getDrawFlags() const { return drawMode; }
+    void setMaterialSource(vz_MaterialSource source) { materialSource = source; }
+    vz_MaterialSource getMaterialSource() const { return materialSource; }
+    // Sizes in pixels; values up to kScaleTolerance are ignored.
+    void setPointSize(double size);
+    double getPointSize() const { return pointSize; }
+    void setLineWidth(double width);
+    double getLineWidth() const { return lineWidth; }
+    void setPickable(bool flag) { pickable = flag; }
+    bool isPickable() const { return pickable; }
+    void setSmoothShading(bool flag) { smoothShading = flag; }
+    bool isSmoothShading() const { return smoothShading; }
+    void setDrawReversed(bool flag) { drawReversed = flag; }
+    bool isDrawReversed() const { return drawReversed; }
+    // Unique in the process, counted from 1; numbers are never reused.
+    std::uint32_t getModelID() const { return id; }
+    void setAuxValue(std::int32_t value) { auxValue = value; }
+    std::int32_t getAuxValue() const { return auxValue; }
+
+    // --- material and colours -------------------------------------------------
+    // Copies the material; from then on the model no longer inherits one.
+    void assignMaterial(const vz_Material& m);
+    vz_Material* getOwnMaterial() { return material.get(); }
+    const vz_Material* getOwnMaterial() const { return material.get(); }
+    // The own material once assigned; otherwise the nearest ancestor's
+    // assigned material, or the root's own one.
+    vz_Material* getEffectiveMaterial();
+    const vz_Material* getEffectiveMaterial() const;
+    // Only red, green and blue are taken; the stored alpha is 1. A null
+    // pointer is ignored; out-of-range values are refused by vz_Color.
+    void assignLineColor(const vz_Color* color);
+    void assignLineColor(float r, float g, float b);
+    vz_Color* getOwnLineColor() { return lineColor.get(); }
+    const vz_Color* getOwnLineColor() const { return lineColor.get(); }
+    // The nearest own line colour up the parent chain, or null.
+    vz_Color* getEffectiveLineColor();
+    const vz_Color* getEffectiveLineColor() const;
+    void assignPointColor(const vz_Color* color);
+    void assignPointColor(float r, float g, float b);
+    vz_Color* getOwnPointColor() { return pointColor.get(); }
+    const vz_Color* getOwnPointColor() const { return pointColor.get(); }
+    vz_Color* getEffectivePointColor();
+    const vz_Color* getEffectivePointColor() const;
+
+    // --- snapshot and contact tests --------------------------------------------
+    // Remembers position, world position and angle; scale is not part of it.
+    void takeSnapshot();
+    // Back to the snapshot; false when none was taken.
+    bool restoreSnapshot();
+    // Moves the pose to t of the way from the snapshot (t near 0) to the
+    // current pose (t = 1), turning by slerp. False without a snapshot or for
+    // t outside (0, 1]; repeated calls compound.
+    bool restoreSnapshot(double t);
+    // Radii <= 0 are ignored.
+    void setBoundaryRadius(double radius);
+    double getBoundaryRadius() const { return boundaryRadius; }
+    // The bounding spheres at the current world positions touch or overlap.
+    bool isTouching(const vz_Model* other) const;
+    // The spheres come within reach anywhere on the line of relative motion
+    // from the two snapshots to now; false unless both have snapshots.
+    bool isSweptTouching(const vz_Model* other) const;
+    // Earlier touching time, 0 at the snapshots and 1 now; 0 without both
+    // snapshots or relative motion. Meaningful when isSweptTouching holds.
+    double getSweptContactTime(const vz_Model* other) const;
+
+    // --- model tree ------------------------------------------------------------
+    // Hangs the model under parent (null detaches). With keepGlobal the world
+    // pose is kept; otherwise the local placement is, now read in the
+    // parent's frame. An existing parent is left first. False when parent is
+    // the model itself or one of its descendants; the model then stays under
+    // the root.
+    bool setParentModel(vz_Model* parent, bool keepGlobal);
+    vz_Model* getParentModel() const { return parent; }
+    void detachFromParent(bool keepGlobal);
+    // setParentModel(this, keepGlobal) on child; true for a null child.
+    bool adoptChild(vz_Model* child, bool keepGlobal);
+    // False unless this model is child's parent.
+    bool releaseChild(vz_Model* child, bool keepGlobal);
+    void releaseAllChildren(bool keepGlobal);
+    // Null gives the first child, otherwise the sibling after prev; children
+    // come in the order they were attached.
+    vz_Model* nextChild(const vz_Model* prev) const;
+
+    // World-coordinate queries through the parent chain. Ancestors' scale
+    // enters the transform, positions and vectors (which are then not unit);
+    // the rigid forms ignore all scale.
+    vz_Matrix getGlobalTransform() const;
+    vz_Matrix getGlobalInvTransform() const;
+    vz_OrthoMatrix getGlobalRigidTransform() const;
+    vz_OrthoMatrix getGlobalInvRigidTransform() const;
+    vz_Vector getGlobalPos() const;
+    vz_Vector getGlobalDirVec() const;
+    vz_Vector getGlobalUpDirVec() const;
+    vz_Angle getGlobalOrientation() const;
+
+private:
+    friend class vz_ModelTreeObject;
+
+    // Gives the model its node in the model tree on the first parent/child
+    // operation. False only when the tree is already gone (at exit).
+    bool ensureTreeNode();
+    // Called when the model's node is destroyed, by whoever destroys it.
+    void forgetTreeNode();
+    // Re-places the model so that its transform equals the placement M
+    // applied to the unit frame.
+    void placeFromFrame(const vz_Matrix& m);
+
+    std::unique_ptr<vz_Material> material;  // owned; always present
+    std::unique_ptr<vz_Color> lineColor;    // owned; null until first assigned
+    std::unique_ptr<vz_Color> pointColor;   // owned; null until first assigned
+    vz_Shape* shape = nullptr;              // not owned: shapes outlive the models that show them
+    vz_Model* parent = nullptr;       // not owned: a parent releases its children when destroyed
+    vz_TreeData* treeNode = nullptr;  // not owned: the model tree owns its nodes
+    bool materialAssigned = false;
+    vz_DrawMode drawMode = VZ_DRAW_NONE;
+    vz_MaterialSource materialSource = VZ_MATSRC_MODEL;
+    double pointSize = 1.0;
+    double lineWidth = 1.0;
+    bool pickable = false;
+    bool smoothShading = false;
+    bool drawReversed = false;
+    bool inTree = false;
+    std::uint32_t id = 0;
+    std::int32_t auxValue = 0;
+    vz_HVector snapPosition{0.0, 0.0, 0.0, 1.0};
+    vz_HVector snapGlobalPosition{0.0, 0.0, 0.0, 1.0};
+    vz_Angle snapAngle;
+    bool snapTaken = false;
+    double boundaryRadius = 0.0;
+};
