@@ -1,0 +1,148 @@
+#include "scene/vz_DisplayLink.h"
+
+#include <algorithm>
+
+#include "base/vz_IDAdmin.h"
+#include "shape/vz_Shape.h"
+
+namespace {
+
+bool isLightModel(const vz_Model* model) {
+    const vz_Shape* shape = model->getAttachedShape();
+    return shape && shape->getType() == VZ_LIGHT;
+}
+
+void eraseAll(std::vector<vz_Model*>& list, const vz_Model* model) {
+    list.erase(std::remove(list.begin(), list.end(), model), list.end());
+}
+
+void moveToEnd(std::vector<vz_Model*>& list, vz_Model* model) {
+    eraseAll(list, model);
+    list.push_back(model);
+}
+
+int takeDisplayID() {
+    vz_IDAdmin* ids = getGlobalIDAdmin();
+    return ids ? ids->takeID() : 0;
+}
+
+// Copies the values of `source` into the storage of its kind and returns that
+// storage, or null when the source is of no known kind. The kind's own
+// setters run, so invalid perspective values are reported and not taken.
+vz_ProjectBase* copyProjection(const vz_ProjectBase* source, vz_Perspective& perspective,
+                               vz_Frustum& frustum, vz_Ortho& ortho) {
+    switch (source->getProjectionMode()) {
+        case VZ_PROJECTION_PERSPECTIVE:
+            // A plain vz_ProjectBase may carry mode 1 without being a perspective.
+            if (auto* p = dynamic_cast<const vz_Perspective*>(source)) {
+                perspective.setParameters(p->getFovy(), p->getNear(), p->getFar());
+                return &perspective;
+            }
+            return nullptr;
+        case VZ_PROJECTION_FRUSTUM:
+            if (auto* f = dynamic_cast<const vz_Frustum*>(source)) {
+                frustum.setParameters(f->getLeft(), f->getRight(), f->getBottom(), f->getTop(),
+                                      f->getNear(), f->getFar());
+                return &frustum;
+            }
+            return nullptr;
+        case VZ_PROJECTION_ORTHO:
+            if (auto* o = dynamic_cast<const vz_Ortho*>(source)) {
+                ortho.setParameters(o->getLeft(), o->getRight(), o->getBottom(), o->getTop(),
+                                    o->getNear(), o->getFar());
+                return &ortho;
+            }
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+bool isEye(int eye) { return eye == 0 || eye == 1; }
+
+}  // namespace
+
+vz_DisplayLink::vz_DisplayLink()
+    : vz_BaseObject(VZ_DISPLAYLINK),
+      displayID(takeDisplayID()),
+      camera(&defaultCamera),
+      projection(&perspective) {
+    resetStereo();
+}
+
+vz_DisplayLink::~vz_DisplayLink() {
+    models.clear();
+    lights.clear();
+    overlays.clear();
+    if (vz_IDAdmin* ids = getGlobalIDAdmin()) ids->releaseID(displayID);
+}
+
+void vz_DisplayLink::addModel(vz_Model* model) {
+    if (!model) return;
+    moveToEnd(isLightModel(model) ? lights : models, model);
+}
+
+void vz_DisplayLink::removeModel(vz_Model* model) {
+    eraseAll(lights, model);
+    eraseAll(models, model);
+}
+
+void vz_DisplayLink::removeAllModels() {
+    lights.clear();
+    models.clear();
+}
+
+void vz_DisplayLink::addOverlayModel(vz_Model* model) {
+    if (!model || isLightModel(model)) return;
+    moveToEnd(overlays, model);
+}
+
+void vz_DisplayLink::removeOverlayModel(vz_Model* model) { eraseAll(overlays, model); }
+
+void vz_DisplayLink::removeAllOverlayModels() { overlays.clear(); }
+
+void vz_DisplayLink::setCamera(vz_Model* model) { camera = model ? model : &defaultCamera; }
+
+void vz_DisplayLink::setProjection(const vz_ProjectBase* p) {
+    if (!p) return;
+    if (vz_ProjectBase* copy = copyProjection(p, perspective, frustum, ortho)) projection = copy;
+    ++projectionRevision;
+}
+
+void vz_DisplayLink::setStereoCamera(int eye, vz_Model* model) {
+    if (isEye(eye)) eyeCameras[eye] = model;
+}
+
+vz_Model* vz_DisplayLink::getStereoCamera(int eye) const {
+    return isEye(eye) ? eyeCameras[eye] : nullptr;
+}
+
+void vz_DisplayLink::setStereoProjection(int eye, const vz_ProjectBase* p) {
+    if (!isEye(eye)) return;
+    if (!p) {
+        eyeProjections[eye] = projection;
+        return;
+    }
+    if (vz_ProjectBase* copy =
+            copyProjection(p, eyePerspectives[eye], eyeFrusta[eye], eyeOrthos[eye])) {
+        eyeProjections[eye] = copy;
+    }
+}
+
+vz_ProjectBase* vz_DisplayLink::getStereoProjection(int eye) const {
+    return isEye(eye) ? eyeProjections[eye] : nullptr;
+}
+
+void vz_DisplayLink::resetStereo() {
+    eyeCameras[0] = eyeCameras[1] = nullptr;
+    eyeProjections[0] = eyeProjections[1] = projection;
+}
+
+void vz_DisplayLink::resetDisplay() {
+    removeAllModels();
+    removeAllOverlayModels();
+    camera = &defaultCamera;
+    projection = &perspective;
+    ++projectionRevision;
+    resetStereo();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <vector>
+
+#include "base/vz_BaseObject.h"
+#include "model/vz_Model.h"
+#include "scene/vz_Projection.h"
+
+// What a view draws: ordinary, light and overlay models in drawing order, the
+// camera, the current projection and the per-eye cameras and projections of
+// stereo drawing. The link never owns the models or cameras registered in it;
+// each must outlive its registration.
+//
+// Not copyable: the default camera and the projections are the link's own
+// members that its pointers refer to, and the display id is returned to the
+// process-wide allocator exactly once.
+class vz_DisplayLink : public vz_BaseObject {
+public:
+    vz_DisplayLink();
+    virtual ~vz_DisplayLink();
+    vz_DisplayLink(const vz_DisplayLink&) = delete;
+    vz_DisplayLink& operator=(const vz_DisplayLink&) = delete;
+
+    // A light-shaped model goes to the lights list, any other to the models
+    // list. Adding a model again moves it to the end of its list.
+    void addModel(vz_Model* model);
+    void removeModel(vz_Model* model);
+    void removeAllModels();
+    // Overlays are drawn last, without depth testing; lights are refused.
+    void addOverlayModel(vz_Model* model);
+    void removeOverlayModel(vz_Model* model);
+    void removeAllOverlayModels();
+
+    const std::vector<vz_Model*>& getModels() const { return models; }
+    const std::vector<vz_Model*>& getLightModels() const { return lights; }
+    const std::vector<vz_Model*>& getOverlayModels() const { return overlays; }
+
+    // Null selects the link's own default camera again.
+    void setCamera(vz_Model* model);
+    vz_Model* getCamera() const { return camera; }
+
+    // Copies the values of a perspective, frustum or ortho into the link's
+    // own projection of that kind and makes it current. Every non-null call
+    // advances the projection revision, so views re-apply the projection.
+    void setProjection(const vz_ProjectBase* p);
+    vz_ProjectBase* getProjection() const { return projection; }
+    int getProjectionRevision() const { return projectionRevision; }
+    int getDisplayID() const { return displayID; }
+
+    // Eyes are 0 (left) and 1 (right); other eyes are ignored or give null.
+    void setStereoCamera(int eye, vz_Model* model);
+    vz_Model* getStereoCamera(int eye) const;
+    // Null makes the eye use the current projection.
+    void setStereoProjection(int eye, const vz_ProjectBase* p);
+    vz_ProjectBase* getStereoProjection(int eye) const;
+    void resetStereo();
+    void setOverlayPerEye(bool on) { overlayPerEye = on; }
+    bool isOverlayPerEye() const { return overlayPerEye; }
+
+    // Empties the lists, restores the default camera and the own perspective.
+    void resetDisplay();
+
+private:
+    std::vector<vz_Model*> models;    // not owned
+    std::vector<vz_Model*> lights;    // not owned
+    std::vector<vz_Model*> overlays;  // not owned
+    int displayID;
+    vz_Model defaultCamera;
+    vz_Model* camera;             // not owned; the default camera or a caller's model
+    vz_ProjectBase* projection;   // one of the three below
+    vz_Perspective perspective;
+    vz_Frustum frustum;
+    vz_Ortho ortho;
+    int projectionRevision = 0;
+    vz_Model* eyeCameras[2] = {nullptr, nullptr};  // not owned
+    vz_ProjectBase* eyeProjections[2];             // own storage or the current projection
+    vz_Perspective eyePerspectives[2];
+    vz_Frustum eyeFrusta[2];
+    vz_Ortho eyeOrthos[2];
+    bool overlayPerEye = true;
+};
