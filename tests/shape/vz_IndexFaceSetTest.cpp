@@ -596,7 +596,7 @@ TEST(IndexFaceSet, PrintPositionsReportsOneLinePerVertex) {
               "%s%n[2] = (0.000000, 1.000000, 0.000000)\n");
 }
 
-TEST(IndexFaceSet, FileSlotsFailQuietlyAndLeaveTheMesh) {
+TEST(IndexFaceSet, ReaderSlotsFailQuietlyAndLeaveTheMesh) {
     vz_IndexFaceSet s;
     buildSquare(s);
     const MeshState before(s);
@@ -609,11 +609,6 @@ TEST(IndexFaceSet, FileSlotsFailQuietlyAndLeaveTheMesh) {
     EXPECT_FALSE(p.importRDS("x.rds"));
     EXPECT_FALSE(p.importDXF("x.dxf"));
     EXPECT_FALSE(p.importMQO("x.mqo", 0));
-    EXPECT_FALSE(p.exportVRML("x.wrl", nullptr, false));
-    EXPECT_FALSE(p.exportVRML("x.wrl", {0.0}, {{0, 0, 0}}, nullptr, false));
-    EXPECT_FALSE(p.exportSTL("x.stl"));
-    EXPECT_FALSE(p.exportDXF("x.dxf", true));
-    EXPECT_FALSE(s.exportMQO("x.mqo"));
     EXPECT_TRUE(MeshState(s) == before);
     EXPECT_EQ(cap.take(), "");
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "base/vz_Error.h"
+#include "shape/vz_FaceSetExport.h"
 #include "shape/vz_MeshAnimation.h"
 
 namespace {
@@ -210,16 +211,26 @@ bool vz_IndexFaceSet::importRDS(const std::string&) { return false; }
 bool vz_IndexFaceSet::importDXF(const std::string&) { return false; }
 bool vz_IndexFaceSet::importMQO(const std::string&, int) { return false; }
 
-// The writers belong to the file-export module, which sits above the shapes;
-// until it provides them these report failure and write nothing.
-bool vz_IndexFaceSet::exportVRML(const std::string&, const std::vector<double>&,
-                                 const std::vector<vz_Vector>&, const vz_Material*, bool) {
-    return false;
+// The writers live in the file module above the shapes and are reached
+// through free functions, so the shapes include nothing of it.
+bool vz_IndexFaceSet::exportVRML(const std::string& fileName, const std::vector<double>& keyTimes,
+                                 const std::vector<vz_Vector>& keyPositions,
+                                 const vz_Material* material, bool triangles) {
+    return vz_writeFaceSetVRML(*this, fileName, keyTimes, keyPositions, material, triangles);
 }
-bool vz_IndexFaceSet::exportVRML(const std::string&, const vz_Material*, bool) { return false; }
-bool vz_IndexFaceSet::exportSTL(const std::string&) { return false; }
-bool vz_IndexFaceSet::exportDXF(const std::string&, bool) { return false; }
-bool vz_IndexFaceSet::exportMQO(const std::string&) { return false; }
+bool vz_IndexFaceSet::exportVRML(const std::string& fileName, const vz_Material* material,
+                                 bool triangles) {
+    return vz_writeFaceSetVRML(*this, fileName, material, triangles);
+}
+bool vz_IndexFaceSet::exportSTL(const std::string& fileName) {
+    return vz_writeFaceSetSTL(*this, fileName);
+}
+bool vz_IndexFaceSet::exportDXF(const std::string& fileName, bool triangles) {
+    return vz_writeFaceSetDXF(*this, fileName, triangles);
+}
+bool vz_IndexFaceSet::exportMQO(const std::string& fileName) {
+    return vz_writeFaceSetMQO(*this, fileName);
+}
 
 // --- geometry -----------------------------------------------------------------
 

@@ -66,6 +66,8 @@ public:
     bool importDXF(const std::string& fileName) override;
     bool importMQO(const std::string& fileName, int objectIndex) override;
 
+    // Each runs the matching model writer on this face set and returns its
+    // result: false when the file could not be written completely.
     bool exportVRML(const std::string& fileName, const std::vector<double>& keyTimes,
                     const std::vector<vz_Vector>& keyPositions, const vz_Material* material,
                     bool triangles) override;

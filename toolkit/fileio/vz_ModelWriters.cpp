@@ -1,0 +1,348 @@
+#include "fileio/vz_ModelWriters.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+
+#include "base/vz_Error.h"
+#include "material/vz_Material.h"
+#include "shape/vz_FaceSetExport.h"
+#include "shape/vz_IndexFaceSet.h"
+
+namespace {
+
+// Below this largest diffuse component a material counts as black, and its
+// MQO colour is written as white rather than divided by almost nothing.
+constexpr double kBlackDiffuse = 0.0001;
+
+// An output file opened in text mode. Stream errors are sticky, so one check
+// at close time covers every write; closing flushes the buffer, which is
+// where a full disk usually shows.
+class TextFile {
+public:
+    explicit TextFile(const std::string& name) : fp(std::fopen(name.c_str(), "w")) {}
+    ~TextFile() {
+        if (fp) std::fclose(fp);
+    }
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    bool isOpen() const { return fp != nullptr; }
+
+    void put(const char* text) { std::fputs(text, fp); }
+    void print(const char* format, ...) VZ_PRINTF_FORMAT(2, 3) {
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(fp, format, args);
+        va_end(args);
+    }
+
+    // True when everything written reached the file.
+    bool close() {
+        const bool written = !std::ferror(fp);
+        const bool closed = std::fclose(fp) == 0;
+        fp = nullptr;
+        return written && closed;
+    }
+
+private:
+    std::FILE* fp;  // owned
+};
+
+std::string format(const char* fmt, ...) VZ_PRINTF_FORMAT(1, 2);
+std::string format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, fmt, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(&text[0], text.size(), fmt, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return text;
+}
+
+double largestComponent(const vz_Color& c) {
+    return std::max({static_cast<double>(c.getR()), static_cast<double>(c.getG()),
+                     static_cast<double>(c.getB())});
+}
+
+}  // namespace
+
+// --- VRML 2.0 ---------------------------------------------------------------
+
+bool vz_VRMLOut::write(const std::string& fileName, const vz_Material* material, bool) {
+    return writeFile(fileName, nullptr, nullptr, material);
+}
+
+bool vz_VRMLOut::write(const std::string& fileName, const std::vector<double>& keyTimes,
+                       const std::vector<vz_Vector>& keyPositions, const vz_Material* material,
+                       bool) {
+    return writeFile(fileName, &keyTimes, &keyPositions, material);
+}
+
+bool vz_VRMLOut::writeFile(const std::string& fileName, const std::vector<double>* keyTimes,
+                           const std::vector<vz_Vector>* keyPositions,
+                           const vz_Material* material) {
+    if (!faceSet) return false;
+    TextFile out(fileName);
+    if (!out.isOpen()) return false;
+    const bool animated = keyTimes && keyPositions;
+
+    out.put("#VRML V2.0 utf8\n\n");
+    out.put("Transform {\n");
+    out.put("\tchildren [\n");
+
+    out.put("\t\tDirectionalLight {\n");
+    out.put("\t\t\tambientIntensity 1.0\n");
+    out.put("\t\t\tdirection -1.0 -1.0 1.0\n");
+    out.put("\t\t}\n\n");
+
+    out.put("\t\tNavigationInfo {\n");
+    out.put("\t\t\tspeed 5.0\n");
+    out.put("\t\t\ttype \"EXAMINE\"\n");
+    out.put("\t\t}\n\n");
+
+    if (animated) {
+        out.put("\t\tDEF CI CoordinateInterpolator {\n");
+        out.put("\t\t\tkey [\n");
+        for (std::size_t i = 0; i < keyTimes->size(); ++i) {
+            out.print("\t\t\t\t%f%s\n", (*keyTimes)[i], i + 1 < keyTimes->size() ? "," : "");
+        }
+        out.put("\t\t\t]\n");
+        out.put("\t\t\tkeyValue [\n");
+        for (std::size_t i = 0; i < keyPositions->size(); ++i) {
+            const vz_Vector& p = (*keyPositions)[i];
+            out.print("\t\t\t\t%f %f %f%s\n", p.x, p.y, p.z,
+                      i + 1 < keyPositions->size() ? "," : "");
+        }
+        out.put("\t\t\t]\n");
+        out.put("\t\t}\n");
+    }
+
+    out.put("\t\tShape {\n");
+    if (material) {
+        const vz_Color& a = *material->getAmbient();
+        const vz_Color& d = *material->getDiffuse();
+        const vz_Color& s = *material->getSpecular();
+        const vz_Color& e = *material->getEmission();
+        out.put("\t\t\tappearance Appearance {\n");
+        out.put("\t\t\t\tmaterial Material {\n");
+        out.print("\t\t\t\t\tambientIntensity\t%f\n",
+                  (static_cast<double>(a.getR()) + a.getG() + a.getB()) / 3.0);
+        out.print("\t\t\t\t\tdiffuseColor\t%f %f %f\n", d.getR(), d.getG(), d.getB());
+        out.print("\t\t\t\t\tspecularColor\t%f %f %f\n", s.getR(), s.getG(), s.getB());
+        out.print("\t\t\t\t\temissiveColor\t%f %f %f\n", e.getR(), e.getG(), e.getB());
+        out.print("\t\t\t\t\tshininess\t%f\n", material->getShininess() / kMaxShininess);
+        out.put("\t\t\t\t}\n\t\t\t}\n");
+    }
+
+    out.put("\t\t\tgeometry IndexedFaceSet {\n");
+    out.put("\t\t\t\tcoord DEF C Coordinate {\n");
+    out.put("\t\t\t\t\tpoint [\n");
+    const int vertices = faceSet->getVertexCount();
+    for (int v = 0; v < vertices; ++v) {
+        const vz_Vector p = faceSet->getVertexPosition(v);
+        out.print("\t\t\t\t\t\t%f %f %f%s\n", p.x, p.y, p.z, v + 1 < vertices ? "," : "");
+    }
+    out.put("\t\t\t\t\t]\n");
+    out.put("\t\t\t\t}\n");
+
+    out.put("\t\t\t\tcoordIndex [\n");
+    const int faces = faceSet->getFaceCount();
+    for (int f = 0; f < faces; ++f) {
+        out.put("\t\t\t\t\t\t");
+        for (int index : faceSet->getFaceVertices(f)) {
+            out.print("%d, ", index);
+        }
+        out.put(f + 1 < faces ? "-1,\n" : "-1\n");
+    }
+    out.put("\t\t\t\t]\n");
+
+    out.put("\t\t\t\tcolorPerVertex TRUE\n");
+    out.put("\t\t\t\tconvex TRUE\n");
+    out.put("\t\t\t}\n");
+    out.put("\t\t}\n");
+
+    if (animated) {
+        out.put("\t\tDEF TS TimeSensor {\n");
+        out.put("\t\t\tcycleInterval 5.0\n");
+        out.put("\t\t\tloop TRUE\n");
+        out.put("\t\t}\n");
+    }
+
+    out.put("\t]\n");
+    out.put("}\n");
+
+    if (animated) {
+        out.put("ROUTE CI.value_changed TO C.point\n");
+        out.put("ROUTE TS.fraction_changed TO CI.set_fraction\n");
+    }
+    return out.close();
+}
+
+// --- ASCII STL ----------------------------------------------------------------
+
+bool vz_STLOut::write(const std::string& fileName) {
+    if (!faceSet) return false;
+    TextFile out(fileName);
+    if (!out.isOpen()) return false;
+
+    out.put("solid design\n");
+    const int faces = faceSet->getFaceCount();
+    for (int f = 0; f < faces; ++f) {
+        const std::vector<int> corners = faceSet->getFaceVertices(f);
+        // STL knows only triangles: a quadrilateral goes out as the two
+        // facets 0 1 2 and 0 2 3, or no reader could take the file.
+        for (std::size_t last = 2; last < corners.size(); ++last) {
+            const int facet[3] = {corners[0], corners[last - 1], corners[last]};
+            const vz_Vector a = faceSet->getVertexPosition(facet[0]);
+            const vz_Vector b = faceSet->getVertexPosition(facet[1]);
+            const vz_Vector c = faceSet->getVertexPosition(facet[2]);
+            vz_Vector normal = cross(b - a, c - b);
+            normal.unitize();  // a degenerate facet keeps its (near) null normal
+            out.print(" facet normal %e %e %e\n", normal.x, normal.y, normal.z);
+            out.put("  outer loop\n");
+            for (int index : facet) {
+                const vz_Vector p = faceSet->getVertexPosition(index);
+                out.print("   vertex %e %e %e\n", p.x, p.y, p.z);
+            }
+            out.put("  endloop\n");
+            out.put(" endfacet\n");
+        }
+    }
+    out.put("endsolid design\n");
+    return out.close();
+}
+
+// --- DXF ----------------------------------------------------------------------
+
+bool vz_DXFOut::write(const std::string& fileName, bool triangles) {
+    if (!faceSet) return false;
+    TextFile out(fileName);
+    if (!out.isOpen()) return false;
+
+    out.put(" 0\nSECTION\n 2\nENTITIES\n 999\nCreated By Vezarin ToolKit\n");
+    const int faces = faceSet->getFaceCount();
+    for (int f = 0; f < faces; ++f) {
+        const std::vector<int> corners = faceSet->getFaceVertices(f);
+        out.put(" 0\n3DFACE\n 8\nlayer1\n");
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const vz_Vector p = faceSet->getVertexPosition(corners[k]);
+            const int code = static_cast<int>(k);
+            out.print(" 1%d\n%f\n 2%d\n%f\n 3%d\n%f\n", code, p.x, code, p.y, code, p.z);
+        }
+        if (corners.size() == 3 && !triangles) {
+            const vz_Vector p = faceSet->getVertexPosition(corners[2]);
+            out.print(" 13\n%f\n 23\n%f\n 33\n%f\n", p.x, p.y, p.z);
+        }
+    }
+    out.put(" 0\nENDSEC\n 0\nEOF\n");
+    return out.close();
+}
+
+// --- MQO ----------------------------------------------------------------------
+
+void vz_MQOOut::collectLines() {
+    materialLines.clear();
+    vertexLines.clear();
+    faceLines.clear();
+
+    const int materials = faceSet->getPaletteSize();
+    for (int i = 0; i < materials; ++i) {
+        const vz_Material& m = *faceSet->getMaterial(i);
+        const vz_Color& diffuse = *m.getDiffuse();
+        const double dif = largestComponent(diffuse);
+        const double amb = largestComponent(*m.getAmbient());
+        const double emi = largestComponent(*m.getEmission());
+        const double spc = largestComponent(*m.getSpecular());
+        double r = 1.0, g = 1.0, b = 1.0;
+        if (dif > kBlackDiffuse) {
+            r = std::min(diffuse.getR() / dif, 1.0);
+            g = std::min(diffuse.getG() / dif, 1.0);
+            b = std::min(diffuse.getB() / dif, 1.0);
+        }
+        materialLines.push_back(
+            format("\"mate%d\" col(%.3f %.3f %.3f %.3f) dif(%.3f) amb(%.3f) emi(%.3f) "
+                   "spc(%.3f) power(%.2f)",
+                   i, r, g, b, m.getAlpha(), dif, amb, emi, spc, m.getShininess()));
+    }
+
+    const int vertices = faceSet->getVertexCount();
+    for (int v = 0; v < vertices; ++v) {
+        const vz_Vector p = faceSet->getVertexPosition(v);
+        vertexLines.push_back(format("%.4f %.4f %.4f", p.x, p.y, p.z));
+    }
+
+    // Metasequoia runs the corners of a front face the other way round.
+    const int faces = faceSet->getFaceCount();
+    for (int f = 0; f < faces; ++f) {
+        const std::vector<int> c = faceSet->getFaceVertices(f);
+        const int material = materialLines.empty() ? -1 : faceSet->getFaceMaterialID(f);
+        if (c.size() == 3) {
+            faceLines.push_back(format("3 V(%d %d %d) M(%d)", c[2], c[1], c[0], material));
+        } else if (c.size() == 4) {
+            faceLines.push_back(
+                format("4 V(%d %d %d %d) M(%d)", c[3], c[2], c[1], c[0], material));
+        }
+    }
+}
+
+bool vz_MQOOut::write(const std::string& fileName) {
+    // Checked before opening, so an existing file is not truncated for nothing.
+    if (!faceSet) return false;
+    collectLines();
+    TextFile out(fileName);
+    if (!out.isOpen()) return false;
+
+    out.put("Metasequoia Document\n");
+    out.put("Format Text Ver 1.0\n\n");
+    if (!materialLines.empty()) {
+        out.print("Material %d {\n", static_cast<int>(materialLines.size()));
+        for (const std::string& line : materialLines) out.print("\t%s\n", line.c_str());
+        out.put("}\n");
+    }
+    out.put("Object \"obj1\" {\n");
+    out.print("\tvertex %d {\n", faceSet->getVertexCount());
+    for (const std::string& line : vertexLines) out.print("\t\t%s\n", line.c_str());
+    out.put("\t}\n");
+    out.print("\tface %d {\n", faceSet->getFaceCount());
+    for (const std::string& line : faceLines) out.print("\t\t%s\n", line.c_str());
+    out.put("\t}\n");
+    out.put("}\n");
+    out.put("Eof\n");
+    return out.close();
+}
+
+// --- the face set's export operations ----------------------------------------
+
+bool vz_writeFaceSetVRML(const vz_IndexFaceSet& faceSet, const std::string& fileName,
+                         const vz_Material* material, bool triangles) {
+    return vz_VRMLOut(&faceSet).write(fileName, material, triangles);
+}
+
+bool vz_writeFaceSetVRML(const vz_IndexFaceSet& faceSet, const std::string& fileName,
+                         const std::vector<double>& keyTimes,
+                         const std::vector<vz_Vector>& keyPositions,
+                         const vz_Material* material, bool triangles) {
+    return vz_VRMLOut(&faceSet).write(fileName, keyTimes, keyPositions, material, triangles);
+}
+
+bool vz_writeFaceSetSTL(const vz_IndexFaceSet& faceSet, const std::string& fileName) {
+    return vz_STLOut(&faceSet).write(fileName);
+}
+
+bool vz_writeFaceSetDXF(const vz_IndexFaceSet& faceSet, const std::string& fileName,
+                        bool triangles) {
+    return vz_DXFOut(&faceSet).write(fileName, triangles);
+}
+
+bool vz_writeFaceSetMQO(const vz_IndexFaceSet& faceSet, const std::string& fileName) {
+    return vz_MQOOut(&faceSet).write(fileName);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "math/vz_Vector.h"
+
+class vz_IndexFaceSet;
+class vz_Material;
+
+// Writers that save an indexed face set as a text model file. Each is created
+// for one face set, writes one file and is thrown away. A writer made without
+// a face set writes nothing and returns false.
+//
+// A write succeeds only when every byte reached the file: an open, write or
+// close failure (a missing directory, a full disk) returns false. The file may
+// then be left incomplete.
+
+// VRML 2.0: a transform holding a directional light, navigation info and one
+// indexed face set, optionally with a material and a coordinate animation.
+class vz_VRMLOut {
+public:
+    explicit vz_VRMLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
+    virtual ~vz_VRMLOut() = default;
+
+    // material may be null: the shape then has no appearance. The triangle
+    // flag does not change a face set's output.
+    bool write(const std::string& fileName, const vz_Material* material, bool triangles);
+    // Animated: a CoordinateInterpolator over keyTimes driven by a looping
+    // time sensor. keyPositions is written as one flat list in the order
+    // given, per key the positions of all vertices; its length is not checked.
+    bool write(const std::string& fileName, const std::vector<double>& keyTimes,
+               const std::vector<vz_Vector>& keyPositions, const vz_Material* material,
+               bool triangles);
+
+private:
+    bool writeFile(const std::string& fileName, const std::vector<double>* keyTimes,
+                   const std::vector<vz_Vector>* keyPositions, const vz_Material* material);
+
+    const vz_IndexFaceSet* faceSet;  // not owned: it outlives the writer
+};
+
+// ASCII STL: one facet per triangle; a quadrilateral is split along its
+// first diagonal into two facets, since STL holds triangles only.
+class vz_STLOut {
+public:
+    explicit vz_STLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
+    virtual ~vz_STLOut() = default;
+
+    bool write(const std::string& fileName);
+
+private:
+    const vz_IndexFaceSet* faceSet;  // not owned
+};
+
+// DXF: an ENTITIES section of one 3DFACE per face on layer "layer1".
+class vz_DXFOut {
+public:
+    explicit vz_DXFOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
+    virtual ~vz_DXFOut() = default;
+
+    // Without the triangle flag a triangle repeats its third corner as the
+    // fourth, as readers of 3DFACE expect; with it the fourth is left out.
+    bool write(const std::string& fileName, bool triangles);
+
+private:
+    const vz_IndexFaceSet* faceSet;  // not owned
+};
+
+// Metasequoia text document: the palette as materials and the face set as
+// one object, faces with their corners in reverse order.
+class vz_MQOOut {
+public:
+    explicit vz_MQOOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
+    virtual ~vz_MQOOut() = default;
+
+    // Without a face set the file is neither created nor truncated.
+    bool write(const std::string& fileName);
+
+private:
+    void collectLines();
+
+    const vz_IndexFaceSet* faceSet;  // not owned
+    // Filled from the face set before anything is written.
+    std::vector<std::string> materialLines;
+    std::vector<std::string> vertexLines;
+    std::vector<std::string> faceLines;
+};
