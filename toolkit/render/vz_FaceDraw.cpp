@@ -1,0 +1,277 @@
+#include "render/vz_FaceDraw.h"
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "material/vz_Material.h"
+#include "math/vz_FVector.h"
+#include "shape/vz_IndexFaceSet.h"
+#include "shape/vz_Shape.h"
+
+namespace {
+
+// Shape kinds drawn from an indexed face set's arrays. Of these the toolkit
+// has the sphere (11), the block (12) and the plain face set (16).
+bool isFaceSetKind(int type) {
+    switch (type) {
+        case 10:
+        case 11:
+        case 12:
+        case 14:
+        case 15:
+        case 16:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The face set behind a shape of a face-set kind. The kind alone is not
+// trusted: a shape that claims the kind without being a face set draws
+// nothing. Half-edge solid kinds (6, 8, 13, 46) have no routine yet and also
+// draw nothing.
+vz_IndexFaceSet* faceSetOf(vz_Shape* shape) {
+    if (shape == nullptr || !isFaceSetKind(shape->getType())) return nullptr;
+    return dynamic_cast<vz_IndexFaceSet*>(shape);
+}
+
+// Primitive and corner count of a face set, or false for a face kind the
+// renderer does not draw.
+bool facePrimitive(const vz_IndexFaceSet& set, int& corners, GLenum& primitive) {
+    switch (set.getFaceKind()) {
+        case VZ_FACE_TRIANGLES:
+            corners = 3;
+            primitive = GL_TRIANGLES;
+            return true;
+        case VZ_FACE_QUADS:
+            corners = 4;
+            primitive = GL_QUADS;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The faces whose corner indices are all stored. The face set keeps its
+// arrays consistent (and every index below its vertex count); this only keeps
+// GL from reading past the index array of a set caught half-built.
+int drawableFaceCount(const vz_IndexFaceSet& set, int corners) {
+    const int faces = set.getFaceCount();
+    if (static_cast<std::size_t>(faces) * corners > set.getFaceIndices().size()) return 0;
+    return faces;
+}
+
+// The material calls alone, without switching lighting: OpenGL accepts
+// glMaterialfv and glColor4fv between glBegin and glEnd, but no enable or
+// disable.
+void materialCalls(const vz_Material* m, bool lightsOn) {
+    if (lightsOn) {
+        glMaterialfv(GL_FRONT, GL_AMBIENT, m->getAmbient()->col);
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, m->getDiffuse()->col);
+        glMaterialfv(GL_FRONT, GL_SPECULAR, m->getSpecular()->col);
+        glMaterialfv(GL_FRONT, GL_EMISSION, m->getEmission()->col);
+        glMaterialf(GL_FRONT, GL_SHININESS, m->getShininess());
+    } else {
+        glColor4fv(m->getAmbient()->col);
+    }
+}
+
+// Mesa's llvmpipe (22.x) keeps shading flat after the shade model changes
+// from flat to smooth while polygon offset and smooth points or lines are
+// enabled — the engine's standing state — until one more primitive has gone
+// through its pipeline. A triangle with three equal corners has no area, so
+// it produces no fragments, but it lets the change take effect before the
+// real faces.
+void settleShadeModel() {
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < 3; ++i) glVertex3f(0.0f, 0.0f, 0.0f);
+    glEnd();
+}
+
+const vz_Material* modelMaterial(vz_Model* model, bool useModelMaterial) {
+    vz_Shape* shape = model->getAttachedShape();
+    if (!useModelMaterial && shape != nullptr) return shape->getMaterial(0);
+    return model->getEffectiveMaterial();
+}
+
+}  // namespace
+
+void applyMaterial(const vz_Material* material, bool lightsOn) {
+    if (material == nullptr) return;
+    if (lightsOn) {
+        glEnable(GL_LIGHTING);
+    } else {
+        glDisable(GL_LIGHTING);
+    }
+    materialCalls(material, lightsOn);
+}
+
+void applyModelMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial) {
+    if (model == nullptr) return;
+    applyMaterial(modelMaterial(model, useModelMaterial), lightsOn);
+}
+
+void vz_FaceDraw::drawFaces(vz_Model* model, bool lightsOn, vz_DrawMode drawFlags, bool pickPass) {
+    if (model == nullptr || model->getAttachedShape() == nullptr) return;
+    const vz_ShapeMaterialMode shapeMode = model->getAttachedShape()->getMaterialMode();
+    const vz_MaterialSource source = model->getMaterialSource();
+    const bool smooth = model->isSmoothShading();
+
+    const std::uint32_t flags = drawFlags;
+    if ((flags & VZ_DRAW_BOTH_FACES) == VZ_DRAW_BOTH_FACES) {
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    } else if ((flags & VZ_DRAW_BACK_FACES) == VZ_DRAW_BACK_FACES) {
+        glCullFace(GL_FRONT);
+        glEnable(GL_CULL_FACE);
+        glPolygonMode(GL_BACK, GL_FILL);
+    } else {
+        glCullFace(GL_BACK);
+        glEnable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT, GL_FILL);
+    }
+
+    if (pickPass) {
+        pickFaces(model);
+    } else if (shapeMode == VZ_SHAPEMAT_PALETTE && source == VZ_MATSRC_SHAPE) {
+        drawPaletteFaces(model, lightsOn);
+    } else if (source == VZ_MATSRC_MODEL) {
+        if (smooth) {
+            drawSmoothFaces(model, lightsOn, true);
+        } else {
+            drawFlatFaces(model, lightsOn, true);
+        }
+    } else if (source == VZ_MATSRC_SHAPE && shapeMode == VZ_SHAPEMAT_ID) {
+        if (smooth) {
+            drawSmoothFaces(model, lightsOn, false);
+        } else {
+            drawFlatFaces(model, lightsOn, false);
+        }
+    }
+}
+
+void vz_FaceDraw::pickFaces(vz_Model* model) {
+    vz_IndexFaceSet* set = faceSetOf(model->getAttachedShape());
+    if (set == nullptr) return;
+    int corners = 0;
+    GLenum primitive = 0;
+    if (!facePrimitive(*set, corners, primitive)) return;
+    const int faces = drawableFaceCount(*set, corners);
+    const std::vector<vz_FVector>& pos = set->getPositions();
+    const std::vector<int>& idx = set->getFaceIndices();
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    for (int i = 0; i < faces; ++i) {
+        glPushName(static_cast<GLuint>(i) * 3u);
+        glBegin(GL_POLYGON);
+        for (int c = 0; c < corners; ++c) glVertex3fv(&pos[idx[i * corners + c]].x);
+        glEnd();
+        glPopName();
+    }
+}
+
+void vz_FaceDraw::drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelMaterial) {
+    vz_IndexFaceSet* set = faceSetOf(model->getAttachedShape());
+    if (set == nullptr) return;
+    applyModelMaterial(model, lightsOn, useModelMaterial);
+    glShadeModel(GL_SMOOTH);
+    set->updateVertexNormals();
+    int corners = 0;
+    GLenum primitive = 0;
+    if (!facePrimitive(*set, corners, primitive)) return;
+    const int faces = drawableFaceCount(*set, corners);
+    const std::vector<vz_FVector>& pos = set->getPositions();
+    const std::vector<vz_FVector>& normals = set->getVertexNormals();
+    if (faces == 0 || normals.size() < pos.size()) return;
+    const std::vector<int>& idx = set->getFaceIndices();
+
+    settleShadeModel();
+    if (vertexArrayMode) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, pos.data());
+        glNormalPointer(GL_FLOAT, 0, normals.data());
+        glDrawElements(primitive, faces * corners, GL_UNSIGNED_INT, idx.data());
+        return;
+    }
+    glBegin(primitive);
+    for (int i = 0; i < faces * corners; ++i) {
+        glNormal3fv(&normals[idx[i]].x);
+        glVertex3fv(&pos[idx[i]].x);
+    }
+    glEnd();
+}
+
+void vz_FaceDraw::drawFlatFaces(vz_Model* model, bool lightsOn, bool useModelMaterial) {
+    vz_IndexFaceSet* set = faceSetOf(model->getAttachedShape());
+    if (set == nullptr) return;
+    applyModelMaterial(model, lightsOn, useModelMaterial);
+    glShadeModel(GL_FLAT);
+    set->updateFaceNormals();
+    int corners = 0;
+    GLenum primitive = 0;
+    if (!facePrimitive(*set, corners, primitive)) return;
+    const int faces = drawableFaceCount(*set, corners);
+    const std::vector<vz_FVector>& pos = set->getPositions();
+    const std::vector<vz_FVector>& normals = set->getFaceNormals();
+    if (faces == 0 || normals.size() < static_cast<std::size_t>(faces)) return;
+    const std::vector<int>& idx = set->getFaceIndices();
+
+    // Flat faces carry one normal each, which vertex arrays cannot express
+    // without duplicating vertices: this route stays immediate.
+    glBegin(primitive);
+    for (int i = 0; i < faces; ++i) {
+        glNormal3fv(&normals[i].x);
+        for (int c = 0; c < corners; ++c) glVertex3fv(&pos[idx[i * corners + c]].x);
+    }
+    glEnd();
+}
+
+void vz_FaceDraw::drawPaletteFaces(vz_Model* model, bool lightsOn) {
+    vz_Shape* shape = model->getAttachedShape();
+    vz_IndexFaceSet* set = faceSetOf(shape);
+    if (set == nullptr) return;
+    glShadeModel(GL_FLAT);
+    set->updateFaceNormals();
+    int corners = 0;
+    GLenum primitive = 0;
+    if (!facePrimitive(*set, corners, primitive)) return;
+    const int faces = drawableFaceCount(*set, corners);
+    const std::vector<vz_FVector>& pos = set->getPositions();
+    const std::vector<vz_FVector>& normals = set->getFaceNormals();
+    if (faces == 0 || normals.size() < static_cast<std::size_t>(faces)) return;
+    const std::vector<int>& idx = set->getFaceIndices();
+    const std::vector<int>& ids = set->getFaceMaterialIDs();
+    const int paletteSize = shape->getPaletteSize();
+    const vz_Material* palette = shape->getMaterialVector();
+    const vz_Material* fallback = model->getEffectiveMaterial();
+    const int materialMode = set->getFaceMaterialMode();
+
+    if (lightsOn) {
+        glEnable(GL_LIGHTING);
+    } else {
+        glDisable(GL_LIGHTING);
+    }
+    glBegin(primitive);
+    if (materialMode == 0) materialCalls(fallback, lightsOn);
+    int current = -2;  // no material yet
+    for (int i = 0; i < faces; ++i) {
+        if (materialMode == 1) {
+            int id = static_cast<std::size_t>(i) < ids.size() ? ids[i] : -1;
+            if (id < 0 || id >= paletteSize) id = -1;
+            if (id != current) {
+                materialCalls(id == -1 ? fallback : &palette[id], lightsOn);
+                current = id;
+            }
+        }
+        glNormal3fv(&normals[i].x);
+        for (int c = 0; c < corners; ++c) glVertex3fv(&pos[idx[i * corners + c]].x);
+    }
+    glEnd();
+}

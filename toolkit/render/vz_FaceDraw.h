@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/vz_Model.h"
+
+class vz_IndexFaceSet;
+class vz_Material;
+
+// Draws the faces of one model's shape. Called by the graphics engine after
+// the model's transform is applied and before its points and lines. Sets
+// culling and polygon mode from the draw flags, applies the material (lit) or
+// its ambient colour (unlit), and submits the faces flat or smooth, as vertex
+// arrays or in immediate mode. A pick pass draws every face as its own
+// polygon under the name face index * 3 instead.
+//
+// It leaves its GL state behind for whatever is drawn next: culling and
+// polygon mode, shade model, lighting switch and material or colour, and,
+// after an array draw, the enabled vertex and normal client arrays.
+class vz_FaceDraw {
+public:
+    vz_FaceDraw() = default;
+    virtual ~vz_FaceDraw() = default;
+
+    // Array mode submits smooth-shaded faces with one indexed draw call.
+    void setVertexArrayMode(bool on) { vertexArrayMode = on; }
+
+    // The model must carry a shape.
+    void drawFaces(vz_Model* model, bool lightsOn, vz_DrawMode drawFlags, bool pickPass);
+
+private:
+    void pickFaces(vz_Model* model);
+    void drawPaletteFaces(vz_Model* model, bool lightsOn);
+    void drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelMaterial);
+    void drawFlatFaces(vz_Model* model, bool lightsOn, bool useModelMaterial);
+
+    bool vertexArrayMode = false;
+};
+
+// Material application shared by the face and texture renderers.
+//
+// Lit: enables GL_LIGHTING and sets the front material's ambient, diffuse,
+// specular, emission and shininess. Unlit: disables GL_LIGHTING and makes the
+// ambient colour (with its alpha) the current colour, so unlit faces show the
+// material's ambient colour.
+void applyMaterial(const vz_Material* material, bool lightsOn);
+
+// Applies the model's effective material, or, when useModelMaterial is false
+// and the model has a shape, the shape's first palette entry (MatFallback for
+// an empty palette).
+void applyModelMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial);
+

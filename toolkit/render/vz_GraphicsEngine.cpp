@@ -1,0 +1,500 @@
+#include "render/vz_GraphicsEngine.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstddef>
+
+#include "material/vz_Color.h"
+#include "material/vz_Material.h"
+#include "math/vz_Angle.h"
+#include "math/vz_Vector.h"
+#include "model/vz_Model.h"
+#include "render/vz_FaceDraw.h"
+#include "render/vz_LineDraw.h"
+#include "render/vz_PointDraw.h"
+#include "render/vz_TextureDraw.h"
+#include "scene/vz_DisplayLink.h"
+#include "scene/vz_Fog.h"
+#include "scene/vz_Projection.h"
+#include "scene/vz_Scene.h"
+#include "shape/vz_Light.h"
+#include "shape/vz_Shape.h"
+
+namespace {
+
+constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+
+// The view used when no display link is attached.
+constexpr double kDefaultFovyDegrees = 40.0;
+constexpr double kDefaultNear = 1.0;
+constexpr double kDefaultFar = 6000.0;
+
+// Fixed-function GL offers eight lights; further light models are ignored.
+constexpr int kMaxLights = 8;
+
+// Faces drawn over edges and vertices at the same depth are pushed back by
+// this polygon offset, so lines and points on a face stay visible.
+constexpr GLfloat kPolygonOffsetFactor = 1.0f;
+constexpr GLfloat kPolygonOffsetUnits = 1.0f;
+
+// Fragments at or below this alpha are discarded in every frame.
+constexpr GLfloat kAlphaReference = 0.01f;
+
+constexpr GLfloat kNoSpotCutoff = 180.0f;
+
+bool isTextureKind(int type) { return type >= VZ_RECTTEXTURE && type <= VZ_IFSTEXTURE; }
+
+// The scene behind a display link, or null for a plain display link. The type
+// decides, as for every toolkit object; the cast guards against a type that
+// was set on something that is not a scene.
+vz_Scene* sceneOf(vz_DisplayLink* link) {
+    if (link == nullptr || link->getType() != VZ_SCENE) return nullptr;
+    return dynamic_cast<vz_Scene*>(link);
+}
+
+void setLightPlacement(GLenum light, vz_Model* model, const vz_Light& shape) {
+    const vz_LightKind kind = shape.getLightKind();
+    if (kind == VZ_LIGHTKIND_PARALLEL) {
+        const vz_Vector d = model->getGlobalDirVec();
+        // GL points a directional light's position toward the light.
+        const GLfloat position[4] = {static_cast<GLfloat>(-d.x), static_cast<GLfloat>(-d.y),
+                                     static_cast<GLfloat>(-d.z), 0.0f};
+        glLightfv(light, GL_POSITION, position);
+        return;
+    }
+    if (kind != VZ_LIGHTKIND_POINT && kind != VZ_LIGHTKIND_SPOT) return;
+
+    const vz_Vector p = model->getGlobalPos();
+    const GLfloat position[4] = {static_cast<GLfloat>(p.x), static_cast<GLfloat>(p.y),
+                                 static_cast<GLfloat>(p.z), 1.0f};
+    glLightfv(light, GL_POSITION, position);
+    if (kind == VZ_LIGHTKIND_SPOT) {
+        const vz_Vector d = model->getGlobalDirVec();
+        const GLfloat direction[4] = {static_cast<GLfloat>(d.x), static_cast<GLfloat>(d.y),
+                                      static_cast<GLfloat>(d.z), 0.0f};
+        glLightfv(light, GL_SPOT_DIRECTION, direction);
+    }
+    glLightf(light, GL_LINEAR_ATTENUATION, static_cast<GLfloat>(shape.getAttenuationTerm(0)));
+    glLightf(light, GL_QUADRATIC_ATTENUATION, static_cast<GLfloat>(shape.getAttenuationTerm(1)));
+    glLightf(light, GL_CONSTANT_ATTENUATION, static_cast<GLfloat>(shape.getAttenuationTerm(2)));
+    if (kind == VZ_LIGHTKIND_SPOT) {
+        glLightf(light, GL_SPOT_EXPONENT, static_cast<GLfloat>(shape.getSpotConcentration()));
+        glLightf(light, GL_SPOT_CUTOFF, static_cast<GLfloat>(shape.getSpotConeAngle() * kRadToDeg));
+    } else {
+        glLightf(light, GL_SPOT_CUTOFF, kNoSpotCutoff);
+    }
+}
+
+}  // namespace
+
+vz_GraphicsEngine::vz_GraphicsEngine()
+    : pointDraw(new vz_PointDraw),
+      lineDraw(new vz_LineDraw),
+      faceDraw(new vz_FaceDraw),
+      textureDraw(new vz_TextureDraw) {}
+
+vz_GraphicsEngine::~vz_GraphicsEngine() = default;
+
+void vz_GraphicsEngine::prepare(int width, int height) {
+    ++contextGeneration;
+    displayLink = nullptr;
+    lastProjectionRevision = -1;
+    lastDisplayId = -1;
+    viewWidth = width;
+    viewHeight = height;
+    viewportDirty = false;
+    textureActive = false;
+    setVertexArrayMode(true);
+    textureDraw->setBindCache(true);
+}
+
+void vz_GraphicsEngine::resizeView(int width, int height) {
+    viewWidth = width;
+    viewHeight = height;
+    viewportDirty = true;
+}
+
+void vz_GraphicsEngine::attachScene(vz_DisplayLink* link) {
+    displayLink = link;
+    // Display ids are handed out again once a display link is destroyed, and
+    // a new one starts at the same projection revision: comparing with the
+    // previous link's values could miss the change. Forgetting them makes the
+    // next frame apply this link's projection and fog in any case.
+    lastDisplayId = -1;
+    lastProjectionRevision = -1;
+}
+
+void vz_GraphicsEngine::setupGLState() {
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glShadeModel(GL_FLAT);
+    // Offset applies to filled faces only, so edges and vertices at a face's
+    // depth are not hidden behind it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(kPolygonOffsetFactor, kPolygonOffsetUnits);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glDisable(GL_BLEND);
+    glAlphaFunc(GL_GREATER, kAlphaReference);
+}
+
+void vz_GraphicsEngine::selectDrawBuffer(int eye) {
+    switch (eye) {
+        case 0:
+            glDrawBuffer(GL_BACK_LEFT);
+            break;
+        case 1:
+            glDrawBuffer(GL_BACK_RIGHT);
+            break;
+        default:
+            glDrawBuffer(GL_BACK);
+            break;
+    }
+}
+
+void vz_GraphicsEngine::renderView() {
+    if (viewportDirty || contextGeneration > 2) {
+        applyViewProjection();
+        viewportDirty = false;
+    }
+    applySceneState(true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    applyCamera();
+    drawDisplayLists(false);
+    glPopMatrix();
+    glFlush();
+}
+
+void vz_GraphicsEngine::renderEye(int eye) {
+    // The eye's own viewport and projection are applied below in any case.
+    if (viewportDirty || contextGeneration > 2) viewportDirty = false;
+    applySceneState(false);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    applyEyeProjection(eye);
+    glPushMatrix();
+    applyEyeCamera(eye);
+    drawEyeDisplayLists(false);
+    glPopMatrix();
+    glFlush();
+}
+
+void vz_GraphicsEngine::setVertexArrayMode(bool on) {
+    vertexArrayMode = on;
+    pointDraw->setVertexArrayMode(on);
+    lineDraw->setVertexArrayMode(on);
+    faceDraw->setVertexArrayMode(on);
+    textureDraw->setVertexArrayMode(on);
+}
+
+void vz_GraphicsEngine::setTextureBindCache(bool on) { textureDraw->setBindCache(on); }
+
+bool vz_GraphicsEngine::getTextureBindCache() const { return textureDraw->getBindCache(); }
+
+void vz_GraphicsEngine::discardTextures() {
+    vz_TextureDraw::releaseAllTextures();
+    ++contextGeneration;
+}
+
+int vz_GraphicsEngine::getTextureBytes() const { return vz_TextureDraw::getTextureBytes(); }
+
+// --- viewport and projection ----------------------------------------------
+
+void vz_GraphicsEngine::loadDefaultProjection() {
+    const double aspect =
+        viewHeight > 0 ? static_cast<double>(viewWidth) / static_cast<double>(viewHeight) : 1.0;
+    gluPerspective(kDefaultFovyDegrees, aspect, kDefaultNear, kDefaultFar);
+}
+
+void vz_GraphicsEngine::loadProjection(const vz_ProjectBase* p) {
+    if (p == nullptr) return;
+    switch (p->getProjectionMode()) {
+        case VZ_PROJECTION_PERSPECTIVE:
+            if (auto* s = dynamic_cast<const vz_Perspective*>(p)) {
+                // A view of no height has no aspect; square keeps the matrix finite.
+                const double aspect = viewHeight > 0 ? static_cast<double>(viewWidth) /
+                                                           static_cast<double>(viewHeight)
+                                                     : 1.0;
+                gluPerspective(s->getFovy() * kRadToDeg, aspect, s->getNear(), s->getFar());
+            }
+            break;
+        case VZ_PROJECTION_FRUSTUM:
+            if (auto* f = dynamic_cast<const vz_Frustum*>(p)) {
+                glFrustum(f->getLeft(), f->getRight(), f->getBottom(), f->getTop(), f->getNear(),
+                          f->getFar());
+            }
+            break;
+        case VZ_PROJECTION_ORTHO:
+            if (auto* o = dynamic_cast<const vz_Ortho*>(p)) {
+                glOrtho(o->getLeft(), o->getRight(), o->getBottom(), o->getTop(), o->getNear(),
+                        o->getFar());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void vz_GraphicsEngine::loadViewportAndProjection(const vz_ProjectBase* p) {
+    glViewport(0, 0, viewWidth, viewHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (displayLink != nullptr) {
+        loadProjection(p);
+    } else {
+        loadDefaultProjection();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
+}
+
+void vz_GraphicsEngine::applyViewProjection() {
+    loadViewportAndProjection(displayLink != nullptr ? displayLink->getProjection() : nullptr);
+}
+
+void vz_GraphicsEngine::applyEyeProjection(int eye) {
+    const vz_ProjectBase* p = nullptr;
+    if (displayLink != nullptr) {
+        p = displayLink->getStereoProjection(eye);
+        // Only eyes 0 and 1 have projections of their own.
+        if (p == nullptr) p = displayLink->getProjection();
+    }
+    loadViewportAndProjection(p);
+}
+
+// --- scene state ------------------------------------------------------------
+
+void vz_GraphicsEngine::applySceneState(bool updateProjection) {
+    vz_Scene* scene = nullptr;
+    bool fogDue = false;
+    if (displayLink != nullptr) {
+        const int id = displayLink->getDisplayID();
+        const int revision = displayLink->getProjectionRevision();
+        if (id != lastDisplayId || revision != lastProjectionRevision) {
+            lastDisplayId = id;
+            lastProjectionRevision = revision;
+            if (updateProjection) applyViewProjection();
+            scene = sceneOf(displayLink);
+            if (scene != nullptr) {
+                // A new scene or projection always re-applies the fog.
+                scene->takeFogChanged();
+                fogDue = true;
+            }
+        } else {
+            scene = sceneOf(displayLink);
+            if (scene != nullptr) fogDue = scene->takeFogChanged();
+        }
+    }
+    if (scene != nullptr) {
+        if (scene->isBlending()) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        if (fogDue) applyFog(scene);
+        const vz_Color background = scene->getBackgroundColor();
+        glClearColor(background.col[0], background.col[1], background.col[2], 1.0f);
+    } else {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+}
+
+void vz_GraphicsEngine::applyFog(vz_Scene* scene) {
+    const int mode = scene->getFogMode();
+    if (mode == VZ_FOG_OFF) {
+        glDisable(GL_FOG);
+        return;
+    }
+    glEnable(GL_FOG);
+    switch (mode) {
+        case VZ_FOG_LINEAR:
+            glFogi(GL_FOG_MODE, GL_LINEAR);
+            break;
+        case VZ_FOG_EXP:
+            glFogi(GL_FOG_MODE, GL_EXP);
+            break;
+        case VZ_FOG_EXP2:
+            glFogi(GL_FOG_MODE, GL_EXP2);
+            break;
+        default:
+            break;
+    }
+    switch (scene->getFogHint()) {
+        case VZ_FOG_FASTEST:
+            glHint(GL_FOG_HINT, GL_FASTEST);
+            break;
+        case VZ_FOG_NICEST:
+            glHint(GL_FOG_HINT, GL_NICEST);
+            break;
+        case VZ_FOG_DONT_CARE:
+            glHint(GL_FOG_HINT, GL_DONT_CARE);
+            break;
+        default:
+            break;
+    }
+    glFogf(GL_FOG_DENSITY, static_cast<GLfloat>(scene->getFogDensity()));
+    glFogf(GL_FOG_START, static_cast<GLfloat>(scene->getFogStart()));
+    glFogf(GL_FOG_END, static_cast<GLfloat>(scene->getFogEnd()));
+    const vz_Color color = scene->getFogColor();
+    glFogfv(GL_FOG_COLOR, color.col);
+}
+
+// --- camera -------------------------------------------------------------------
+
+void vz_GraphicsEngine::applyCamera() {
+    if (displayLink != nullptr) applyCameraTransform(displayLink->getCamera());
+}
+
+void vz_GraphicsEngine::applyEyeCamera(int eye) {
+    if (displayLink == nullptr) return;
+    vz_Model* camera = displayLink->getStereoCamera(eye);
+    applyCameraTransform(camera != nullptr ? camera : displayLink->getCamera());
+}
+
+void vz_GraphicsEngine::applyCameraTransform(const vz_Model* camera) {
+    // The inverse of parent * own is own⁻¹ * parent⁻¹: the camera's own
+    // inverse goes first, then the parent's, up the chain.
+    for (const vz_Model* c = camera; c != nullptr; c = c->getParentModel()) {
+        const vz_Angle a = c->getOrientation();
+        const vz_Vector p = c->getPos();
+        glRotated(a.bank * kRadToDeg, 0.0, 0.0, 1.0);
+        glRotated(-a.pitch * kRadToDeg, 1.0, 0.0, 0.0);
+        glRotated(a.head * kRadToDeg, 0.0, 1.0, 0.0);
+        glTranslated(-p.x, -p.y, -p.z);
+    }
+}
+
+// --- models -----------------------------------------------------------------
+
+void vz_GraphicsEngine::drawDisplayLists(bool pickPass) {
+    if (displayLink == nullptr) return;
+    const bool lightsOn = setupLights();
+    if (pickPass) pickModels.clear();
+    textureDraw->resetBoundTexture();
+    drawModelList(displayLink->getModels(), lightsOn, pickPass);
+    const std::vector<vz_Model*>& overlays = displayLink->getOverlayModels();
+    if (!overlays.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        drawModelList(overlays, lightsOn, pickPass);
+        glEnable(GL_DEPTH_TEST);
+    }
+}
+
+void vz_GraphicsEngine::drawEyeDisplayLists(bool pickPass) {
+    if (displayLink == nullptr) return;
+    const bool lightsOn = setupLights();
+    if (pickPass) pickModels.clear();
+    textureDraw->resetBoundTexture();
+    drawModelList(displayLink->getModels(), lightsOn, pickPass);
+    const std::vector<vz_Model*>& overlays = displayLink->getOverlayModels();
+    if (!overlays.empty()) {
+        if (!displayLink->isOverlayPerEye()) {
+            // Overlays shared by both eyes use the ordinary view.
+            applyViewProjection();
+            applyCamera();
+        }
+        glDisable(GL_DEPTH_TEST);
+        drawModelList(overlays, lightsOn, pickPass);
+        glEnable(GL_DEPTH_TEST);
+    }
+}
+
+void vz_GraphicsEngine::drawModelList(const std::vector<vz_Model*>& models, bool lightsOn,
+                                      bool pickPass) {
+    // By index, re-reading the size: a model's draw hooks may add models to
+    // the list or remove them, which would invalidate iterators.
+    for (std::size_t i = 0; i < models.size(); ++i) drawModel(models[i], lightsOn, pickPass);
+}
+
+bool vz_GraphicsEngine::setupLights() {
+    for (int i = 0; i < kMaxLights; ++i) glDisable(GL_LIGHT0 + i);
+    const std::vector<vz_Model*>& lights = displayLink->getLightModels();
+    if (lights.empty()) return false;
+    int i = 0;
+    for (vz_Model* model : lights) {
+        if (i >= kMaxLights) break;
+        const GLenum light = GL_LIGHT0 + i;
+        ++i;
+        if (model == nullptr) continue;
+        const vz_Material* m = model->getEffectiveMaterial();
+        glLightfv(light, GL_AMBIENT, m->getAmbient()->col);
+        glLightfv(light, GL_DIFFUSE, m->getDiffuse()->col);
+        glLightfv(light, GL_SPECULAR, m->getSpecular()->col);
+        vz_Shape* shape = model->getAttachedShape();
+        if (shape != nullptr && shape->getType() == VZ_LIGHT) {
+            if (auto* l = dynamic_cast<vz_Light*>(shape)) setLightPlacement(light, model, *l);
+        }
+        glEnable(light);
+    }
+    return true;
+}
+
+void vz_GraphicsEngine::drawModel(vz_Model* model, bool lightsOn, bool pickPass) {
+    if (model == nullptr) return;
+    if (pickPass) {
+        if (!model->isPickable()) return;
+        glLoadName(static_cast<GLuint>(pickModels.size()));
+        pickModels.push_back(model);
+    }
+    vz_Shape* shape = model->getAttachedShape();
+    if (shape == nullptr) return;
+    glPushMatrix();
+    applyModelTransform(model);
+    model->beforeDraw();
+    if (isTextureKind(shape->getType())) {
+        if (!textureActive) {
+            glEnable(GL_TEXTURE_2D);
+            textureActive = true;
+        }
+        textureDraw->drawTexture(model, lightsOn, pickPass);
+    } else {
+        dispatchRenderers(model, lightsOn, pickPass);
+    }
+    model->afterDraw();
+    glPopMatrix();
+}
+
+void vz_GraphicsEngine::applyModelTransform(const vz_Model* model) {
+    // A child's placement is relative to its parent's frame.
+    if (const vz_Model* parent = model->getParentModel()) applyModelTransform(parent);
+    const vz_Vector p = model->getPos();
+    const vz_Angle a = model->getOrientation();
+    glTranslated(p.x, p.y, p.z);
+    glRotated(-a.head * kRadToDeg, 0.0, 1.0, 0.0);
+    glRotated(a.pitch * kRadToDeg, 1.0, 0.0, 0.0);
+    glRotated(-a.bank * kRadToDeg, 0.0, 0.0, 1.0);
+    if (model->isScaled()) {
+        const double s = model->getScaleFactor();
+        glScaled(model->getAxisScale(VZ_AXIS_X) * s, model->getAxisScale(VZ_AXIS_Y) * s,
+                 model->getAxisScale(VZ_AXIS_Z) * s);
+    }
+}
+
+void vz_GraphicsEngine::dispatchRenderers(vz_Model* model, bool lightsOn, bool pickPass) {
+    const vz_DrawMode mode = model->getDrawFlags();
+    if (mode == VZ_DRAW_NONE) return;
+    if (textureActive) {
+        glDisable(GL_TEXTURE_2D);
+        textureActive = false;
+    }
+    if ((mode & VZ_DRAW_FACES) != 0) faceDraw->drawFaces(model, lightsOn, mode, pickPass);
+    if ((mode & VZ_DRAW_POINTS) != 0) pointDraw->drawPoints(model, pickPass);
+    if ((mode & VZ_DRAW_LINES) != 0) lineDraw->drawLines(model, pickPass);
+    if (lightsOn) {
+        glEnable(GL_LIGHTING);
+    } else {
+        glDisable(GL_LIGHTING);
+    }
+}

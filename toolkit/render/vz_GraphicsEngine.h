@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class vz_DisplayLink;
+class vz_FaceDraw;
+class vz_LineDraw;
+class vz_Model;
+class vz_PointDraw;
+class vz_ProjectBase;
+class vz_Scene;
+class vz_TextureDraw;
+
+// Turns a scene into OpenGL calls, one frame at a time. A view holds one
+// engine and calls it from its draw operation with its GL context current.
+// Per frame the engine sets viewport and projection when needed, takes the
+// background colour, blending and fog from a scene, loads the inverse camera
+// transform, turns the first eight light models into GL lights and hands
+// every model, after its transform, to the face, point and line renderers
+// (or the texture renderer); overlay models follow without depth test.
+//
+// The engine keeps no copy of the scene: the attached display link is read
+// afresh every frame and must stay alive while attached.
+class vz_GraphicsEngine {
+public:
+    // Counts GL contexts made or lost by all engines in the process: one per
+    // prepare and one per discardTextures. Above 2, engines no longer trust
+    // viewport and projection to survive between frames and re-apply them
+    // every frame. Constant-initialised, so it is valid before any dynamic
+    // initialiser runs.
+    static inline std::uint32_t contextGeneration = 0;
+
+    vz_GraphicsEngine();
+    virtual ~vz_GraphicsEngine();
+    // The engine owns its renderers; a copy would have to duplicate them.
+    vz_GraphicsEngine(const vz_GraphicsEngine&) = delete;
+    vz_GraphicsEngine& operator=(const vz_GraphicsEngine&) = delete;
+
+    // Start of life of a view: forgets the scene, stores the size, turns on
+    // vertex arrays and the texture bind cache. Issues no GL calls.
+    void prepare(int width, int height);
+    // Stores the size; the next ordinary frame re-applies viewport and projection.
+    void resizeView(int width, int height);
+    // Null allowed. The next frame applies the display link's projection and,
+    // for a scene, its fog, even when it has the id and projection revision of
+    // the one attached before (ids are reused once a display link is gone).
+    void attachScene(vz_DisplayLink* link);
+
+    // The one-time GL state of a new context.
+    void setupGLState();
+    // 0 back-left, 1 back-right, any other the back buffer.
+    void selectDrawBuffer(int eye);
+
+    // One ordinary frame.
+    void renderView();
+    // One stereo eye (0 left, 1 right), after selectDrawBuffer for that eye.
+    void renderEye(int eye);
+
+    void setVertexArrayMode(bool on);
+    bool getVertexArrayMode() const { return vertexArrayMode; }
+    void setTextureBindCache(bool on);
+    bool getTextureBindCache() const;
+
+    // Deletes every GL texture of the process (the context is going away)
+    // and counts a new context generation.
+    void discardTextures();
+    // Bytes held in GL textures by all texture renderers.
+    int getTextureBytes() const;
+
+private:
+    void applyViewProjection();
+    void applyEyeProjection(int eye);
+    // Loads the projection matrix of p onto the current matrix; any kind other
+    // than perspective, frustum and ortho loads nothing.
+    void loadProjection(const vz_ProjectBase* p);
+    void loadDefaultProjection();
+    void loadViewportAndProjection(const vz_ProjectBase* p);
+    void applySceneState(bool updateProjection);
+    void applyFog(vz_Scene* scene);
+    void applyCamera();
+    void applyEyeCamera(int eye);
+    void applyCameraTransform(const vz_Model* camera);
+    void drawDisplayLists(bool pickPass);
+    void drawEyeDisplayLists(bool pickPass);
+    void drawModelList(const std::vector<vz_Model*>& models, bool lightsOn, bool pickPass);
+    bool setupLights();
+    void drawModel(vz_Model* model, bool lightsOn, bool pickPass);
+    void applyModelTransform(const vz_Model* model);
+    void dispatchRenderers(vz_Model* model, bool lightsOn, bool pickPass);
+
+    std::unique_ptr<vz_PointDraw> pointDraw;
+    std::unique_ptr<vz_LineDraw> lineDraw;
+    std::unique_ptr<vz_FaceDraw> faceDraw;
+    std::unique_ptr<vz_TextureDraw> textureDraw;
+    vz_DisplayLink* displayLink = nullptr;  // not owned: the application's scene
+    int lastProjectionRevision = -1;
+    int lastDisplayId = -1;
+    int viewWidth = 0;
+    int viewHeight = 0;
+    bool vertexArrayMode = false;
+    bool viewportDirty = false;
+    bool textureActive = false;  // whether this engine left GL_TEXTURE_2D enabled
+    // Models in the order the last pick pass named them: index = pick name.
+    std::vector<vz_Model*> pickModels;  // not owned
+};

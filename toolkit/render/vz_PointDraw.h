@@ -1,0 +1,28 @@
+#pragma once
+
+class vz_Model;
+
+// Draws the vertices of one model's shape (a face set's vertices, or the
+// drawable points of a point set) as unlit GL points with the model's point
+// size. Called by the graphics engine after the model's faces and before its
+// lines; the engine restores the lighting switch afterwards.
+class vz_PointDraw {
+public:
+    vz_PointDraw() = default;
+    virtual ~vz_PointDraw() = default;
+
+    // Array mode submits a face set, or a point set without gaps, with one
+    // draw call. A point set with gaps always goes through immediate mode.
+    void setVertexArrayMode(bool on) { vertexArrayMode = on; }
+
+    // The model must carry a shape. A pick pass draws every vertex as its own
+    // point under the name vertex index * 3 + 2 (a point set uses point ids).
+    void drawPoints(vz_Model* model, bool pickPass);
+
+private:
+    void pickPoints(vz_Model* model);
+    void drawPalettePoints(vz_Model* model);
+    void drawColorPoints(vz_Model* model, bool useModelColor);
+
+    bool vertexArrayMode = false;
+};

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <vector>
+
+#include "math/vz_FVector.h"
+#include "math/vz_Vector.h"
+#include "shape/vz_IndexFaceSet.h"
+#include "shape/vz_Palette.h"
+#include "shape/vz_Shape.h"
+
+class vz_Image;
+
+// How a texture combines with the colour of the lit or unlit surface.
+enum vz_TextureMode : int {
+    VZ_TEXMODE_MODULATE = 0,  // texture times surface colour (any other value too)
+    VZ_TEXMODE_REPLACE = 1,   // texture colours only
+    VZ_TEXMODE_DECAL = 2,     // texture over the surface by its alpha
+};
+
+// How texels are sampled when the texture is magnified or minified.
+enum vz_SamplingMode : int {
+    VZ_SAMPLING_NEAREST = 0,
+    VZ_SAMPLING_LINEAR = 1,
+    VZ_SAMPLING_DEFAULT = 2,  // the GL defaults (any other value too)
+};
+
+// Common base of the textured shapes: the image they show and how it is
+// applied. A texture shape starts in palette material mode with an empty
+// palette, so the model's material colours it. Texture coordinates given as
+// fractions of the image (0 ... 1 across the picture) are scaled to the
+// picture's share of its power-of-two buffer by the renderer.
+class vz_Texture : public vz_Shape {
+public:
+    // A texture of no particular kind (VZ_TEXTURE): it carries the common
+    // items but no geometry, so nothing draws it.
+    vz_Texture() : vz_Texture(VZ_TEXTURE) {}
+    ~vz_Texture() override = default;
+
+    // The image is not owned: images outlive the shapes that show them. Null
+    // draws nothing.
+    void setImage(vz_Image* newImage) { image = newImage; }
+    vz_Image* getImage() const { return image; }
+
+    // Any int is kept; see vz_TextureMode and vz_SamplingMode for the
+    // meaning. The sampling mode applies when the image's texture is made.
+    void setTextureMode(int mode) { textureMode = mode; }
+    int getTextureMode() const { return textureMode; }
+    void setSamplingMode(int mode) { samplingMode = mode; }
+    int getSamplingMode() const { return samplingMode; }
+
+protected:
+    // For the kinds: VZ_RECTTEXTURE ... VZ_IFSTEXTURE.
+    explicit vz_Texture(vz_ObjectType type);
+
+private:
+    vz_Palette palette;  // owned; vz_Shape::palette points here
+    vz_Image* image = nullptr;  // not owned
+    int textureMode = VZ_TEXMODE_MODULATE;
+    int samplingMode = VZ_SAMPLING_NEAREST;
+};
+
+// A width x height rectangle centred on the origin in the z = 0 plane,
+// facing +z. It shows the region between start and end (fractions of the
+// picture), or, with repeat on, the whole buffer repeated (u, v) times.
+class vz_RectTexture : public vz_Texture {
+public:
+    explicit vz_RectTexture(float width = 1.0f, float height = 1.0f);
+
+    void setSize(float w, float h) {
+        width = w;
+        height = h;
+    }
+    float getWidth() const { return width; }
+    float getHeight() const { return height; }
+
+    void setRepeat(bool on) { repeat = on; }
+    bool isRepeat() const { return repeat; }
+    void setRepeatFactors(float u, float v) {
+        repeatU = u;
+        repeatV = v;
+    }
+    float getRepeatU() const { return repeatU; }
+    float getRepeatV() const { return repeatV; }
+
+    // Texture coordinate (0, 0) is the bottom-left corner of the picture.
+    void setTextureRegion(const vz_TexCoord& start, const vz_TexCoord& end) {
+        regionStart = start;
+        regionEnd = end;
+    }
+    const vz_TexCoord& getRegionStart() const { return regionStart; }
+    const vz_TexCoord& getRegionEnd() const { return regionEnd; }
+
+private:
+    float width;
+    float height;
+    bool repeat = false;
+    float repeatU = 1.0f;
+    float repeatV = 1.0f;
+    vz_TexCoord regionStart{0.0, 0.0};
+    vz_TexCoord regionEnd{1.0, 1.0};
+};
+
+// One textured triangle; its normal follows the corner order
+// (counter-clockwise seen from the front).
+class vz_TriTexture : public vz_Texture {
+public:
+    vz_TriTexture();
+
+    // False, and nothing changes, for a corner outside 0 ... 2.
+    bool setCorner(int corner, const vz_Vector& position, const vz_TexCoord& coord);
+    void setTriangle(const vz_Vector& p0, const vz_Vector& p1, const vz_Vector& p2,
+                     const vz_TexCoord& t0, const vz_TexCoord& t1, const vz_TexCoord& t2);
+    // (0, 0, 0) and (0, 0) outside 0 ... 2.
+    vz_Vector getPosition(int corner) const;
+    vz_TexCoord getTexCoord(int corner) const;
+
+private:
+    vz_Vector positions[3];
+    vz_TexCoord texCoords[3];
+};
+
+// Independent textured triangles: three positions and three texture
+// coordinates per triangle, each triangle with its own flat normal.
+class vz_MeshTexture : public vz_Texture {
+public:
+    vz_MeshTexture();
+
+    // Replaces the mesh. Refused (false, mesh unchanged) unless both lists
+    // have the same length, a multiple of three.
+    bool setMesh(const std::vector<vz_Vector>& positions, const std::vector<vz_TexCoord>& texCoords);
+    void clearMesh();
+
+    int getTriangleCount() const { return static_cast<int>(positions.size() / 3); }
+    // Corner c of triangle t at 3 * t + c.
+    const std::vector<vz_Vector>& getPositions() const { return positions; }
+    const std::vector<vz_TexCoord>& getTexCoords() const { return texCoords; }
+
+private:
+    std::vector<vz_Vector> positions;
+    std::vector<vz_TexCoord> texCoords;
+};
+
+// A face set drawn smooth shaded with one texture coordinate per vertex.
+// The coordinates are used as they are, not scaled to the picture's share of
+// the buffer. The face set is drawn textured only while there is one
+// coordinate per vertex.
+class vz_IFSTexture : public vz_Texture {
+public:
+    vz_IFSTexture();
+
+    vz_IndexFaceSet& getFaceSet() { return faceSet; }
+    const vz_IndexFaceSet& getFaceSet() const { return faceSet; }
+
+    // Contiguous (two floats each), handed to OpenGL as they are.
+    void setTexCoords(const std::vector<vz_TexCoord>& coords) { texCoords = coords; }
+    const std::vector<vz_TexCoord>& getTexCoords() const { return texCoords; }
+    bool hasCoordPerVertex() const {
+        return texCoords.size() == static_cast<std::size_t>(faceSet.getVertexCount());
+    }
+
+private:
+    vz_IndexFaceSet faceSet;  // owned
+    std::vector<vz_TexCoord> texCoords;
+};

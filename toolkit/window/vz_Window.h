@@ -1,0 +1,169 @@
+#pragma once
+
+#include <FL/Fl_Gl_Window.H>
+
+#include <cstdint>
+#include <string>
+
+#include "base/vz_BaseObject.h"
+#include "render/vz_GraphicsEngine.h"
+
+class Fl_Widget;
+class vz_DisplayLink;
+
+// Keys without a character, as polled by isSpecialKeyPressed.
+enum vz_SpecialKey : int {
+    VZ_KEY_RIGHT_SHIFT = 0,
+    VZ_KEY_LEFT_SHIFT = 1,
+    VZ_KEY_RIGHT_CTRL = 2,
+    VZ_KEY_LEFT_CTRL = 3,
+    VZ_KEY_RIGHT_ALT = 4,
+    VZ_KEY_LEFT_ALT = 5,
+    VZ_KEY_ENTER = 6,
+    VZ_KEY_BACKSPACE = 7,
+    VZ_KEY_DELETE = 8,
+    VZ_KEY_CAPS_LOCK = 9,
+    VZ_KEY_TAB = 10,
+    VZ_KEY_PAGE_UP = 11,
+    VZ_KEY_PAGE_DOWN = 12,
+    VZ_KEY_HOME = 13,
+    VZ_KEY_END = 14,
+    VZ_KEY_INSERT = 15,
+    VZ_KEY_LEFT = 16,
+    VZ_KEY_RIGHT = 17,
+    VZ_KEY_UP = 18,
+    VZ_KEY_DOWN = 19,
+    VZ_KEY_F1 = 20,
+    VZ_KEY_F2 = 21,
+    VZ_KEY_F3 = 22,
+    VZ_KEY_F4 = 23,
+    VZ_KEY_F5 = 24,
+    VZ_KEY_F6 = 25,
+    VZ_KEY_F7 = 26,
+    VZ_KEY_F8 = 27,
+    VZ_KEY_F9 = 28,
+    VZ_KEY_F10 = 29,
+    VZ_KEY_F11 = 30,
+    VZ_KEY_F12 = 31,
+};
+
+enum vz_MouseButton : int {
+    VZ_MOUSE_LEFT = 0,
+    VZ_MOUSE_MIDDLE = 1,
+    VZ_MOUSE_RIGHT = 2,
+};
+
+// Frame pacing bits of setFramePacing; other bits are ignored.
+enum vz_FramePacing : int {
+    VZ_PACING_OFF = 0,
+    VZ_PACING_WAIT = 1,  // sleep in the event wait until shortly before the frame is due
+    VZ_PACING_SKIP = 2,  // drop redraws while the loop runs behind the schedule
+};
+
+// The pacing wait ends this many milliseconds before a frame is due, so the
+// coarse timeout of the event wait cannot make the frame late.
+constexpr int kFrameWaitMargin = 25;
+// Frame interval until the application sets its own (about 60 frames a second).
+constexpr int kDefaultFrameInterval = 16;
+
+// The 3-D view: an OpenGL window inside an ordinary top-level window that
+// shows one scene through its own graphics engine. The application drives it
+// from its loop (renderFrame, then let FLTK process events) and polls keys and
+// the mouse through it; the view handles no events itself.
+//
+// Derived views hook into drawing by overriding the eight hooks, which do
+// nothing here.
+class vz_Window : public Fl_Gl_Window, public vz_BaseObject {
+public:
+    vz_Window(int x, int y, int width, int height, std::string label);
+    // The last view alive also closes the text-output window and text log.
+    ~vz_Window() override;
+    vz_Window(const vz_Window&) = delete;
+    vz_Window& operator=(const vz_Window&) = delete;
+
+    // --- frame loop --------------------------------------------------------
+    // Not owned: the scene must stay alive while attached. Null detaches.
+    void attachScene(vz_DisplayLink* scene);
+    // Paces the frame and schedules a redraw (or skips it when the loop is
+    // late). False only when the view sits in no parent widget.
+    bool renderFrame(bool draw);
+    // True once the view has been drawn; it stays true, also while hidden.
+    bool isViewOpen() const { return drawn; }
+    void setFramePacing(int mode);
+    int getFramePacing() const { return pacingMode; }
+    void setFrameInterval(int milliseconds);  // negative values are ignored
+    int getFrameInterval() const { return frameInterval; }
+    // Redraws skipped since the last one scheduled.
+    int getDroppedFrames() const { return skipCount - 1; }
+    // One unpaced ordinary frame in the current GL context.
+    void renderView();
+
+    // --- input polling -------------------------------------------------------
+    // With insideOnly set, these answer false (or (-1, -1)) while the pointer
+    // is outside the view.
+    bool isKeyPressed(char key, bool insideOnly);
+    bool isSpecialKeyPressed(vz_SpecialKey key, bool insideOnly);
+    // By the button state of the last event FLTK handled.
+    bool isMouseButtonPressed(vz_MouseButton button, bool insideOnly);
+    // The pointer's current screen position against the stored geometry.
+    bool isMouseInside();
+    // The last event's pointer position in view pixels, origin top left.
+    void getPointerPosition(int& x, int& y, bool insideOnly);
+    // Records the last event's key while the view's top-level widget has the
+    // keyboard focus; returns the recorded key (0 before the first).
+    char getRecentKey();
+    // Wheel notches of the last wheel event, in FLTK's sign; reading clears it.
+    int takeWheelDelta();
+    // Processes events until a mouse button is pressed inside the view (or no
+    // window is shown any more) and gives the last pointer position seen.
+    void waitForClick(int& x, int& y);
+
+    // --- geometry, stereo, engine options ----------------------------------
+    void resizeView(int x, int y, int width, int height);
+    // Quad-buffered stereo; ends with stereo off when the GL implementation
+    // offers no stereo context.
+    void setStereo(bool on);
+    bool isStereo() const { return stereo; }
+    void setVertexArrayMode(bool on) { engine.setVertexArrayMode(on); }
+    bool getVertexArrayMode() const { return engine.getVertexArrayMode(); }
+    void setTextureBindCache(bool on) { engine.setTextureBindCache(on); }
+    bool getTextureBindCache() const { return engine.getTextureBindCache(); }
+    void discardTextures() { engine.discardTextures(); }
+    int getTextureBytes() const { return engine.getTextureBytes(); }
+
+    // Number of views alive in the process.
+    static int getInstanceCount() { return instanceCount; }
+
+protected:
+    void draw() override;
+
+    virtual void beforeInit() {}
+    virtual void afterInit() {}
+    virtual void beforeFrame() {}
+    virtual void afterFrame() {}
+    virtual void beforeLeftEye() {}
+    virtual void afterLeftEye() {}
+    virtual void beforeRightEye() {}
+    virtual void afterRightEye() {}
+
+private:
+    Fl_Widget* topmostAncestor();
+
+    vz_GraphicsEngine engine;  // owned
+    bool drawn = false;
+    // The geometry as given to the constructor or resizeView, x and y in the
+    // parent window's coordinates; FLTK's own resizing does not update it.
+    int viewWidth;
+    int viewHeight;
+    int viewX;
+    int viewY;
+    char recentKey = 0;
+    int pacingMode = VZ_PACING_OFF;
+    std::uint32_t currentTime = 0;    // clock reading of the latest paced frame
+    std::uint32_t lastFrameTime = 0;  // when the last frame was scheduled
+    int frameInterval = kDefaultFrameInterval;
+    int skipCount = 1;  // 1 + redraws skipped in a row
+    bool stereo = false;
+
+    static int instanceCount;
+};
