@@ -5,4 +5,7 @@ set -euo pipefail
 if [ -n "${DISPLAY:-}" ]; then
   exec "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"
+# -noreset: tests connect and disconnect one process at a time; a server that
+# resets whenever its last client leaves can drop a client that connects
+# during the reset (it dies of SIGPIPE).
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$@"
