@@ -14,6 +14,7 @@
 #include "material/vz_Material.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
+#include "render/RenderTestSupport.h"
 #include "render/vz_FaceDraw.h"
 #include "render/vz_GraphicsEngine.h"
 #include "scene/vz_Scene.h"
@@ -23,13 +24,11 @@
 #include "shape/vz_Sphere.h"
 #include "support/GlTestView.h"
 
+namespace render_test {
 namespace {
 
 constexpr int kSize = 64;
 constexpr int kCentre = kSize / 2;
-using Rgba = GlTestView::Rgba;
-
-const Rgba kBackground = GlTestView::rgb(0.0f, 0.0f, 0.0f);
 
 // Unlit it shows its ambient colour, lit (light straight on, global ambient
 // 0.2) its diffuse colour plus a fifth of the ambient one: for a primary
@@ -37,15 +36,6 @@ const Rgba kBackground = GlTestView::rgb(0.0f, 0.0f, 0.0f);
 vz_Material primary(float r, float g, float b) {
     vz_Material m;
     m.setAmbient(r, g, b);
-    m.setDiffuse(r, g, b);
-    m.setSpecular(0.0f, 0.0f, 0.0f);
-    return m;
-}
-
-// Lit: the diffuse colour scaled by the light's incidence; no ambient part.
-vz_Material diffuseOnly(float r, float g, float b) {
-    vz_Material m;
-    m.setAmbient(0.0f, 0.0f, 0.0f);
     m.setDiffuse(r, g, b);
     m.setSpecular(0.0f, 0.0f, 0.0f);
     return m;
@@ -92,18 +82,6 @@ void buildRoof(vz_IndexFaceSet& set) {
 constexpr int kRidgePixel = kCentre + 1;
 constexpr int kEavesPixel = kCentre + 16;
 
-struct Light {
-    vz_Light light{VZ_LIGHTKIND_PARALLEL};  // along -z, onto faces that face the camera
-    vz_Model model{&light};
-    Light() {
-        vz_Material m;
-        m.setAmbient(0.0f, 0.0f, 0.0f);
-        m.setDiffuse(1.0f, 1.0f, 1.0f);
-        m.setSpecular(0.0f, 0.0f, 0.0f);
-        model.assignMaterial(m);
-    }
-};
-
 class FaceDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,7 +92,7 @@ protected:
     // Draws `model` alone in a fresh scene, lit by one light along -z or unlit.
     void draw(vz_Model& model, bool lit) {
         vz_Scene scene;
-        Light light;
+        Light light(VZ_LIGHTKIND_PARALLEL, 1.0f);  // along -z, onto faces that face the camera
         scene.addModel(&model);
         if (lit) scene.addModel(&light.model);
         engine.attachScene(&scene);
@@ -213,12 +191,12 @@ TEST_F(FaceDrawTest, SmoothShadingBlendsVertexNormalsAndPerFaceMaterialsStayFlat
     for (const Case& c : cases) {
         vz_IndexFaceSet roof;
         buildRoof(roof);
-        roof.pushPalette(diffuseOnly(1, 1, 1));
+        roof.pushPalette(litMaterial(1, 1, 1));
         ASSERT_TRUE(roof.setFaceMaterialID(0, 0));
         ASSERT_TRUE(roof.setFaceMaterialID(1, 0));
         roof.setMaterialMode(c.shapeMode);
         vz_Model model(&roof);
-        model.assignMaterial(diffuseOnly(1, 1, 1));
+        model.assignMaterial(litMaterial(1, 1, 1));
         model.setMaterialSource(c.source);
         model.setSmoothShading(c.smooth);
         model.setDrawFlags(VZ_DRAW_FACES);
@@ -241,18 +219,18 @@ TEST_F(FaceDrawTest, SmoothFacesStaySmoothAfterAFlatModelInTheSameFrame) {
     vz_IndexFaceSet corner;
     buildQuads(corner, -40, {{-14, -12}}, 12, 14);  // top-left, away from the roof
     vz_Model flat(&corner);
-    flat.assignMaterial(diffuseOnly(1, 0, 0));
+    flat.assignMaterial(litMaterial(1, 0, 0));
     flat.setDrawFlags(VZ_DRAW_FACES);
     vz_IndexFaceSet roof;
     buildRoof(roof);
     vz_Model smooth(&roof);
-    smooth.assignMaterial(diffuseOnly(1, 1, 1));
+    smooth.assignMaterial(litMaterial(1, 1, 1));
     smooth.setSmoothShading(true);
     smooth.setDrawFlags(VZ_DRAW_FACES);
     for (bool arrays : {true, false}) {
         engine.setVertexArrayMode(arrays);
         vz_Scene scene;
-        Light light;
+        Light light(VZ_LIGHTKIND_PARALLEL, 1.0f);  // along -z, onto faces that face the camera
         scene.addModel(&flat);
         scene.addModel(&smooth);
         scene.addModel(&light.model);
@@ -270,7 +248,7 @@ TEST_F(FaceDrawTest, SmoothFacesLookTheSameFromVertexArraysAndImmediateMode) {
     vz_Sphere sphere(12, 10.0);
     vz_Model model(&sphere);
     model.glPlace(0, 0, -40);
-    model.assignMaterial(diffuseOnly(0.9f, 0.6f, 0.3f));
+    model.assignMaterial(litMaterial(0.9f, 0.6f, 0.3f));
     model.setSmoothShading(true);
     model.setDrawFlags(VZ_DRAW_FACES);
 
@@ -376,3 +354,5 @@ TEST_F(FaceDrawTest, ShapesThatAreNotDrawableFaceSetsDrawNothing) {
         }
     }
 }
+
+}  // namespace render_test

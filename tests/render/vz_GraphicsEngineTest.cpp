@@ -14,6 +14,7 @@
 
 #include "material/vz_Material.h"
 #include "model/vz_Model.h"
+#include "render/RenderTestSupport.h"
 #include "render/vz_GraphicsEngine.h"
 #include "scene/vz_DisplayLink.h"
 #include "scene/vz_Fog.h"
@@ -23,12 +24,12 @@
 #include "shape/vz_Light.h"
 #include "support/GlTestView.h"
 
+namespace render_test {
 namespace {
 
 constexpr int kSize = 64;
 constexpr int kCentre = kSize / 2;
 constexpr double kPi = 3.14159265358979323846;
-using Rgba = GlTestView::Rgba;
 
 // A material that shows `r, g, b` unlit (its ambient colour) and nothing else.
 vz_Material unlitMaterial(float r, float g, float b, float alpha = 1.0f) {
@@ -36,16 +37,6 @@ vz_Material unlitMaterial(float r, float g, float b, float alpha = 1.0f) {
     m.setAlpha(alpha);
     m.setAmbient(r, g, b);
     m.setDiffuse(0.0f, 0.0f, 0.0f);
-    m.setSpecular(0.0f, 0.0f, 0.0f);
-    return m;
-}
-
-// A material that shows `r, g, b` where a white light falls straight on it
-// and black in the dark.
-vz_Material litMaterial(float r, float g, float b) {
-    vz_Material m;
-    m.setAmbient(0.0f, 0.0f, 0.0f);
-    m.setDiffuse(r, g, b);
     m.setSpecular(0.0f, 0.0f, 0.0f);
     return m;
 }
@@ -59,20 +50,6 @@ struct Box {
         model.glPlace(x, y, z);
         model.assignMaterial(m);
         model.setDrawFlags(VZ_DRAW_FACES);
-    }
-};
-
-// A light model with its own light shape; the light's colour is the model's
-// material: `diffuse` grey, no ambient or specular part.
-struct Light {
-    vz_Light light;
-    vz_Model model;
-    Light(vz_LightKind kind, float diffuse) : light(kind), model(&light) {
-        vz_Material m;
-        m.setAmbient(0.0f, 0.0f, 0.0f);
-        m.setDiffuse(diffuse, diffuse, diffuse);
-        m.setSpecular(0.0f, 0.0f, 0.0f);
-        model.assignMaterial(m);
     }
 };
 
@@ -559,3 +536,5 @@ TEST_F(GraphicsEngineTest, StereoEyesUseTheirCamerasAndOverlaysFollowTheOverlayP
         engine.attachScene(nullptr);
     }
 }
+
+}  // namespace render_test

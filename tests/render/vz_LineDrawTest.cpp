@@ -4,44 +4,21 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
 #include "material/vz_Material.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
+#include "render/RenderTestSupport.h"
 #include "render/vz_LineDraw.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Palette.h"
 #include "shape/vz_Point.h"
 #include "support/GlTestView.h"
 
+namespace render_test {
 namespace {
-
-constexpr int kViewSize = 64;
-using Rgba = GlTestView::Rgba;
-using Picture = std::vector<Rgba>;
-const Rgba kBackground = GlTestView::rgb(0.0f, 0.0f, 0.0f);
-// Colours such as 0.3 fall halfway between two bytes; GL may round either way.
-constexpr int kRounding = 1;
-
-// One pixel per unit with the origin at the lower left corner, so that a
-// vertex at (x + 0.5, y + 0.5) lies on the centre of pixel (x, y) in GL order.
-// Lighting is on with a bright light: lines must come out unlit anyway.
-void beginPixelFrame() {
-    glViewport(0, 0, kViewSize, kViewSize);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, kViewSize, 0.0, kViewSize, -10.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-}
 
 // A square face from (16.5, 16.5) to (48.5, 48.5): its edges run along
 // pixel row 16 and 48 and pixel column 16 and 48. Edge order: (0,1) bottom,
@@ -56,47 +33,6 @@ struct SquareShape {
     }
 };
 
-Picture capture(const GlTestView& view) {
-    Picture picture;
-    for (int y = 0; y < view.pictureHeight(); ++y)
-        for (int x = 0; x < view.pictureWidth(); ++x) picture.push_back(view.glPixel(x, y));
-    return picture;
-}
-
-int countNotBackground(const GlTestView& view) {
-    return view.pictureWidth() * view.pictureHeight() - view.countNear(kBackground, 0);
-}
-
-Rgba ambientOf(const vz_Material& m) {
-    const float* c = m.getAmbient()->col;
-    return GlTestView::rgb(c[0], c[1], c[2]);
-}
-
-// Names of every hit record of a selection pass in which the model name 7 is
-// on the stack and fn draws.
-std::vector<std::vector<GLuint>> selectNames(GlTestView& view, const std::function<void()>& fn) {
-    std::vector<GLuint> buffer(1024);
-    GLint hits = 0;
-    view.runInContext([&] {
-        beginPixelFrame();
-        glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        glPushName(7);
-        fn();
-        hits = glRenderMode(GL_RENDER);
-    });
-    std::vector<std::vector<GLuint>> records;
-    std::size_t at = 0;
-    for (GLint h = 0; h < hits; ++h) {
-        const GLuint count = buffer[at];
-        records.emplace_back(buffer.begin() + static_cast<long>(at) + 3,
-                             buffer.begin() + static_cast<long>(at + 3 + count));
-        at += 3 + count;
-    }
-    return records;
-}
-
 class LineDraw : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(GlTestView::displayAvailable()) << GlTestView::kNoDisplayMessage; }
@@ -106,7 +42,7 @@ protected:
         vz_LineDraw lines;
         lines.setVertexArrayMode(arrayMode);
         return view.runInContext([&] {
-            beginPixelFrame();
+            beginLitPixelFrame();
             lines.drawLines(&model, false);
             lightingAfter = glIsEnabled(GL_LIGHTING);
         });
@@ -195,11 +131,7 @@ TEST_F(LineDraw, ArrayAndImmediateRoutesGiveTheSamePicture) {
         vz_LineDraw lines;
         lines.setVertexArrayMode(arrayMode);
         ASSERT_TRUE(view.runInContext([&] {
-            beginPixelFrame();
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glFrustum(-1.0, 1.0, -1.0, 1.0, 1.0, 10.0);
-            glMatrixMode(GL_MODELVIEW);
+            beginLitPerspectiveFrame();
             glTranslatef(0.0f, 0.0f, -3.0f);
             glRotatef(30.0f, 1.0f, 1.0f, 0.0f);
             lines.drawLines(&model, false);
@@ -236,11 +168,7 @@ TEST_F(LineDraw, EdgesStayVisibleOverFacesPushedBackByPolygonOffset) {
         vz_LineDraw lines;
         lines.setVertexArrayMode(true);
         return view.runInContext([&] {
-            beginPixelFrame();
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glFrustum(-1.0, 1.0, -1.0, 1.0, 1.0, 10.0);
-            glMatrixMode(GL_MODELVIEW);
+            beginLitPerspectiveFrame();
             glTranslatef(0.0f, 0.0f, -2.0f);
             glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);
             glScalef(1.0f / 16.0f, 1.0f / 16.0f, 1.0f / 16.0f);
@@ -272,24 +200,15 @@ TEST_F(LineDraw, EdgesStayVisibleOverFacesPushedBackByPolygonOffset) {
 TEST_F(LineDraw, ArrayDrawUsesOnlyTheVertexArrayLeftEnabled) {
     // A normal array left enabled by another model's faces, far shorter than
     // this shape, is switched off before the indexed draw.
-    const vz_FVector strayNormals[1] = {{0.0f, 0.0f, 1.0f}};
     vz_Model model(&square.faces);
     model.setMaterialSource(VZ_MATSRC_MODEL);
     model.assignLineColor(1.0f, 0.0f, 0.0f);
     vz_LineDraw lines;
     lines.setVertexArrayMode(true);
-    GLboolean vertexArray = GL_FALSE, normalArray = GL_TRUE;
-    ASSERT_TRUE(view.runInContext([&] {
-        beginPixelFrame();
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, strayNormals);
-        lines.drawLines(&model, false);
-        vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
-        normalArray = glIsEnabled(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }));
-    EXPECT_TRUE(vertexArray);
-    EXPECT_FALSE(normalArray);
+    ArraySwitches found;
+    ASSERT_TRUE(drawOverStrayNormalArray(view, [&] { lines.drawLines(&model, false); }, found));
+    EXPECT_TRUE(found.vertexArray);
+    EXPECT_FALSE(found.normalArray);
     EXPECT_EQ(view.glPixel(32, 48), GlTestView::rgb(1, 0, 0));
 }
 
@@ -300,12 +219,12 @@ TEST_F(LineDraw, PickPassNamesEveryEdgeEvenWithoutColourSource) {
     vz_LineDraw lines;
     lines.setVertexArrayMode(true);
     GLboolean vertexArray = GL_TRUE;
-    const auto records = selectNames(view, [&] {
+    const auto records = selectNames(view, beginLitPixelFrame, [&] {
         glEnableClientState(GL_VERTEX_ARRAY);
         lines.drawLines(&model, true);
         vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
     });
-    const std::vector<std::vector<GLuint>> expected = {{7, 1}, {7, 4}, {7, 7}, {7, 10}};
+    const NameRecords expected = {{7, 1}, {7, 4}, {7, 7}, {7, 10}};
     EXPECT_EQ(records, expected);
     EXPECT_FALSE(vertexArray);
 }
@@ -320,8 +239,10 @@ TEST_F(LineDraw, ShapesWithoutEdgeListDrawNothing) {
         model.assignLineColor(1.0f, 1.0f, 1.0f);
         ASSERT_TRUE(drawOnce(model, true));
         EXPECT_EQ(countNotBackground(view), 0);
-        EXPECT_EQ(selectNames(view, [&] { vz_LineDraw().drawLines(&model, true); }).size(), 0u);
+        EXPECT_EQ(selectNames(view, beginLitPixelFrame, [&] { vz_LineDraw().drawLines(&model, true); }).size(),
+                  0u);
     }
 }
 
 }  // namespace
+}  // namespace render_test

@@ -4,13 +4,13 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
 #include "material/vz_Material.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
+#include "render/RenderTestSupport.h"
 #include "render/vz_PointDraw.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Light.h"
@@ -18,31 +18,8 @@
 #include "shape/vz_Point.h"
 #include "support/GlTestView.h"
 
+namespace render_test {
 namespace {
-
-constexpr int kViewSize = 64;
-using Rgba = GlTestView::Rgba;
-using Picture = std::vector<Rgba>;
-const Rgba kBackground = GlTestView::rgb(0.0f, 0.0f, 0.0f);
-// Colours such as 0.3 fall halfway between two bytes; GL may round either way.
-constexpr int kRounding = 1;
-
-// One pixel per unit with the origin at the lower left corner, so that a
-// vertex at (x + 0.5, y + 0.5) lies on the centre of pixel (x, y) in GL order.
-// Lighting is on with a bright light: points must come out unlit anyway.
-void beginPixelFrame() {
-    glViewport(0, 0, kViewSize, kViewSize);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, kViewSize, 0.0, kViewSize, -10.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-}
 
 // Pixels (in GL order) of the corners of a square face, which are also the
 // points of the point sets below, by id.
@@ -68,52 +45,11 @@ struct CornerPoints {
     }
 };
 
-Picture capture(const GlTestView& view) {
-    Picture picture;
-    for (int y = 0; y < view.pictureHeight(); ++y)
-        for (int x = 0; x < view.pictureWidth(); ++x) picture.push_back(view.glPixel(x, y));
-    return picture;
-}
-
-int countNotBackground(const GlTestView& view) {
-    return view.pictureWidth() * view.pictureHeight() - view.countNear(kBackground, 0);
-}
-
-Rgba ambientOf(const vz_Material& m) {
-    const float* c = m.getAmbient()->col;
-    return GlTestView::rgb(c[0], c[1], c[2]);
-}
-
 ::testing::AssertionResult pixelIs(const GlTestView& view, std::pair<int, int> at, const Rgba& expected) {
     const Rgba actual = view.glPixel(at.first, at.second);
     if (GlTestView::near(actual, expected, kRounding)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel " << at.first << ", " << at.second << " is " << actual
                                          << ", expected " << expected;
-}
-
-// Names of every hit record of a selection pass in which the model name 7 is
-// on the stack and fn draws.
-std::vector<std::vector<GLuint>> selectNames(GlTestView& view, const std::function<void()>& fn) {
-    std::vector<GLuint> buffer(1024);
-    GLint hits = 0;
-    view.runInContext([&] {
-        beginPixelFrame();
-        glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        glPushName(7);
-        fn();
-        hits = glRenderMode(GL_RENDER);
-    });
-    std::vector<std::vector<GLuint>> records;
-    std::size_t at = 0;
-    for (GLint h = 0; h < hits; ++h) {
-        const GLuint count = buffer[at];
-        records.emplace_back(buffer.begin() + static_cast<long>(at) + 3,
-                             buffer.begin() + static_cast<long>(at + 3 + count));
-        at += 3 + count;
-    }
-    return records;
 }
 
 class PointDraw : public ::testing::Test {
@@ -125,7 +61,7 @@ protected:
         vz_PointDraw points;
         points.setVertexArrayMode(arrayMode);
         return view.runInContext([&] {
-            beginPixelFrame();
+            beginLitPixelFrame();
             points.drawPoints(&model, false);
             lightingAfter = glIsEnabled(GL_LIGHTING);
         });
@@ -307,11 +243,7 @@ TEST_F(PointDraw, ArrayAndImmediateRoutesGiveTheSamePicture) {
             vz_PointDraw points;
             points.setVertexArrayMode(arrayMode);
             ASSERT_TRUE(view.runInContext([&] {
-                beginPixelFrame();
-                glMatrixMode(GL_PROJECTION);
-                glLoadIdentity();
-                glFrustum(-1.0, 1.0, -1.0, 1.0, 1.0, 10.0);
-                glMatrixMode(GL_MODELVIEW);
+                beginLitPerspectiveFrame();
                 glTranslatef(0.0f, 0.0f, -3.0f);
                 glRotatef(30.0f, 1.0f, 1.0f, 0.0f);
                 points.drawPoints(&model, false);
@@ -326,25 +258,16 @@ TEST_F(PointDraw, ArrayAndImmediateRoutesGiveTheSamePicture) {
 TEST_F(PointDraw, ArrayDrawUsesOnlyTheVertexArrayLeftEnabled) {
     // A normal array left enabled by another model's faces, far shorter than
     // this shape, is switched off before the array draw.
-    const vz_FVector strayNormals[1] = {{0.0f, 0.0f, 1.0f}};
     SquareFaces square;
     vz_Model model(&square.faces);
     model.setMaterialSource(VZ_MATSRC_MODEL);
     model.assignPointColor(1.0f, 0.0f, 0.0f);
     vz_PointDraw points;
     points.setVertexArrayMode(true);
-    GLboolean vertexArray = GL_FALSE, normalArray = GL_TRUE;
-    ASSERT_TRUE(view.runInContext([&] {
-        beginPixelFrame();
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, strayNormals);
-        points.drawPoints(&model, false);
-        vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
-        normalArray = glIsEnabled(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }));
-    EXPECT_TRUE(vertexArray);
-    EXPECT_FALSE(normalArray);
+    ArraySwitches found;
+    ASSERT_TRUE(drawOverStrayNormalArray(view, [&] { points.drawPoints(&model, false); }, found));
+    EXPECT_TRUE(found.vertexArray);
+    EXPECT_FALSE(found.normalArray);
     EXPECT_TRUE(pixelIs(view, kCorners[2], GlTestView::rgb(1, 0, 0)));
 }
 
@@ -356,7 +279,7 @@ TEST_F(PointDraw, PickPassNamesVerticesAndDrawablePointIdsEvenWithoutColourSourc
     corners.points.setPointDrawn(3, false);
     struct {
         vz_Shape* shape;
-        std::vector<std::vector<GLuint>> names;
+        NameRecords names;
     } cases[] = {
         {&square.faces, {{7, 2}, {7, 5}, {7, 8}, {7, 11}}},
         {&corners.points, {{7, 2}, {7, 8}, {7, 14}}},
@@ -367,7 +290,7 @@ TEST_F(PointDraw, PickPassNamesVerticesAndDrawablePointIdsEvenWithoutColourSourc
         vz_PointDraw points;
         points.setVertexArrayMode(true);
         GLboolean vertexArray = GL_TRUE;
-        const auto records = selectNames(view, [&] {
+        const auto records = selectNames(view, beginLitPixelFrame, [&] {
             glEnableClientState(GL_VERTEX_ARRAY);
             points.drawPoints(&model, true);
             vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
@@ -389,8 +312,10 @@ TEST_F(PointDraw, ShapesWithoutPointsDrawNothing) {
             ASSERT_TRUE(drawOnce(model, arrayMode));
             EXPECT_EQ(countNotBackground(view), 0);
         }
-        EXPECT_EQ(selectNames(view, [&] { vz_PointDraw().drawPoints(&model, true); }).size(), 0u);
+        EXPECT_EQ(selectNames(view, beginLitPixelFrame, [&] { vz_PointDraw().drawPoints(&model, true); }).size(),
+                  0u);
     }
 }
 
 }  // namespace
+}  // namespace render_test

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "math/vz_FVector.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
+#include "render/RenderTestSupport.h"
 #include "render/vz_GraphicsEngine.h"
 #include "render/vz_TextureDraw.h"
 #include "scene/vz_Projection.h"
@@ -28,28 +28,14 @@
 #include "support/ErrorCapture.h"
 #include "support/GlTestView.h"
 
+namespace render_test {
 namespace {
 
-constexpr int kViewSize = 64;
-using Rgba = GlTestView::Rgba;
-using Picture = std::vector<Rgba>;
-const Rgba kBackground = GlTestView::rgb(0.0f, 0.0f, 0.0f);
-// Modulated and blended colours fall between two bytes; GL may round either way.
-constexpr int kRounding = 1;
-
-// One pixel per unit with the origin at the lower left corner: a texture
-// spread over (0, 0) ... (64, 64) samples texel (x, y) of its buffer at
-// window pixel (x, y) in GL order. Texturing is on, as the engine leaves it
-// for texture models.
-void beginPixelFrame() {
-    glViewport(0, 0, kViewSize, kViewSize);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, kViewSize, 0.0, kViewSize, -10.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+// The pixel frame with texturing on, as the engine leaves it for texture
+// models: a texture spread over (0, 0) ... (64, 64) samples texel (x, y) of
+// its buffer at window pixel (x, y) in GL order.
+void beginTextureFrame() {
+    beginPixelFrame();
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
@@ -66,22 +52,6 @@ void paintPattern(vz_Image& image) {
 
 Rgba picturePixel(const vz_Image& image, int x, int y) {
     return Rgba{image.getR(x, y), image.getG(x, y), image.getB(x, y), 255};
-}
-
-Rgba ambientOf(const vz_Material& m) {
-    const float* c = m.getAmbient()->col;
-    return GlTestView::rgb(c[0], c[1], c[2]);
-}
-
-Picture capture(const GlTestView& view) {
-    Picture picture;
-    for (int y = 0; y < view.pictureHeight(); ++y)
-        for (int x = 0; x < view.pictureWidth(); ++x) picture.push_back(view.glPixel(x, y));
-    return picture;
-}
-
-int countNotBackground(const GlTestView& view) {
-    return view.pictureWidth() * view.pictureHeight() - view.countNear(kBackground, 0);
 }
 
 // Every window pixel (x, y) in GL order with x < width and y < height shows
@@ -123,7 +93,7 @@ protected:
     // on a black background; true when drawn.
     bool drawModels(const std::vector<std::pair<vz_Model*, vz_Vector>>& models, bool lightsOn = false) {
         return view.runInContext([&] {
-            beginPixelFrame();
+            beginTextureFrame();
             for (const auto& [model, at] : models) {
                 glPushMatrix();
                 glTranslated(at.x, at.y, at.z);
@@ -150,27 +120,8 @@ protected:
     }
 
     // Names of every hit record of a selection pass with model name 7 loaded.
-    std::vector<std::vector<GLuint>> pickNames(vz_Model& model) {
-        std::vector<GLuint> buffer(1024);
-        GLint hits = 0;
-        view.runInContext([&] {
-            beginPixelFrame();
-            glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
-            glRenderMode(GL_SELECT);
-            glInitNames();
-            glPushName(7);
-            renderer.drawTexture(&model, false, true);
-            hits = glRenderMode(GL_RENDER);
-        });
-        std::vector<std::vector<GLuint>> records;
-        std::size_t at = 0;
-        for (GLint h = 0; h < hits; ++h) {
-            const GLuint count = buffer[at];
-            records.emplace_back(buffer.begin() + static_cast<long>(at) + 3,
-                                 buffer.begin() + static_cast<long>(at + 3 + count));
-            at += 3 + count;
-        }
-        return records;
+    NameRecords pickNames(vz_Model& model) {
+        return selectNames(view, beginTextureFrame, [&] { renderer.drawTexture(&model, false, true); });
     }
 
     // Level-0 size and filters of a texture, read in the view's context.
@@ -319,7 +270,7 @@ TEST_F(TextureDraw, EnvironmentModeFollowsTheTextureMode) {
         rect.setTextureMode(c.textureMode);
         GLint environment = 0;
         ASSERT_TRUE(view.runInContext([&] {
-            beginPixelFrame();
+            beginTextureFrame();
             glTranslated(32.0, 32.0, 0.0);
             renderer.drawTexture(model.get(), false, false);
             glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
@@ -588,7 +539,7 @@ TEST_F(TextureDraw, BindCacheSkipsTheTextureBoundLast) {
     // draws it again: a cached bind leaves the untextured surface.
     const auto drawTwice = [&](bool resetBetween) {
         return view.runInContext([&] {
-            beginPixelFrame();
+            beginTextureFrame();
             glTranslated(32.0, 32.0, 0.0);
             renderer.drawTexture(model.get(), false, false);
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -785,13 +736,13 @@ TEST_F(TextureDraw, PickPassNamesTheElementsOfEveryKind) {
     vz_RectTexture rect(20.0f, 20.0f);
     rect.setImage(&image);
     vz_Model rectModel(&rect);
-    EXPECT_EQ(pickNames(rectModel), (std::vector<std::vector<GLuint>>{{7, 0}}));
+    EXPECT_EQ(pickNames(rectModel), (NameRecords{{7, 0}}));
 
     vz_TriTexture tri;
     tri.setTriangle({0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {0, 0}, {1, 0}, {0, 1});
     tri.setImage(&image);
     vz_Model triModel(&tri);
-    EXPECT_EQ(pickNames(triModel), (std::vector<std::vector<GLuint>>{{7, 0}}));
+    EXPECT_EQ(pickNames(triModel), (NameRecords{{7, 0}}));
 
     vz_MeshTexture mesh;
     ASSERT_TRUE(mesh.setMesh({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {20, 20, 0}, {30, 20, 0}, {20, 30, 0},
@@ -799,7 +750,7 @@ TEST_F(TextureDraw, PickPassNamesTheElementsOfEveryKind) {
                              std::vector<vz_TexCoord>(9)));
     mesh.setImage(&image);
     vz_Model meshModel(&mesh);
-    EXPECT_EQ(pickNames(meshModel), (std::vector<std::vector<GLuint>>{{7, 0}, {7, 3}, {7, 6}}));
+    EXPECT_EQ(pickNames(meshModel), (NameRecords{{7, 0}, {7, 3}, {7, 6}}));
 
     // The face set is picked even with an image too small to draw; its
     // coordinates are not needed.
@@ -809,7 +760,7 @@ TEST_F(TextureDraw, PickPassNamesTheElementsOfEveryKind) {
     ASSERT_TRUE(ifs.getFaceSet().buildFromArrays(2, 3, triangles, 4, corners, 0));
     ifs.setImage(&empty);
     vz_Model ifsModel(&ifs);
-    EXPECT_EQ(pickNames(ifsModel), (std::vector<std::vector<GLuint>>{{7, 0}, {7, 3}}));
+    EXPECT_EQ(pickNames(ifsModel), (NameRecords{{7, 0}, {7, 3}}));
 
     // The other kinds need a drawable buffer, every kind an image.
     rect.setImage(&empty);
@@ -859,3 +810,5 @@ TEST_F(TextureDraw, EngineDrawsTexturedModelsBetweenOthers) {
     EXPECT_EQ(engine.getTextureBytes(), 0);
     vz_GraphicsEngine::contextGeneration = savedGeneration;
 }
+
+}  // namespace render_test

@@ -10,24 +10,13 @@
 #include "material/vz_Material.h"
 #include "math/vz_FVector.h"
 #include "model/vz_Model.h"
+#include "render/vz_DrawSupport.h"
 #include "shape/vz_Array.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Point.h"
 #include "shape/vz_Shape.h"
 
 namespace {
-
-// The shape as a face set when its kind belongs to the indexed-face-set
-// family, else null. The kind alone is not trusted: a shape of a family kind
-// that is not really a face set is treated like any unknown kind.
-const vz_IndexFaceSet* faceSetOf(const vz_Shape* shape) {
-    switch (static_cast<int>(shape->getType())) {
-    case 10: case 11: case 12: case 14: case 15: case 16:
-        return dynamic_cast<const vz_IndexFaceSet*>(shape);
-    default:
-        return nullptr;
-    }
-}
 
 // The shape as a point set when its kind belongs to the point-set family.
 // Half-edge solid kinds (6, 8, 13, 46) have no point routine and, like
@@ -47,20 +36,8 @@ GLsizei vertexCountOf(const vz_IndexFaceSet& faceSet) {
         static_cast<std::size_t>(faceSet.getVertexCount()), faceSet.getPositions().size()));
 }
 
-// An array draw fetches every enabled client array, and the face and texture
-// renderers leave theirs enabled pointing at another model's data, possibly
-// shorter than this one or already freed. Points use positions only.
-void useVertexArrayOnly(const vz_FVector* positions) {
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions);
-}
-
-const vz_Color* modelPointColor(vz_Model* model) {
-    const vz_Color* color = model->getEffectivePointColor();
-    return color != nullptr ? color : model->getEffectiveMaterial()->getAmbient();
+const vz_Color* modelPointColor(const vz_Model* model) {
+    return vz_DrawSupport::ownColorOrAmbient(model->getEffectivePointColor(), model);
 }
 
 }  // namespace
@@ -96,7 +73,7 @@ void vz_PointDraw::drawPoints(vz_Model* model, bool pickPass) {
 
 void vz_PointDraw::drawColorPoints(vz_Model* model, bool useModelColor) {
     vz_Shape* shape = model->getAttachedShape();
-    const vz_IndexFaceSet* faceSet = faceSetOf(shape);
+    const vz_IndexFaceSet* faceSet = vz_DrawSupport::faceSetOf(shape);
     const vz_Point* pointSet = faceSet == nullptr ? pointSetOf(shape) : nullptr;
     if (faceSet == nullptr && pointSet == nullptr) return;
 
@@ -108,7 +85,7 @@ void vz_PointDraw::drawColorPoints(vz_Model* model, bool useModelColor) {
         const GLsizei count = vertexCountOf(*faceSet);
         const vz_FVector* positions = faceSet->getPositions().data();
         if (vertexArrayMode) {
-            useVertexArrayOnly(positions);
+            vz_DrawSupport::useVertexArrayOnly(positions);
             glDrawArrays(GL_POINTS, 0, count);
             return;
         }
@@ -122,7 +99,7 @@ void vz_PointDraw::drawColorPoints(vz_Model* model, bool useModelColor) {
     // One array call covers a gap-free set with every point drawn; a hidden
     // point would show in it, so sets with hidden points take the walk below.
     if (vertexArrayMode && points.isGapFree() && pointSet->isAllDrawn()) {
-        useVertexArrayOnly(points.getData());
+        vz_DrawSupport::useVertexArrayOnly(points.getData());
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(pointSet->getPointCount()));
         return;
     }
@@ -135,7 +112,7 @@ void vz_PointDraw::drawColorPoints(vz_Model* model, bool useModelColor) {
 
 void vz_PointDraw::drawPalettePoints(vz_Model* model) {
     vz_Shape* shape = model->getAttachedShape();
-    if (faceSetOf(shape) != nullptr) {
+    if (vz_DrawSupport::faceSetOf(shape) != nullptr) {
         drawColorPoints(model, true);
         return;
     }
@@ -166,7 +143,7 @@ void vz_PointDraw::drawPalettePoints(vz_Model* model) {
 
 void vz_PointDraw::pickPoints(vz_Model* model) {
     const vz_Shape* shape = model->getAttachedShape();
-    if (const vz_IndexFaceSet* faceSet = faceSetOf(shape)) {
+    if (const vz_IndexFaceSet* faceSet = vz_DrawSupport::faceSetOf(shape)) {
         const GLsizei count = vertexCountOf(*faceSet);
         const vz_FVector* positions = faceSet->getPositions().data();
         glDisableClientState(GL_VERTEX_ARRAY);

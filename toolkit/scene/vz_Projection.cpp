@@ -65,23 +65,22 @@ void vz_Perspective::setParameters(double newFovy, double newNear, double newFar
     setFar(newFar);
 }
 
-vz_Frustum::vz_Frustum(double left, double right, double bottom, double top, double near,
-                       double far)
-    : vz_ProjectBase(VZ_PROJECTION_FRUSTUM) {
+vz_ClipBox::vz_ClipBox(int mode, double left, double right, double bottom, double top,
+                       double near, double far)
+    : vz_ProjectBase(mode) {
     setParameters(left, right, bottom, top, near, far);
 }
 
-vz_Frustum::vz_Frustum(const vz_Frustum& other) : vz_ProjectBase(VZ_PROJECTION_FRUSTUM) {
+vz_ClipBox::vz_ClipBox(int mode, const vz_ClipBox& other) : vz_ProjectBase(mode) {
     setParameters(other.left, other.right, other.bottom, other.top, other.near, other.far);
 }
 
-vz_Frustum& vz_Frustum::operator=(const vz_Frustum& other) {
-    setProjectionMode(VZ_PROJECTION_FRUSTUM);
+void vz_ClipBox::assignBox(int mode, const vz_ClipBox& other) {
+    setProjectionMode(mode);
     setParameters(other.left, other.right, other.bottom, other.top, other.near, other.far);
-    return *this;
 }
 
-void vz_Frustum::setParameters(double newLeft, double newRight, double newBottom,
+void vz_ClipBox::setParameters(double newLeft, double newRight, double newBottom,
                                double newTop, double newNear, double newFar) {
     left = newLeft;
     right = newRight;
@@ -91,28 +90,24 @@ void vz_Frustum::setParameters(double newLeft, double newRight, double newBottom
     far = newFar;
 }
 
-vz_Ortho::vz_Ortho(double left, double right, double bottom, double top, double near,
-                   double far)
-    : vz_ProjectBase(VZ_PROJECTION_ORTHO) {
-    setParameters(left, right, bottom, top, near, far);
-}
+vz_Frustum::vz_Frustum(double left, double right, double bottom, double top, double near,
+                       double far)
+    : vz_ClipBox(VZ_PROJECTION_FRUSTUM, left, right, bottom, top, near, far) {}
 
-vz_Ortho::vz_Ortho(const vz_Ortho& other) : vz_ProjectBase(VZ_PROJECTION_ORTHO) {
-    setParameters(other.left, other.right, other.bottom, other.top, other.near, other.far);
-}
+vz_Frustum::vz_Frustum(const vz_Frustum& other) : vz_ClipBox(VZ_PROJECTION_FRUSTUM, other) {}
 
-vz_Ortho& vz_Ortho::operator=(const vz_Ortho& other) {
-    setProjectionMode(VZ_PROJECTION_ORTHO);
-    setParameters(other.left, other.right, other.bottom, other.top, other.near, other.far);
+vz_Frustum& vz_Frustum::operator=(const vz_Frustum& other) {
+    assignBox(VZ_PROJECTION_FRUSTUM, other);
     return *this;
 }
 
-void vz_Ortho::setParameters(double newLeft, double newRight, double newBottom, double newTop,
-                             double newNear, double newFar) {
-    left = newLeft;
-    right = newRight;
-    bottom = newBottom;
-    top = newTop;
-    near = newNear;
-    far = newFar;
+vz_Ortho::vz_Ortho(double left, double right, double bottom, double top, double near,
+                   double far)
+    : vz_ClipBox(VZ_PROJECTION_ORTHO, left, right, bottom, top, near, far) {}
+
+vz_Ortho::vz_Ortho(const vz_Ortho& other) : vz_ClipBox(VZ_PROJECTION_ORTHO, other) {}
+
+vz_Ortho& vz_Ortho::operator=(const vz_Ortho& other) {
+    assignBox(VZ_PROJECTION_ORTHO, other);
+    return *this;
 }

@@ -60,15 +60,10 @@ private:
     double far = kDefaultFar;
 };
 
-// A general perspective frustum given by its six clipping values; every value
-// is accepted.
-class vz_Frustum : public vz_ProjectBase {
+// The six clipping values shared by the frustum and the ortho box; every
+// value is accepted. Only the two boxes are made from it.
+class vz_ClipBox : public vz_ProjectBase {
 public:
-    explicit vz_Frustum(double left = -10.0, double right = 10.0, double bottom = -10.0,
-                        double top = 10.0, double near = 1.0, double far = 6000.0);
-    vz_Frustum(const vz_Frustum& other);
-    vz_Frustum& operator=(const vz_Frustum& other);
-
     void setLeft(double value) { left = value; }
     void setRight(double value) { right = value; }
     void setBottom(double value) { bottom = value; }
@@ -84,6 +79,16 @@ public:
     double getTop() const { return top; }
     double getNear() const { return near; }
     double getFar() const { return far; }
+
+protected:
+    vz_ClipBox(int mode, double left, double right, double bottom, double top, double near,
+               double far);
+    // Copies name the box's own mode (hence type) and take only the other's
+    // six values, whatever mode it was set to through setProjectionMode.
+    vz_ClipBox(int mode, const vz_ClipBox& other);
+    void assignBox(int mode, const vz_ClipBox& other);
+    vz_ClipBox(const vz_ClipBox&) = delete;
+    vz_ClipBox& operator=(const vz_ClipBox&) = delete;
 
 private:
     double left = 0.0;
@@ -94,36 +99,22 @@ private:
     double far = 0.0;
 };
 
+// A general perspective frustum given by its six clipping values; every value
+// is accepted.
+class vz_Frustum : public vz_ClipBox {
+public:
+    explicit vz_Frustum(double left = -10.0, double right = 10.0, double bottom = -10.0,
+                        double top = 10.0, double near = 1.0, double far = 6000.0);
+    vz_Frustum(const vz_Frustum& other);
+    vz_Frustum& operator=(const vz_Frustum& other);
+};
+
 // An orthographic box given by its six clipping values; every value is
 // accepted.
-class vz_Ortho : public vz_ProjectBase {
+class vz_Ortho : public vz_ClipBox {
 public:
     explicit vz_Ortho(double left = -500.0, double right = 500.0, double bottom = -500.0,
                       double top = 500.0, double near = 0.0, double far = 10000.0);
     vz_Ortho(const vz_Ortho& other);
     vz_Ortho& operator=(const vz_Ortho& other);
-
-    void setLeft(double value) { left = value; }
-    void setRight(double value) { right = value; }
-    void setBottom(double value) { bottom = value; }
-    void setTop(double value) { top = value; }
-    void setNear(double value) { near = value; }
-    void setFar(double value) { far = value; }
-    void setParameters(double left, double right, double bottom, double top, double near,
-                       double far);
-
-    double getLeft() const { return left; }
-    double getRight() const { return right; }
-    double getBottom() const { return bottom; }
-    double getTop() const { return top; }
-    double getNear() const { return near; }
-    double getFar() const { return far; }
-
-private:
-    double left = 0.0;
-    double right = 0.0;
-    double bottom = 0.0;
-    double top = 0.0;
-    double near = 0.0;
-    double far = 0.0;
 };

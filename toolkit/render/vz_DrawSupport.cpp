@@ -1,0 +1,31 @@
+#include "render/vz_DrawSupport.h"
+
+#include <GL/gl.h>
+
+#include "material/vz_Color.h"
+#include "material/vz_Material.h"
+#include "math/vz_FVector.h"
+#include "model/vz_Model.h"
+#include "shape/vz_IndexFaceSet.h"
+#include "shape/vz_Shape.h"
+
+const vz_IndexFaceSet* vz_DrawSupport::faceSetOf(const vz_Shape* shape) {
+    switch (static_cast<int>(shape->getType())) {
+    case 10: case 11: case 12: case 14: case 15: case 16:
+        return dynamic_cast<const vz_IndexFaceSet*>(shape);
+    default:
+        return nullptr;
+    }
+}
+
+void vz_DrawSupport::useVertexArrayOnly(const vz_FVector* positions) {
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+}
+
+const vz_Color* vz_DrawSupport::ownColorOrAmbient(const vz_Color* own, const vz_Model* model) {
+    return own != nullptr ? own : model->getEffectiveMaterial()->getAmbient();
+}

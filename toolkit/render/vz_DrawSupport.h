@@ -1,0 +1,29 @@
+#pragma once
+
+class vz_Color;
+class vz_IndexFaceSet;
+class vz_Model;
+class vz_Shape;
+struct vz_FVector;
+
+// Pieces shared by the line and point renderers; not part of the toolkit's
+// drawing interface.
+class vz_DrawSupport {
+public:
+    // The shape as a face set when its kind belongs to the indexed-face-set
+    // family, else null. The kind alone is not trusted: a shape of a family
+    // kind that is not really a face set is treated like any unknown kind.
+    // Half-edge solid kinds (6, 7, 8, 13, 46) have no line routine and get
+    // null here too.
+    static const vz_IndexFaceSet* faceSetOf(const vz_Shape* shape);
+
+    // An array draw fetches every enabled client array, and the face and
+    // texture renderers leave theirs enabled pointing at another model's data,
+    // possibly shorter than this one or already freed. Lines and points use
+    // positions only: every other array is switched off.
+    static void useVertexArrayOnly(const vz_FVector* positions);
+
+    // The model's own line or point colour when it has one, else the ambient
+    // colour of its effective material.
+    static const vz_Color* ownColorOrAmbient(const vz_Color* own, const vz_Model* model);
+};
