@@ -3,15 +3,22 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstddef>
 
+#include "image/vz_Image.h"
 #include "material/vz_Color.h"
 #include "material/vz_Material.h"
 #include "math/vz_Angle.h"
+#include "math/vz_HVector.h"
+#include "math/vz_Matrix.h"
+#include "math/vz_Tolerance.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
 #include "render/vz_FaceDraw.h"
 #include "render/vz_LineDraw.h"
+#include "render/vz_PickData.h"
+#include "render/vz_Plane.h"
 #include "render/vz_PointDraw.h"
 #include "render/vz_TextureDraw.h"
 #include "scene/vz_DisplayLink.h"
@@ -42,6 +49,46 @@ constexpr GLfloat kPolygonOffsetUnits = 1.0f;
 constexpr GLfloat kAlphaReference = 0.01f;
 
 constexpr GLfloat kNoSpotCutoff = 180.0f;
+
+// A selection hit record: name count, minimum depth, maximum depth, then the
+// names. Every primitive of a pick pass carries two names: the model's pick
+// name and the element name (index * 3 + kind).
+constexpr std::size_t kHitHeaderWords = 3;
+constexpr GLuint kPickNameCount = 2;
+constexpr GLuint kElementKinds = 3;
+// Depths in hit records are scaled to the full unsigned 32-bit range.
+constexpr double kMaxSelectDepth = 4294967295.0;
+
+// Below this a homogeneous fourth component is too small to divide by.
+constexpr double kHomogeneousTolerance = kScaleTolerance;
+
+vz_ObjectType elementTypeOfKind(GLuint kind) {
+    switch (kind) {
+        case 0:
+            return VZ_LOOP;
+        case 1:
+            return VZ_EDGE;
+        default:
+            return VZ_VERTEX;
+    }
+}
+
+// A GL matrix (column-major) as a vz_Matrix (row-major).
+vz_Matrix matrixFromGL(const GLdouble gl[16]) {
+    vz_Matrix m;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) m[row][col] = gl[4 * col + row];
+    return m;
+}
+
+// M * (v, w), divided by its fourth component. False when that component is
+// too small to divide by.
+bool projectHomogeneous(const vz_Matrix& m, const vz_HVector& v, vz_Vector* out) {
+    const vz_HVector r = m * v;
+    if (std::fabs(r.w) < kHomogeneousTolerance) return false;
+    *out = vz_Vector(r.x / r.w, r.y / r.w, r.z / r.w);
+    return true;
+}
 
 bool isTextureKind(int type) { return type >= VZ_RECTTEXTURE && type <= VZ_IFSTEXTURE; }
 
@@ -496,5 +543,210 @@ void vz_GraphicsEngine::dispatchRenderers(vz_Model* model, bool lightsOn, bool p
         glEnable(GL_LIGHTING);
     } else {
         glDisable(GL_LIGHTING);
+    }
+}
+
+// --- picking ----------------------------------------------------------------
+
+static_assert(sizeof(GLuint) == sizeof(std::uint32_t), "the selection buffer is handed to GL");
+
+void vz_GraphicsEngine::pickElements(vz_PickData* data, int pickSize, int x, int y) {
+    if (data == nullptr) return;
+    // An area of no pixels holds nothing; GLU would instead leave the pick
+    // matrix out and so select the whole view.
+    if (pickSize < 1) {
+        data->clearEntries();
+        return;
+    }
+    applyPickProjection(pickSize, x, y);
+    applyCamera();
+    drawDisplayLists(true);
+    const GLint hits = glRenderMode(GL_RENDER);
+    decodeHits(data, hits);
+    applyViewProjection();
+}
+
+void vz_GraphicsEngine::applyPickProjection(int pickSize, int x, int y) {
+    glViewport(0, 0, viewWidth, viewHeight);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glSelectBuffer(kSelectBufferSize, selectBuffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPickMatrix(static_cast<GLdouble>(x), static_cast<GLdouble>(viewHeight - y),
+                  static_cast<GLdouble>(pickSize), static_cast<GLdouble>(pickSize), viewport);
+    if (displayLink != nullptr) {
+        loadProjection(displayLink->getProjection());
+    } else {
+        loadDefaultProjection();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
+}
+
+void vz_GraphicsEngine::decodeHits(vz_PickData* data, int hits) {
+    data->clearEntries();
+    // A negative count means the records overflowed the buffer: what GL
+    // left there is incomplete, so nothing of it is used.
+    if (hits <= 0) return;
+    const std::size_t end = kSelectBufferSize;
+    std::size_t pos = 0;
+    for (int i = 0; i < hits; ++i) {
+        if (end - pos < kHitHeaderWords) break;
+        const GLuint nameCount = selectBuffer[pos];
+        // Each record is walked by its own name count, so a primitive drawn
+        // under some other number of names (by a model's draw hook, say)
+        // cannot shift the records after it.
+        if (nameCount > end - pos - kHitHeaderWords) break;
+        const GLuint* record = &selectBuffer[pos];
+        pos += kHitHeaderWords + nameCount;
+        if (nameCount != kPickNameCount) continue;
+        const GLuint modelName = record[3];
+        const GLuint elementName = record[4];
+        if (modelName >= pickModels.size()) continue;
+        data->appendEntry(pickModels[modelName], static_cast<int>(elementName / kElementKinds),
+                          elementTypeOfKind(elementName % kElementKinds),
+                          record[1] / kMaxSelectDepth, record[2] / kMaxSelectDepth);
+    }
+}
+
+// --- window and space conversions -----------------------------------------
+
+vz_Matrix vz_GraphicsEngine::computeViewProjection() {
+    GLdouble projection[16];
+    GLdouble modelview[16];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    applyCamera();
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glPopMatrix();
+    return matrixFromGL(projection) * matrixFromGL(modelview);
+}
+
+bool vz_GraphicsEngine::windowToLine(double x, double y, vz_Vector* nearPoint,
+                                     vz_Vector* farPoint) {
+    vz_Matrix m = computeViewProjection();
+    // An empty view has no window points to convert.
+    if (viewport[2] <= 0 || viewport[3] <= 0) return false;
+    if (!m.invert()) return false;
+    const double flippedY = viewHeight - y - 1.0;
+    const double nx = (x - viewport[0]) * 2.0 / viewport[2] - 1.0;
+    const double ny = (flippedY - viewport[1]) * 2.0 / viewport[3] - 1.0;
+    vz_Vector nearP;
+    vz_Vector farP;
+    if (!projectHomogeneous(m, vz_HVector(nx, ny, -1.0, 1.0), &nearP)) return false;
+    if (!projectHomogeneous(m, vz_HVector(nx, ny, 1.0, 1.0), &farP)) return false;
+    *nearPoint = nearP;
+    *farPoint = farP;
+    return true;
+}
+
+bool vz_GraphicsEngine::windowToPlane(double x, double y, const vz_Plane& plane, vz_Vector* out) {
+    if (displayLink == nullptr || out == nullptr) return false;
+    if (contextGeneration > 2) applyViewProjection();
+    vz_Vector nearPoint;
+    vz_Vector farPoint;
+    if (!windowToLine(x, y, &nearPoint, &farPoint)) return false;
+    return plane.intersectLine(nearPoint, farPoint, out);
+}
+
+bool vz_GraphicsEngine::windowToSpace(double x, double y, double distance, vz_Vector* out) {
+    if (displayLink == nullptr || out == nullptr) return false;
+    if (contextGeneration > 2) applyViewProjection();
+    vz_Vector nearPoint;
+    vz_Vector farPoint;
+    if (!windowToLine(x, y, &nearPoint, &farPoint)) return false;
+    vz_Vector direction = farPoint - nearPoint;
+    if (!direction.unitize()) return false;
+    const vz_Model* camera = displayLink->getCamera();
+    const vz_Vector base = camera != nullptr ? camera->getGlobalPos() : vz_Vector();
+    *out = base + direction * distance;
+    return true;
+}
+
+bool vz_GraphicsEngine::spaceToWindow(const vz_Vector& position, vz_Vector* out) {
+    if (out == nullptr) return false;
+    if (contextGeneration > 2) applyViewProjection();
+    const vz_Matrix m = computeViewProjection();
+    if (viewport[2] <= 0 || viewport[3] <= 0) return false;
+    vz_Vector r;
+    if (!projectHomogeneous(m, vz_HVector(position, 1.0), &r)) return false;
+    *out = vz_Vector(viewport[0] + viewport[2] * (r.x + 1.0) / 2.0,
+                     viewport[1] + viewHeight - 1.0 - viewport[3] * (r.y + 1.0) / 2.0,
+                     (r.z + 1.0) / 2.0);
+    return true;
+}
+
+// --- capture ----------------------------------------------------------------
+
+bool vz_GraphicsEngine::captureImage(vz_Image* image, bool fromBackBuffer) {
+    if (image == nullptr) return false;
+    if (image->getWidth() != viewWidth || image->getHeight() != viewHeight) {
+        if (!image->resizeImage(viewWidth, viewHeight, true)) return false;
+    }
+    if (viewWidth <= 0 || viewHeight <= 0) return true;
+
+    GLboolean doubleBuffered = GL_FALSE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    if (fromBackBuffer || !doubleBuffered) {
+        // A single-buffered context draws straight into the front buffer,
+        // which then holds the picture and can be read as it is.
+        glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
+        readPixelsInto(image);
+        return true;
+    }
+    // The picture on show: a swapped front buffer cannot be read back
+    // reliably (software and composited GL return black or stale pixels),
+    // so the frame is drawn again into the back buffer and read from there
+    // before any swap. Only the back buffer changes; the next frame clears
+    // it anyway. A stereo view is drawn once, as the ordinary view.
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glDrawBuffer(GL_BACK);
+    renderView();
+    glReadBuffer(GL_BACK);
+    readPixelsInto(image);
+    glDrawBuffer(static_cast<GLenum>(drawBuffer));
+    return true;
+}
+
+void vz_GraphicsEngine::readPixelsInto(vz_Image* image) {
+    const std::size_t rowBytes = static_cast<std::size_t>(viewWidth) * 3;
+    // Zero-filled, so rows beyond a smaller drawable read as black rather
+    // than as the previous capture.
+    readBuffer.assign(rowBytes * static_cast<std::size_t>(viewHeight), 0);
+    // The buffer is sized for tightly packed rows; the pack state must say
+    // so even when the view's GL set-up has not run on this context yet.
+    GLint alignment = 4;
+    GLint rowLength = 0;
+    GLint skipRows = 0;
+    GLint skipPixels = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadPixels(0, 0, viewWidth, viewHeight, GL_RGB, GL_UNSIGNED_BYTE, readBuffer.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+
+    // GL rows run bottom-up; the image counts rows from the top.
+    for (int i = 0; i < viewHeight; ++i) {
+        const std::uint8_t* row = &readBuffer[rowBytes * static_cast<std::size_t>(i)];
+        const int imageRow = viewHeight - i - 1;
+        for (int j = 0; j < viewWidth; ++j) {
+            const std::uint8_t* p = row + 3 * static_cast<std::size_t>(j);
+            image->setRGB(j, imageRow, p[0], p[1], p[2]);
+        }
     }
 }

@@ -4,10 +4,16 @@
 #include <memory>
 #include <vector>
 
+#include "math/vz_Matrix.h"
+#include "math/vz_Vector.h"
+
 class vz_DisplayLink;
 class vz_FaceDraw;
+class vz_Image;
 class vz_LineDraw;
 class vz_Model;
+class vz_PickData;
+class vz_Plane;
 class vz_PointDraw;
 class vz_ProjectBase;
 class vz_Scene;
@@ -69,6 +75,34 @@ public:
     // Bytes held in GL textures by all texture renderers.
     int getTextureBytes() const;
 
+    // --- view queries: on demand, outside the frame, with the context current.
+    // Window coordinates are pixels from the top-left corner, y downward.
+
+    // Draws the scene in selection mode through a pickSize x pickSize pixel
+    // area centred on window point (x, y) and replaces the entries of data by
+    // one per element hit, in the order GL reports them. A null data is
+    // ignored. Leaves the ordinary viewport and projection loaded.
+    void pickElements(vz_PickData* data, int pickSize, int x, int y);
+    // Where the view line through window point (x, y) meets the plane. False,
+    // with out unwritten, without a scene, for an empty view, or when the
+    // line runs parallel to the plane.
+    bool windowToPlane(double x, double y, const vz_Plane& plane, vz_Vector* out);
+    // The point at the given distance from the camera along the view line
+    // through window point (x, y). False, with out unwritten, without a
+    // scene or for an empty view.
+    bool windowToSpace(double x, double y, double distance, vz_Vector* out);
+    // Window x, window y and depth (0 near ... 1 far) of a space point under
+    // the projection currently loaded. False, with out unwritten, for an
+    // empty view or a point in the camera's plane.
+    bool spaceToWindow(const vz_Vector& position, vz_Vector* out);
+    // Reads the view's colour buffer into image, top row first, resizing it
+    // to the view. fromBackBuffer reads the back buffer as it stands (inside
+    // a draw, before the swap); otherwise the picture on show is delivered
+    // by drawing the frame again into the back buffer and reading that,
+    // because the front buffer of a composited or software GL cannot be read
+    // back reliably once swapped. False for a null image.
+    bool captureImage(vz_Image* image, bool fromBackBuffer);
+
 private:
     void applyViewProjection();
     void applyEyeProjection(int eye);
@@ -90,6 +124,17 @@ private:
     void applyModelTransform(const vz_Model* model);
     void dispatchRenderers(vz_Model* model, bool lightsOn, bool pickPass);
 
+    void applyPickProjection(int pickSize, int x, int y);
+    // Turns the selection buffer's hit records into entries of data.
+    void decodeHits(vz_PickData* data, int hits);
+    // Projection x modelview (with the camera) as GL has them; also reads
+    // the GL viewport into viewport.
+    vz_Matrix computeViewProjection();
+    // The near and far points of the view line through window point (x, y).
+    bool windowToLine(double x, double y, vz_Vector* nearPoint, vz_Vector* farPoint);
+    // Reads the current read buffer into readBuffer and then into image.
+    void readPixelsInto(vz_Image* image);
+
     std::unique_ptr<vz_PointDraw> pointDraw;
     std::unique_ptr<vz_LineDraw> lineDraw;
     std::unique_ptr<vz_FaceDraw> faceDraw;
@@ -99,9 +144,16 @@ private:
     int lastDisplayId = -1;
     int viewWidth = 0;
     int viewHeight = 0;
+    // Selection buffer of the pick pass: room for 512 two-name hit records.
+    static constexpr int kSelectBufferSize = 2560;
+    std::uint32_t selectBuffer[kSelectBufferSize] = {};
     bool vertexArrayMode = false;
     bool viewportDirty = false;
     bool textureActive = false;  // whether this engine left GL_TEXTURE_2D enabled
     // Models in the order the last pick pass named them: index = pick name.
     std::vector<vz_Model*> pickModels;  // not owned
+    // The GL viewport (x, y, width, height) read by the last conversion.
+    int viewport[4] = {0, 0, 0, 0};
+    // RGB rows of the last capture, bottom row first as GL reads them.
+    std::vector<std::uint8_t> readBuffer;
 };

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "base/vz_BaseObject.h"
+#include "math/vz_Vector.h"
+
+// An infinite plane: a base point, two unit in-plane axes and the unit
+// normal along axisU x axisV. The view queries intersect view lines with it.
+// A definition either redefines the plane completely or, refused on
+// degenerate input, leaves it as it was.
+class vz_Plane : public vz_BaseObject {
+public:
+    vz_Plane() : vz_BaseObject(VZ_PLANE) {}
+    vz_Plane(const vz_Plane&) = default;
+    vz_Plane& operator=(const vz_Plane&) = default;
+    virtual ~vz_Plane() = default;
+
+    // False for a null normal. A normal along z gets the axes x and +-y.
+    bool defineByNormal(const vz_Vector& origin, const vz_Vector& normal);
+    // Through p0, p1, p2 with the axes along p1 - p0 and p2 - p0 (not
+    // necessarily perpendicular). False for (nearly) collinear points.
+    bool defineByPoints(const vz_Vector& p0, const vz_Vector& p1, const vz_Vector& p2);
+    // Spanned by u and by v made perpendicular to u. False for (nearly)
+    // parallel axes.
+    bool defineByAxes(const vz_Vector& origin, const vz_Vector& u, const vz_Vector& v);
+
+    vz_Vector getOrigin() const { return origin; }
+    vz_Vector getAxisU() const { return axisU; }
+    vz_Vector getAxisV() const { return axisV; }
+    vz_Vector getPlaneNormal() const { return normal; }
+
+    // Distance of the coordinate origin from the plane.
+    double distanceFromOrigin() const;
+    double distanceTo(const vz_Vector& point) const;
+    // origin + a * axisU + b * axisV.
+    vz_Vector pointAt(double a, double b) const;
+
+    bool isParallelToVector(const vz_Vector& v) const;
+    bool isParallelToPlane(const vz_Plane& other) const;
+    bool isPerpendicularTo(const vz_Plane& other) const;
+
+    // The crossings of the unbounded line through p0 and p1, where t = 0 at
+    // p0 and 1 at p1, and (a, b) are plane coordinates along axisU and axisV
+    // from the origin. All are false, with the outputs unwritten, for a line
+    // parallel to the plane (or lying in it). A null output is skipped.
+    bool lineParameter(const vz_Vector& p0, const vz_Vector& p1, double* t) const;
+    bool intersectLine(const vz_Vector& p0, const vz_Vector& p1, vz_Vector* out) const;
+    bool intersectLineUV(const vz_Vector& p0, const vz_Vector& p1, vz_Vector* out, double* t,
+                         double* a, double* b) const;
+    bool lineUV(const vz_Vector& p0, const vz_Vector& p1, double* a, double* b) const;
+
+private:
+    void updateOriginDistance() const;
+
+    vz_Vector origin{0.0, 0.0, 0.0};
+    vz_Vector axisU{1.0, 0.0, 0.0};
+    vz_Vector axisV{0.0, 1.0, 0.0};
+    vz_Vector normal{0.0, 0.0, 1.0};
+    // A cache of normal . origin, filled by the first query that needs it, so
+    // the queries stay usable on a const plane.
+    mutable double originDistance = 0.0;
+    mutable bool originDistanceValid = false;
+};
