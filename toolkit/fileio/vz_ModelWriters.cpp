@@ -31,6 +31,13 @@ public:
     bool isOpen() const { return fp != nullptr; }
 
     void put(const char* text) { std::fputs(text, fp); }
+    // prefix, text and a newline, as print("<prefix>%s\n", text) would write
+    // them, without parsing a format for every line.
+    void putLine(const char* prefix, const std::string& text) {
+        std::fputs(prefix, fp);
+        std::fwrite(text.data(), 1, text.size(), fp);
+        std::fputc('\n', fp);
+    }
     void print(const char* format, ...) VZ_PRINTF_FORMAT(2, 3) {
         va_list args;
         va_start(args, format);
@@ -52,14 +59,19 @@ private:
 
 std::string format(const char* fmt, ...) VZ_PRINTF_FORMAT(1, 2);
 std::string format(const char* fmt, ...) {
+    // Lines are short: one pass into a stack buffer covers them, and only a
+    // longer text is formatted a second time at its full length.
+    char buffer[256];
     va_list args;
     va_start(args, fmt);
     va_list again;
     va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, fmt, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
     std::string text;
-    if (length > 0) {
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {
+        text.assign(buffer, static_cast<std::size_t>(length));
+    } else if (length > 0) {
         text.resize(static_cast<std::size_t>(length) + 1);
         std::vsnprintf(&text[0], text.size(), fmt, again);
         text.resize(static_cast<std::size_t>(length));
@@ -156,11 +168,10 @@ bool vz_VRMLOut::writeFile(const std::string& fileName, const std::vector<double
 
     out.put("\t\t\t\tcoordIndex [\n");
     const int faces = faceSet->getFaceCount();
+    const int corners = faceSet->getCornerCount();
     for (int f = 0; f < faces; ++f) {
         out.put("\t\t\t\t\t\t");
-        for (int index : faceSet->getFaceVertices(f)) {
-            out.print("%d, ", index);
-        }
+        for (int k = 0; k < corners; ++k) out.print("%d, ", faceSet->getFaceVertex(f, k));
         out.put(f + 1 < faces ? "-1,\n" : "-1\n");
     }
     out.put("\t\t\t\t]\n");
@@ -196,25 +207,26 @@ bool vz_STLOut::write(const std::string& fileName) {
 
     out.put("solid design\n");
     const int faces = faceSet->getFaceCount();
-    for (int f = 0; f < faces; ++f) {
-        const std::vector<int> corners = faceSet->getFaceVertices(f);
+    const int corners = faceSet->getCornerCount();
+    for (int f = 0; corners >= 3 && f < faces; ++f) {
         // STL knows only triangles: a quadrilateral goes out as the two
         // facets 0 1 2 and 0 2 3, or no reader could take the file.
-        for (std::size_t last = 2; last < corners.size(); ++last) {
-            const int facet[3] = {corners[0], corners[last - 1], corners[last]};
-            const vz_Vector a = faceSet->getVertexPosition(facet[0]);
-            const vz_Vector b = faceSet->getVertexPosition(facet[1]);
-            const vz_Vector c = faceSet->getVertexPosition(facet[2]);
+        const vz_Vector first = faceSet->getVertexPosition(faceSet->getFaceVertex(f, 0));
+        vz_Vector previous = faceSet->getVertexPosition(faceSet->getFaceVertex(f, 1));
+        for (int last = 2; last < corners; ++last) {
+            const vz_Vector& a = first;
+            const vz_Vector& b = previous;
+            const vz_Vector c = faceSet->getVertexPosition(faceSet->getFaceVertex(f, last));
             vz_Vector normal = cross(b - a, c - b);
             normal.unitize();  // a degenerate facet keeps its (near) null normal
             out.print(" facet normal %e %e %e\n", normal.x, normal.y, normal.z);
             out.put("  outer loop\n");
-            for (int index : facet) {
-                const vz_Vector p = faceSet->getVertexPosition(index);
-                out.print("   vertex %e %e %e\n", p.x, p.y, p.z);
+            for (const vz_Vector* p : {&a, &b, &c}) {
+                out.print("   vertex %e %e %e\n", p->x, p->y, p->z);
             }
             out.put("  endloop\n");
             out.put(" endfacet\n");
+            previous = c;
         }
     }
     out.put("endsolid design\n");
@@ -230,16 +242,15 @@ bool vz_DXFOut::write(const std::string& fileName, bool triangles) {
 
     out.put(" 0\nSECTION\n 2\nENTITIES\n 999\nCreated By Vezarin ToolKit\n");
     const int faces = faceSet->getFaceCount();
+    const int corners = faceSet->getCornerCount();
     for (int f = 0; f < faces; ++f) {
-        const std::vector<int> corners = faceSet->getFaceVertices(f);
         out.put(" 0\n3DFACE\n 8\nlayer1\n");
-        for (std::size_t k = 0; k < corners.size(); ++k) {
-            const vz_Vector p = faceSet->getVertexPosition(corners[k]);
-            const int code = static_cast<int>(k);
-            out.print(" 1%d\n%f\n 2%d\n%f\n 3%d\n%f\n", code, p.x, code, p.y, code, p.z);
+        for (int k = 0; k < corners; ++k) {
+            const vz_Vector p = faceSet->getVertexPosition(faceSet->getFaceVertex(f, k));
+            out.print(" 1%d\n%f\n 2%d\n%f\n 3%d\n%f\n", k, p.x, k, p.y, k, p.z);
         }
-        if (corners.size() == 3 && !triangles) {
-            const vz_Vector p = faceSet->getVertexPosition(corners[2]);
+        if (corners == 3 && !triangles) {
+            const vz_Vector p = faceSet->getVertexPosition(faceSet->getFaceVertex(f, 2));
             out.print(" 13\n%f\n 23\n%f\n 33\n%f\n", p.x, p.y, p.z);
         }
     }
@@ -275,6 +286,7 @@ void vz_MQOOut::collectLines() {
     }
 
     const int vertices = faceSet->getVertexCount();
+    vertexLines.reserve(static_cast<std::size_t>(vertices));
     for (int v = 0; v < vertices; ++v) {
         const vz_Vector p = faceSet->getVertexPosition(v);
         vertexLines.push_back(format("%.4f %.4f %.4f", p.x, p.y, p.z));
@@ -282,12 +294,15 @@ void vz_MQOOut::collectLines() {
 
     // Metasequoia runs the corners of a front face the other way round.
     const int faces = faceSet->getFaceCount();
+    const int corners = faceSet->getCornerCount();
+    faceLines.reserve(static_cast<std::size_t>(faces));
     for (int f = 0; f < faces; ++f) {
-        const std::vector<int> c = faceSet->getFaceVertices(f);
+        int c[4] = {0, 0, 0, 0};
+        for (int k = 0; k < corners; ++k) c[k] = faceSet->getFaceVertex(f, k);
         const int material = materialLines.empty() ? -1 : faceSet->getFaceMaterialID(f);
-        if (c.size() == 3) {
+        if (corners == 3) {
             faceLines.push_back(format("3 V(%d %d %d) M(%d)", c[2], c[1], c[0], material));
-        } else if (c.size() == 4) {
+        } else if (corners == 4) {
             faceLines.push_back(
                 format("4 V(%d %d %d %d) M(%d)", c[3], c[2], c[1], c[0], material));
         }
@@ -305,15 +320,15 @@ bool vz_MQOOut::write(const std::string& fileName) {
     out.put("Format Text Ver 1.0\n\n");
     if (!materialLines.empty()) {
         out.print("Material %d {\n", static_cast<int>(materialLines.size()));
-        for (const std::string& line : materialLines) out.print("\t%s\n", line.c_str());
+        for (const std::string& line : materialLines) out.putLine("\t", line);
         out.put("}\n");
     }
     out.put("Object \"obj1\" {\n");
     out.print("\tvertex %d {\n", faceSet->getVertexCount());
-    for (const std::string& line : vertexLines) out.print("\t\t%s\n", line.c_str());
+    for (const std::string& line : vertexLines) out.putLine("\t\t", line);
     out.put("\t}\n");
     out.print("\tface %d {\n", faceSet->getFaceCount());
-    for (const std::string& line : faceLines) out.print("\t\t%s\n", line.c_str());
+    for (const std::string& line : faceLines) out.putLine("\t\t", line);
     out.put("\t}\n");
     out.put("}\n");
     out.put("Eof\n");

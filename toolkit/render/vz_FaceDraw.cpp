@@ -179,7 +179,14 @@ void vz_FaceDraw::drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelM
     vz_IndexFaceSet* set = faceSetOf(model->getAttachedShape());
     if (set == nullptr) return;
     applyModelMaterial(model, lightsOn, useModelMaterial);
+    // The settling primitive is only needed when the shade model changes; a
+    // run of smooth models (the common case) skips that extra draw per model.
+    // It follows the change at once, so a model that draws nothing below
+    // cannot leave an unsettled change to the next one.
+    GLint previousShadeModel = GL_FLAT;
+    glGetIntegerv(GL_SHADE_MODEL, &previousShadeModel);
     glShadeModel(GL_SMOOTH);
+    if (previousShadeModel != GL_SMOOTH) settleShadeModel();
     set->updateVertexNormals();
     int corners = 0;
     GLenum primitive = 0;
@@ -190,7 +197,6 @@ void vz_FaceDraw::drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelM
     if (faces == 0 || normals.size() < pos.size()) return;
     const std::vector<int>& idx = set->getFaceIndices();
 
-    settleShadeModel();
     if (vertexArrayMode) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);

@@ -1,0 +1,448 @@
+// Frame and pick cost of the graphics engine against raw-GL floors that draw
+// the same arrays with the same GL state, in the same window and context,
+// engine and floor runs interleaved.
+#include <FL/Fl.H>
+#include <FL/Fl_Gl_Window.H>
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchCommon.h"
+#include "material/vz_DefaultMaterials.h"
+#include "material/vz_Material.h"
+#include "math/vz_Angle.h"
+#include "model/vz_Model.h"
+#include "render/vz_GraphicsEngine.h"
+#include "render/vz_PickData.h"
+#include "scene/vz_Projection.h"
+#include "scene/vz_Scene.h"
+#include "shape/vz_Block.h"
+#include "shape/vz_Light.h"
+#include "shape/vz_Sphere.h"
+
+namespace {
+
+constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+constexpr int kSphereDivision = 8;
+constexpr double kGridHalfWidth = 40.0;  // models fill a square of +-40 units
+constexpr double kCameraDistance = 120.0;
+
+// A GL window the benchmark draws into directly (make_current), outside
+// FLTK's draw cycle, so nothing but the measured calls runs in the clock.
+class BenchView : public Fl_Gl_Window {
+public:
+    BenchView(int x, int size) : Fl_Gl_Window(x, 0, size, size, "vzbench") {
+        mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
+    }
+    void draw() override {}
+};
+
+void waitUntilShown(BenchView& view) {
+    view.show();
+    for (int i = 0; i < 100 && !view.shown(); ++i) Fl::wait(0.01);
+    for (int i = 0; i < 20; ++i) Fl::wait(0.01);
+}
+
+// N lit models in a grid, alternating a box and a sphere of 8 divisions.
+class GridScene : public vz_Scene {
+public:
+    explicit GridScene(int n) {
+        int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        if (side % 2 == 0) ++side;  // odd: a model sits at the view centre, where picks go
+        const double spacing = 2.0 * kGridHalfWidth / side;
+        const double size = spacing * 0.6;
+        box = std::make_unique<vz_Block>(size, size, size);
+        sphere = std::make_unique<vz_Sphere>(kSphereDivision, size * 0.5);
+        camera.glPlace(0.0, 0.0, kCameraDistance);
+        camera.glFocus(0.0, 0.0, 0.0);
+        setCamera(&camera);
+        lightModel.attachShape(&light);
+        lightModel.assignMaterial(MatLightGrey);
+        lightModel.glFocus(-1.0, -1.0, -2.0);
+        addModel(&lightModel);
+        for (int i = 0; i < n; ++i) {
+            auto m = std::make_unique<vz_Model>();
+            m->attachShape(i % 2 == 0 ? static_cast<vz_Shape*>(box.get()) : sphere.get());
+            m->assignMaterial(i % 2 == 0 ? MatAmber : MatRed);
+            m->setSmoothShading(true);  // array mode draws smooth faces as arrays
+            m->setPickable(true);
+            // Cells are filled from the centre cell on, so every N has a
+            // model under the pick point.
+            const int cell = (i + side * side / 2) % (side * side);
+            const double x = -kGridHalfWidth + spacing * (0.5 + cell % side);
+            const double y = -kGridHalfWidth + spacing * (0.5 + cell / side);
+            m->glPlace(x, y, 0.0);
+            m->glRotateWithVec(x, y, 0.0, VZ_AXIS_Y, 0.1 * i);
+            m->glRotateWithVec(x, y, 0.0, VZ_AXIS_X, 0.37 + 0.05 * i);
+            addModel(m.get());
+            models.push_back(std::move(m));
+        }
+    }
+    ~GridScene() override { removeAllModels(); }
+
+    vz_Model camera;
+    vz_Model lightModel;
+    vz_Light light{VZ_LIGHTKIND_PARALLEL};
+    std::unique_ptr<vz_Block> box;
+    std::unique_ptr<vz_Sphere> sphere;
+    std::vector<std::unique_ptr<vz_Model>> models;
+};
+
+// What the floor loop reads: plain records, prepared once.
+struct FloorModel {
+    double pos[3];
+    double head, pitch, bank;  // degrees
+    const vz_Material* material;
+    const vz_IndexFaceSet* mesh;
+    GLenum primitive;
+    int indexCount;
+};
+
+struct Floor {
+    std::vector<FloorModel> models;
+    double cameraPos[3];
+    double cameraHead, cameraPitch, cameraBank;
+    GLfloat lightPos[4];
+    const vz_Material* lightMaterial;
+    vz_Color background;
+};
+
+Floor makeFloor(GridScene& scene) {
+    Floor f;
+    for (auto& m : scene.models) {
+        auto* set = dynamic_cast<vz_IndexFaceSet*>(m->getAttachedShape());
+        set->updateVertexNormals();
+        const vz_Vector p = m->getPos();
+        const vz_Angle a = m->getOrientation();
+        const bool quads = set->getFaceKind() == VZ_FACE_QUADS;
+        f.models.push_back({{p.x, p.y, p.z}, a.head * kRadToDeg, a.pitch * kRadToDeg,
+                            a.bank * kRadToDeg, m->getEffectiveMaterial(), set,
+                            static_cast<GLenum>(quads ? GL_QUADS : GL_TRIANGLES),
+                            set->getFaceCount() * (quads ? 4 : 3)});
+    }
+    const vz_Vector c = scene.camera.getPos();
+    const vz_Angle ca = scene.camera.getOrientation();
+    f.cameraPos[0] = c.x;
+    f.cameraPos[1] = c.y;
+    f.cameraPos[2] = c.z;
+    f.cameraHead = ca.head * kRadToDeg;
+    f.cameraPitch = ca.pitch * kRadToDeg;
+    f.cameraBank = ca.bank * kRadToDeg;
+    const vz_Vector d = scene.lightModel.getGlobalDirVec();
+    f.lightPos[0] = static_cast<GLfloat>(-d.x);
+    f.lightPos[1] = static_cast<GLfloat>(-d.y);
+    f.lightPos[2] = static_cast<GLfloat>(-d.z);
+    f.lightPos[3] = 0.0f;
+    f.lightMaterial = scene.lightModel.getEffectiveMaterial();
+    f.background = scene.getBackgroundColor();
+    return f;
+}
+
+void floorCamera(const Floor& f) {
+    glRotated(f.cameraBank, 0.0, 0.0, 1.0);
+    glRotated(-f.cameraPitch, 1.0, 0.0, 0.0);
+    glRotated(f.cameraHead, 0.0, 1.0, 0.0);
+    glTranslated(-f.cameraPos[0], -f.cameraPos[1], -f.cameraPos[2]);
+}
+
+void floorTransform(const FloorModel& m) {
+    glTranslated(m.pos[0], m.pos[1], m.pos[2]);
+    glRotated(-m.head, 0.0, 1.0, 0.0);
+    glRotated(m.pitch, 1.0, 0.0, 0.0);
+    glRotated(-m.bank, 0.0, 0.0, 1.0);
+}
+
+// The floor frame: the minimal raw-GL loop over the same arrays. It relies on
+// the GL state the engine set up in this context (setupGLState, projection).
+void floorFrame(const Floor& f, bool vertexArrays) {
+    glClearColor(f.background.col[0], f.background.col[1], f.background.col[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    floorCamera(f);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, f.lightMaterial->getAmbient()->col);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, f.lightMaterial->getDiffuse()->col);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, f.lightMaterial->getSpecular()->col);
+    glLightfv(GL_LIGHT0, GL_POSITION, f.lightPos);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glShadeModel(GL_SMOOTH);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    if (vertexArrays) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+    }
+    for (const FloorModel& m : f.models) {
+        glPushMatrix();
+        floorTransform(m);
+        glMaterialfv(GL_FRONT, GL_AMBIENT, m.material->getAmbient()->col);
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, m.material->getDiffuse()->col);
+        glMaterialfv(GL_FRONT, GL_SPECULAR, m.material->getSpecular()->col);
+        glMaterialfv(GL_FRONT, GL_EMISSION, m.material->getEmission()->col);
+        glMaterialf(GL_FRONT, GL_SHININESS, m.material->getShininess());
+        const vz_FVector* pos = m.mesh->getPositions().data();
+        const vz_FVector* nor = m.mesh->getVertexNormals().data();
+        const int* idx = m.mesh->getFaceIndices().data();
+        if (vertexArrays) {
+            glVertexPointer(3, GL_FLOAT, 0, pos);
+            glNormalPointer(GL_FLOAT, 0, nor);
+            glDrawElements(m.primitive, m.indexCount, GL_UNSIGNED_INT, idx);
+        } else {
+            glBegin(m.primitive);
+            for (int i = 0; i < m.indexCount; ++i) {
+                glNormal3fv(&nor[idx[i]].x);
+                glVertex3fv(&pos[idx[i]].x);
+            }
+            glEnd();
+        }
+        glPopMatrix();
+    }
+    glPopMatrix();
+    glFlush();
+}
+
+// Seconds per frame of fn over `frames` frames, GL work included.
+template <class Fn>
+__attribute__((noinline)) double timeFrames(int frames, Fn&& fn) {
+    glFinish();
+    const auto start = BenchClock::now();
+    for (int i = 0; i < frames; ++i) fn();
+    glFinish();
+    return secondsSince(start) / frames;
+}
+
+// Pixels that differ between the engine's and the floor's picture: a check
+// that the floor draws the same thing.
+int pictureDifference(vz_GraphicsEngine& engine, const Floor& f, int size, bool va) {
+    std::vector<unsigned char> a(static_cast<std::size_t>(size) * size * 4), b(a.size());
+    engine.renderView();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, a.data());
+    floorFrame(f, va);
+    glFinish();
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, b.data());
+    int diff = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4) {
+        if (std::abs(a[i] - b[i]) > 2 || std::abs(a[i + 1] - b[i + 1]) > 2 ||
+            std::abs(a[i + 2] - b[i + 2]) > 2)
+            ++diff;
+    }
+    return diff;
+}
+
+struct Views {
+    std::unique_ptr<Fl_Window> top;
+    BenchView* big = nullptr;
+    BenchView* small = nullptr;
+    vz_GraphicsEngine bigEngine;
+    vz_GraphicsEngine smallEngine;
+};
+
+Views& views() {
+    static Views v;
+    if (!v.top) {
+        v.top = std::make_unique<Fl_Window>(512 + 64 + 8, 512, "vzbench");
+        v.big = new BenchView(0, 512);
+        v.small = new BenchView(520, 64);
+        v.top->end();
+        v.top->show();
+        waitUntilShown(*v.big);
+        waitUntilShown(*v.small);
+        // One engine per context, as a view has: two prepares in all, so
+        // the engines keep trusting viewport and projection across frames.
+        for (int k = 0; k < 2; ++k) {
+            BenchView* view = k == 0 ? v.big : v.small;
+            vz_GraphicsEngine& engine = k == 0 ? v.bigEngine : v.smallEngine;
+            view->make_current();
+            engine.prepare(view->w(), view->h());
+            engine.setupGLState();
+        }
+    }
+    return v;
+}
+
+std::vector<int> sceneSizes(const BenchOptions& opt) {
+    // VZ_BENCH_N=1000 measures one scene size only (for profiling).
+    if (const char* only = std::getenv("VZ_BENCH_N")) return {std::atoi(only)};
+    if (opt.quick) return {10, 100};
+    return {10, 100, 1000, 4000};
+}
+
+}  // namespace
+
+void runFrameBench(const BenchOptions& opt, BenchResults& out) {
+    std::fprintf(stderr, "frame\n");
+    Views& v = views();
+    // Many short samples, engine and floor alternating, so that load from
+    // other processes falls on both sides alike; the medians are reported.
+    const double sampleSeconds = opt.quick ? 0.0 : 0.04;
+    const int samples = opt.quick ? 1 : opt.runs * 3;
+    double smallVaEngine[2] = {0, 0}, smallVaFloor[2] = {0, 0};  // at the smallest and largest N
+    int firstN = 0, lastN = 0;
+    for (int n : sceneSizes(opt)) {
+        GridScene scene(n);
+        const Floor floor = makeFloor(scene);
+        for (int k = 0; k < 2; ++k) {
+            BenchView* view = k == 0 ? v.big : v.small;
+            vz_GraphicsEngine& engine = k == 0 ? v.bigEngine : v.smallEngine;
+            view->make_current();
+            engine.attachScene(&scene);
+            for (int mode = 0; mode < 2; ++mode) {
+                const bool va = mode == 0;
+                engine.setVertexArrayMode(va);
+                engine.renderView();  // applies projection; warms caches
+                const int diff = pictureDifference(engine, floor, view->w(), va);
+                // Frames per sample: about sampleSeconds of drawing.
+                const double estimate = timeFrames(1, [&] { engine.renderView(); });
+                const int frames =
+                    std::max(1, std::min(50, static_cast<int>(sampleSeconds / estimate)));
+                std::vector<double> te, tf;
+                for (int r = 0; r < samples; ++r) {
+                    // Alternate which side goes first, so drift hits both.
+                    if (r % 2 == 0) {
+                        te.push_back(timeFrames(frames, [&] { engine.renderView(); }));
+                        tf.push_back(timeFrames(frames, [&] { floorFrame(floor, va); }));
+                    } else {
+                        tf.push_back(timeFrames(frames, [&] { floorFrame(floor, va); }));
+                        te.push_back(timeFrames(frames, [&] { engine.renderView(); }));
+                    }
+                }
+                const double e = median(te), f = median(tf);
+                const std::string item =
+                    std::string("frame ") + (va ? "vertex arrays" : "immediate");
+                const std::string param = std::to_string(view->w()) + "px N=" + std::to_string(n);
+                char note[64];
+                std::snprintf(note, sizeof note, "%d px differ", diff);
+                out.add({"frame", item, param, e * 1e3, f * 1e3, "ms", note});
+                if (k == 1 && va) {
+                    if (firstN == 0) {
+                        firstN = n;
+                        smallVaEngine[0] = e;
+                        smallVaFloor[0] = f;
+                    }
+                    lastN = n;
+                    smallVaEngine[1] = e;
+                    smallVaFloor[1] = f;
+                }
+            }
+            engine.attachScene(nullptr);
+        }
+    }
+    if (lastN > firstN) {
+        const double dn = lastN - firstN;
+        out.add({"frame", "per-model cost (64px, arrays)",
+                 "N " + std::to_string(firstN) + ".." + std::to_string(lastN),
+                 (smallVaEngine[1] - smallVaEngine[0]) / dn * 1e6,
+                 (smallVaFloor[1] - smallVaFloor[0]) / dn * 1e6, "us",
+                 "slope of frame time over N"});
+    }
+}
+
+// --- pick -------------------------------------------------------------------
+
+namespace {
+
+constexpr int kPickSize = 5;
+constexpr int kSelectBufferSize = 2560;  // as the engine's
+
+// The floor pick: a raw GL selection pass over the same faces with the same
+// names (model index, then face index * 3), then a walk over the hit records.
+int floorPick(const Floor& f, const vz_Perspective& p, int size, GLuint* buffer) {
+    GLint vp[4] = {0, 0, size, size};
+    glSelectBuffer(kSelectBufferSize, buffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPickMatrix(size / 2.0, size - size / 2.0, kPickSize, kPickSize, vp);
+    gluPerspective(p.getFovy() * kRadToDeg, 1.0, p.getNear(), p.getFar());
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    floorCamera(f);
+    GLuint name = 0;
+    for (const FloorModel& m : f.models) {
+        glLoadName(name++);
+        glPushMatrix();
+        floorTransform(m);
+        const vz_FVector* pos = m.mesh->getPositions().data();
+        const int* idx = m.mesh->getFaceIndices().data();
+        const int corners = m.primitive == GL_QUADS ? 4 : 3;
+        const int faces = m.indexCount / corners;
+        for (int i = 0; i < faces; ++i) {
+            glPushName(static_cast<GLuint>(i) * 3u);
+            glBegin(GL_POLYGON);
+            for (int c = 0; c < corners; ++c) glVertex3fv(&pos[idx[i * corners + c]].x);
+            glEnd();
+            glPopName();
+        }
+        glPopMatrix();
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    const int hits = glRenderMode(GL_RENDER);
+    int entries = 0;
+    const GLuint* rec = buffer;
+    for (int h = 0; h < hits; ++h) {
+        const GLuint names = rec[0];
+        entries += names > 0 ? 1 : 0;
+        rec += 3 + names;
+    }
+    return entries;
+}
+
+}  // namespace
+
+void runPickBench(const BenchOptions& opt, BenchResults& out) {
+    std::fprintf(stderr, "pick\n");
+    Views& v = views();
+    BenchView* view = v.big;
+    vz_GraphicsEngine& engine = v.bigEngine;
+    view->make_current();
+    std::vector<GLuint> buffer(kSelectBufferSize);
+    // A selection pass over thousands of models takes seconds under
+    // software GL: fewer samples than for frames.
+    const double sampleSeconds = opt.quick ? 0.0 : 0.04;
+    const int samples = opt.quick ? 1 : opt.runs;
+    for (int n : sceneSizes(opt)) {
+        GridScene scene(n);
+        const Floor floor = makeFloor(scene);
+        engine.attachScene(&scene);
+        engine.setVertexArrayMode(true);
+        engine.renderView();
+        const auto* persp = dynamic_cast<const vz_Perspective*>(scene.getProjection());
+        vz_PickData data;
+        const int c = view->w() / 2;
+        auto enginePick = [&] { engine.pickElements(&data, kPickSize, c, c); };
+        int floorHits = 0;
+        auto floorPass = [&] { floorHits = floorPick(floor, *persp, view->w(), buffer.data()); };
+        const double estimate = timeFrames(1, enginePick);
+        const int reps = std::max(1, std::min(50, static_cast<int>(sampleSeconds / estimate)));
+        std::vector<double> te, tf;
+        for (int r = 0; r < samples; ++r) {
+            if (r % 2 == 0) {
+                te.push_back(timeFrames(reps, enginePick));
+                tf.push_back(timeFrames(reps, floorPass));
+            } else {
+                tf.push_back(timeFrames(reps, floorPass));
+                te.push_back(timeFrames(reps, enginePick));
+            }
+        }
+        char note[64];
+        std::snprintf(note, sizeof note, "%d hits; floor %d", data.getEntryCount(), floorHits);
+        out.add({"pick", "pick 5x5 at centre", "N=" + std::to_string(n), median(te) * 1e3,
+                 median(tf) * 1e3, "ms", note});
+        engine.attachScene(nullptr);
+    }
+}

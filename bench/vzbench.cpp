@@ -1,0 +1,63 @@
+// vzbench: what the toolkit costs against raw floors.
+//
+//   vzbench [--quick] [--csv FILE] [--only SECTION[,SECTION...]]
+//
+// Sections: frame, pick, mesh, export, math, pacing. The table goes to
+// standard output (Markdown), progress to standard error. GL sections need
+// an X display (scripts/with-display.sh provides Xvfb).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "BenchCommon.h"
+#include "material/vz_DefaultMaterials.h"
+
+namespace {
+
+bool wanted(const std::string& only, const char* section) {
+    if (only.empty()) return true;
+    const std::string list = "," + only + ",";
+    return list.find(std::string(",") + section + ",") != std::string::npos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchOptions opt;
+    std::string csv;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            opt.quick = true;
+            opt.runs = 1;
+        } else if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
+            csv = argv[++i];
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
+        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            opt.runs = std::atoi(argv[++i]);
+            if (opt.runs < 1) opt.runs = 1;
+        } else {
+            std::fprintf(stderr, "usage: %s [--quick] [--runs N] [--csv FILE] [--only SECTIONS]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+
+    initDefaultMaterials();
+    BenchResults results;
+    if (wanted(only, "math")) runMathBench(opt, results);
+    if (wanted(only, "mesh")) runMeshBench(opt, results);
+    if (wanted(only, "export")) runExportBench(opt, results);
+    if (wanted(only, "frame")) runFrameBench(opt, results);
+    if (wanted(only, "pick")) runPickBench(opt, results);
+    if (wanted(only, "pacing")) runPacingBench(opt, results);
+
+    results.printTable();
+    if (!csv.empty() && !results.writeCsv(csv)) {
+        std::fprintf(stderr, "cannot write %s\n", csv.c_str());
+        return 1;
+    }
+    return 0;
+}
