@@ -6,7 +6,11 @@
 #include <climits>
 
 #include "base/vz_ErrorCenter.h"
+#include "fileio/vz_ImageWriters.h"
+#include "render/vz_PickData.h"
+#include "render/vz_Plane.h"
 #include "window/vz_Clock.h"
+#include "window/vz_ScreenCapture.h"
 
 int vz_Window::instanceCount = 0;
 
@@ -44,6 +48,7 @@ vz_Window::vz_Window(int x, int y, int width, int height, std::string label)
 }
 
 vz_Window::~vz_Window() {
+    capturedImage.releaseImage();
     engine.discardTextures();
     if (--instanceCount == 0) releaseTextOutput();
 }
@@ -193,6 +198,64 @@ void vz_Window::resizeView(int x, int y, int width, int height) {
     viewHeight = height;
     engine.resizeView(width, height);
     resize(x, y, width, height);
+}
+
+bool vz_Window::useContext() {
+    // Without a native window there is no GL context to answer from, and GL
+    // calls without a current context leave their results unwritten.
+    if (!shown()) return false;
+    make_current();
+    return true;
+}
+
+bool vz_Window::windowToSpace(double x, double y, double distance, vz_Vector* out) {
+    return useContext() && engine.windowToSpace(x, y, distance, out);
+}
+
+bool vz_Window::windowToPlane(double x, double y, const vz_Plane& plane, vz_Vector* out) {
+    return useContext() && engine.windowToPlane(x, y, plane, out);
+}
+
+bool vz_Window::spaceToWindow(vz_Vector position, vz_Vector* out) {
+    return useContext() && engine.spaceToWindow(position, out);
+}
+
+void vz_Window::pickElements(vz_PickData* data, int pickSize, int x, int y) {
+    if (data == nullptr) return;
+    if (!useContext()) {
+        data->clearEntries();
+        return;
+    }
+    engine.pickElements(data, pickSize, x, y);
+}
+
+void vz_Window::pickElements(vz_PickData* data, int pickSize) {
+    int x = -1;
+    int y = -1;
+    waitForClick(x, y);
+    pickElements(data, pickSize, x, y);
+}
+
+bool vz_Window::captureImage(vz_Image* image, vz_CaptureSource source) {
+    redraw();
+    if (image == nullptr) return false;
+    if (source == VZ_CAPTURE_SCREEN) {
+        return captureScreenArea(nativeWindowOf(this), w(), h(), image);
+    }
+    return useContext() && engine.captureImage(image, source != VZ_CAPTURE_FRONT_BUFFER);
+}
+
+bool vz_Window::captureToFile(std::string path, vz_ImageFileFormat format,
+                              vz_CaptureSource source) {
+    if (!captureImage(&capturedImage, source)) return false;
+    switch (format) {
+        case VZ_IMAGE_PNG:
+            return writeImagePNG(path, capturedImage);
+        case VZ_IMAGE_JPEG:
+            return writeImageJPEG(path, capturedImage, kCaptureJpegQuality);
+        default:
+            return writeImageBMP(path, capturedImage);
+    }
 }
 
 void vz_Window::setStereo(bool on) {

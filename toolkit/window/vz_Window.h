@@ -6,10 +6,14 @@
 #include <string>
 
 #include "base/vz_BaseObject.h"
+#include "image/vz_Image.h"
+#include "math/vz_Vector.h"
 #include "render/vz_GraphicsEngine.h"
 
 class Fl_Widget;
 class vz_DisplayLink;
+class vz_PickData;
+class vz_Plane;
 
 // Keys without a character, as polled by isSpecialKeyPressed.
 enum vz_SpecialKey : int {
@@ -59,6 +63,23 @@ enum vz_FramePacing : int {
     VZ_PACING_WAIT = 1,  // sleep in the event wait until shortly before the frame is due
     VZ_PACING_SKIP = 2,  // drop redraws while the loop runs behind the schedule
 };
+
+// What captureImage reads.
+enum vz_CaptureSource : int {
+    VZ_CAPTURE_FRONT_BUFFER = 0,  // the picture on show
+    VZ_CAPTURE_BACK_BUFFER = 1,   // the back buffer as it stands (complete inside afterFrame)
+    VZ_CAPTURE_SCREEN = 2,        // what the screen shows where the view lies
+};
+
+// File format of captureToFile; any other value writes a bitmap.
+enum vz_ImageFileFormat : int {
+    VZ_IMAGE_BMP = 0,
+    VZ_IMAGE_PNG = 1,
+    VZ_IMAGE_JPEG = 2,
+};
+
+// Quality of the JPEG files captureToFile writes.
+constexpr int kCaptureJpegQuality = 80;
 
 // The pacing wait ends this many milliseconds before a frame is due, so the
 // coarse timeout of the event wait cannot make the frame late.
@@ -120,6 +141,38 @@ public:
 
     // --- geometry, stereo, engine options ----------------------------------
     void resizeView(int x, int y, int width, int height);
+
+    // --- view queries --------------------------------------------------------
+    // Window points are view pixels from the top-left corner, y downward.
+    // Each query makes the view's GL context current; a view that is not
+    // shown has none, so the conversions then return false and a pick finds
+    // nothing.
+
+    // The point at the given distance from the camera along the view line
+    // through window point (x, y). False, with out unwritten, without a scene.
+    bool windowToSpace(double x, double y, double distance, vz_Vector* out);
+    // Where the view line through window point (x, y) meets the plane.
+    bool windowToPlane(double x, double y, const vz_Plane& plane, vz_Vector* out);
+    // Window x, window y and depth (0 near ... 1 far) of a space point.
+    bool spaceToWindow(vz_Vector position, vz_Vector* out);
+    // Replaces the entries of data by the elements drawn within a
+    // pickSize x pickSize pixel area centred on window point (x, y).
+    void pickElements(vz_PickData* data, int pickSize, int x, int y);
+    // As above around the point where the user next clicks into the view
+    // (see waitForClick).
+    void pickElements(vz_PickData* data, int pickSize);
+
+    // Reads the view's picture into image, top row first; the image takes the
+    // view's size. Schedules a redraw. False for a null image, and for a view
+    // that is not shown (nothing to read from). The buffers are read in the
+    // engine's view size; the screen in the widget's current size, and a
+    // screen copy also fails for a zero size or an X error.
+    bool captureImage(vz_Image* image, vz_CaptureSource source);
+    // Captures into the view's own capture image and writes it as a bitmap,
+    // PNG or JPEG (quality kCaptureJpegQuality). False when the capture or
+    // the write fails.
+    bool captureToFile(std::string path, vz_ImageFileFormat format, vz_CaptureSource source);
+
     // Quad-buffered stereo; ends with stereo off when the GL implementation
     // offers no stereo context.
     void setStereo(bool on);
@@ -148,8 +201,11 @@ protected:
 
 private:
     Fl_Widget* topmostAncestor();
+    // Makes the view's GL context current; false while the view is not shown.
+    bool useContext();
 
     vz_GraphicsEngine engine;  // owned
+    vz_Image capturedImage;    // what captureToFile writes; empty until then
     bool drawn = false;
     // The geometry as given to the constructor or resizeView, x and y in the
     // parent window's coordinates; FLTK's own resizing does not update it.
