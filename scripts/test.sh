@@ -17,6 +17,9 @@ cmake -S . -B "$build_dir" -DVZ_SANITIZE="$sanitize" -DVZ_BUILD_BENCH=OFF
 cmake --build "$build_dir" -j"$(nproc)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
+# use_tls=0: the leak scan's walk of dynamic thread-local storage crashes
+# ("Tracer caught signal 11") in processes that have dlopen-ed Mesa's driver.
+# Without TLS as a root the scan can only report more, never hide a leak.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0:use_tls=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 scripts/with-display.sh ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
