@@ -1,7 +1,5 @@
 #include "render/vz_DrawSupport.h"
 
-#include <GL/gl.h>
-
 #include "material/vz_Color.h"
 #include "material/vz_Material.h"
 #include "math/vz_FVector.h"
@@ -10,11 +8,33 @@
 #include "shape/vz_Shape.h"
 
 const vz_IndexFaceSet* vz_DrawSupport::faceSetOf(const vz_Shape* shape) {
+    if (shape == nullptr) return nullptr;
+    // Of these kinds the toolkit has the sphere (11), the block (12) and the
+    // plain face set (16).
     switch (static_cast<int>(shape->getType())) {
     case 10: case 11: case 12: case 14: case 15: case 16:
         return dynamic_cast<const vz_IndexFaceSet*>(shape);
     default:
         return nullptr;
+    }
+}
+
+vz_IndexFaceSet* vz_DrawSupport::faceSetOf(vz_Shape* shape) {
+    return const_cast<vz_IndexFaceSet*>(faceSetOf(static_cast<const vz_Shape*>(shape)));
+}
+
+bool vz_DrawSupport::facePrimitive(const vz_IndexFaceSet& set, int& corners, GLenum& primitive) {
+    switch (set.getFaceKind()) {
+        case VZ_FACE_TRIANGLES:
+            corners = 3;
+            primitive = GL_TRIANGLES;
+            return true;
+        case VZ_FACE_QUADS:
+            corners = 4;
+            primitive = GL_QUADS;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -1,21 +1,28 @@
 #pragma once
 
+#include <GL/gl.h>
+
 class vz_Color;
 class vz_IndexFaceSet;
 class vz_Model;
 class vz_Shape;
 struct vz_FVector;
 
-// Pieces shared by the line and point renderers; not part of the toolkit's
-// drawing interface.
+// Pieces shared by the renderers; not part of the toolkit's drawing
+// interface.
 class vz_DrawSupport {
 public:
     // The shape as a face set when its kind belongs to the indexed-face-set
     // family, else null. The kind alone is not trusted: a shape of a family
     // kind that is not really a face set is treated like any unknown kind.
-    // Half-edge solid kinds (6, 7, 8, 13, 46) have no line routine and get
-    // null here too.
+    // Half-edge solid kinds (6, 7, 8, 13, 46) have no routine yet and get
+    // null here too, as does a null shape.
     static const vz_IndexFaceSet* faceSetOf(const vz_Shape* shape);
+    static vz_IndexFaceSet* faceSetOf(vz_Shape* shape);
+
+    // Primitive and corner count of a face set's faces; false for a face kind
+    // the renderers do not draw.
+    static bool facePrimitive(const vz_IndexFaceSet& set, int& corners, GLenum& primitive);
 
     // An array draw fetches every enabled client array, and the face and
     // texture renderers leave theirs enabled pointing at another model's data,

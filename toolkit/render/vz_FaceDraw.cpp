@@ -8,52 +8,11 @@
 
 #include "material/vz_Material.h"
 #include "math/vz_FVector.h"
+#include "render/vz_DrawSupport.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Shape.h"
 
 namespace {
-
-// Shape kinds drawn from an indexed face set's arrays. Of these the toolkit
-// has the sphere (11), the block (12) and the plain face set (16).
-bool isFaceSetKind(int type) {
-    switch (type) {
-        case 10:
-        case 11:
-        case 12:
-        case 14:
-        case 15:
-        case 16:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The face set behind a shape of a face-set kind. The kind alone is not
-// trusted: a shape that claims the kind without being a face set draws
-// nothing. Half-edge solid kinds (6, 8, 13, 46) have no routine yet and also
-// draw nothing.
-vz_IndexFaceSet* faceSetOf(vz_Shape* shape) {
-    if (shape == nullptr || !isFaceSetKind(shape->getType())) return nullptr;
-    return dynamic_cast<vz_IndexFaceSet*>(shape);
-}
-
-// Primitive and corner count of a face set, or false for a face kind the
-// renderer does not draw.
-bool facePrimitive(const vz_IndexFaceSet& set, int& corners, GLenum& primitive) {
-    switch (set.getFaceKind()) {
-        case VZ_FACE_TRIANGLES:
-            corners = 3;
-            primitive = GL_TRIANGLES;
-            return true;
-        case VZ_FACE_QUADS:
-            corners = 4;
-            primitive = GL_QUADS;
-            return true;
-        default:
-            return false;
-    }
-}
 
 // The faces whose corner indices are all stored. The face set keeps its
 // arrays consistent (and every index below its vertex count); this only keeps
@@ -154,11 +113,11 @@ void vz_FaceDraw::drawFaces(vz_Model* model, bool lightsOn, vz_DrawMode drawFlag
 }
 
 void vz_FaceDraw::pickFaces(vz_Model* model) {
-    vz_IndexFaceSet* set = faceSetOf(model->getAttachedShape());
+    vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(model->getAttachedShape());
     if (set == nullptr) return;
     int corners = 0;
     GLenum primitive = 0;
-    if (!facePrimitive(*set, corners, primitive)) return;
+    if (!vz_DrawSupport::facePrimitive(*set, corners, primitive)) return;
     const int faces = drawableFaceCount(*set, corners);
     const std::vector<vz_FVector>& pos = set->getPositions();
     const std::vector<int>& idx = set->getFaceIndices();
@@ -176,7 +135,7 @@ void vz_FaceDraw::pickFaces(vz_Model* model) {
 }
 
 void vz_FaceDraw::drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelMaterial) {
-    vz_IndexFaceSet* set = faceSetOf(model->getAttachedShape());
+    vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(model->getAttachedShape());
     if (set == nullptr) return;
     applyModelMaterial(model, lightsOn, useModelMaterial);
     // The settling primitive is only needed when the shade model changes; a
@@ -190,7 +149,7 @@ void vz_FaceDraw::drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelM
     set->updateVertexNormals();
     int corners = 0;
     GLenum primitive = 0;
-    if (!facePrimitive(*set, corners, primitive)) return;
+    if (!vz_DrawSupport::facePrimitive(*set, corners, primitive)) return;
     const int faces = drawableFaceCount(*set, corners);
     const std::vector<vz_FVector>& pos = set->getPositions();
     const std::vector<vz_FVector>& normals = set->getVertexNormals();
@@ -215,14 +174,14 @@ void vz_FaceDraw::drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelM
 }
 
 void vz_FaceDraw::drawFlatFaces(vz_Model* model, bool lightsOn, bool useModelMaterial) {
-    vz_IndexFaceSet* set = faceSetOf(model->getAttachedShape());
+    vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(model->getAttachedShape());
     if (set == nullptr) return;
     applyModelMaterial(model, lightsOn, useModelMaterial);
     glShadeModel(GL_FLAT);
     set->updateFaceNormals();
     int corners = 0;
     GLenum primitive = 0;
-    if (!facePrimitive(*set, corners, primitive)) return;
+    if (!vz_DrawSupport::facePrimitive(*set, corners, primitive)) return;
     const int faces = drawableFaceCount(*set, corners);
     const std::vector<vz_FVector>& pos = set->getPositions();
     const std::vector<vz_FVector>& normals = set->getFaceNormals();
@@ -241,13 +200,13 @@ void vz_FaceDraw::drawFlatFaces(vz_Model* model, bool lightsOn, bool useModelMat
 
 void vz_FaceDraw::drawPaletteFaces(vz_Model* model, bool lightsOn) {
     vz_Shape* shape = model->getAttachedShape();
-    vz_IndexFaceSet* set = faceSetOf(shape);
+    vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(shape);
     if (set == nullptr) return;
     glShadeModel(GL_FLAT);
     set->updateFaceNormals();
     int corners = 0;
     GLenum primitive = 0;
-    if (!facePrimitive(*set, corners, primitive)) return;
+    if (!vz_DrawSupport::facePrimitive(*set, corners, primitive)) return;
     const int faces = drawableFaceCount(*set, corners);
     const std::vector<vz_FVector>& pos = set->getPositions();
     const std::vector<vz_FVector>& normals = set->getFaceNormals();

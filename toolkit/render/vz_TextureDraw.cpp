@@ -14,6 +14,7 @@
 #include "math/vz_FVector.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
+#include "render/vz_DrawSupport.h"
 #include "render/vz_FaceDraw.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Shape.h"
@@ -312,22 +313,6 @@ void pickMesh(const vz_MeshTexture& mesh, const vz_Image& image) {
     }
 }
 
-// Corners and primitive of a face set; false for a kind that is not drawn.
-bool faceShape(const vz_IndexFaceSet& faceSet, int& corners, GLenum& primitive) {
-    switch (faceSet.getFaceKind()) {
-        case VZ_FACE_TRIANGLES:
-            corners = 3;
-            primitive = GL_TRIANGLES;
-            return true;
-        case VZ_FACE_QUADS:
-            corners = 4;
-            primitive = GL_QUADS;
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The face set's arrays cover every vertex and every corner, so nothing
 // below reads past their ends.
 bool arraysComplete(const vz_IndexFaceSet& faceSet, int corners, bool withNormals) {
@@ -348,7 +333,7 @@ void drawFaceSet(vz_IFSTexture& ifs, const vz_Image& image, bool vertexArrayMode
     faceSet.updateVertexNormals();
     int corners = 0;
     GLenum primitive = GL_TRIANGLES;
-    if (!faceShape(faceSet, corners, primitive)) return;
+    if (!vz_DrawSupport::facePrimitive(faceSet, corners, primitive)) return;
     if (!arraysComplete(faceSet, corners, true)) return;
     const int faces = faceSet.getFaceCount();
     if (faces < 1) return;
@@ -387,7 +372,7 @@ void pickFaceSet(vz_IFSTexture& ifs) {
     const vz_IndexFaceSet& faceSet = ifs.getFaceSet();
     int corners = 0;
     GLenum primitive = GL_TRIANGLES;
-    if (!faceShape(faceSet, corners, primitive)) return;
+    if (!vz_DrawSupport::facePrimitive(faceSet, corners, primitive)) return;
     if (!arraysComplete(faceSet, corners, false)) return;
     const std::vector<vz_FVector>& positions = faceSet.getPositions();
     const std::vector<int>& indices = faceSet.getFaceIndices();
