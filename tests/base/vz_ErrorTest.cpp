@@ -1,8 +1,5 @@
 #include "base/vz_Error.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Multi_Browser.H>
-#include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/vz_ErrorCenter.h"
+#include "base/vz_OutputSink.h"
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 
@@ -47,12 +44,29 @@ protected:
 
 const char* const kPerspectiveReport = "vz_Perspective::setFovy -- ErrorCode 1\nFovy Angle Error.\n";
 
-std::string browserText(Fl_Window* window) {
-    auto* browser = static_cast<Fl_Multi_Browser*>(window->child(0));
-    std::string all;
-    for (int i = 1; i <= browser->size(); ++i) all += std::string("[") + browser->text(i) + "]";
-    return all;
-}
+// Records what the error and text channels hand to the GUI side.
+class RecordingSink : public vz_OutputSink {
+public:
+    void showAlert(const std::string& text) override { calls += "alert[" + text + "]"; }
+    void appendError(const std::string& text) override { calls += "error[" + text + "]"; }
+    void appendText(const std::string& text) override { calls += "text[" + text + "]"; }
+    void clearText() override { calls += "clear"; }
+    void releaseText() override { calls += "releaseText"; }
+    void releaseErrors() override { calls += "releaseErrors"; }
+    std::string calls;
+};
+
+// Installs a sink for the lifetime of the object and restores the one before.
+class SinkScope {
+public:
+    explicit SinkScope(vz_OutputSink* sink) : previous(setOutputSink(sink)) {}
+    ~SinkScope() { setOutputSink(previous); }
+    SinkScope(const SinkScope&) = delete;
+    SinkScope& operator=(const SinkScope&) = delete;
+
+private:
+    vz_OutputSink* previous;
+};
 
 }  // namespace
 
@@ -239,48 +253,51 @@ TEST_F(TextChannel, FormattedTextIsCutAtItsLimit) {
     EXPECT_EQ(log.read(), std::string(kTextLimit, 'x') + "\n");
 }
 
-// The two list windows need an X display: these run under Xvfb.
-TEST_F(ErrorStore, ErrorWindowAddsOneLinePerTextLineWithTheSuffix) {
+// The base module links no GUI: the window and alert modes reach whatever
+// sink the window module (or the application) installed.
+TEST_F(ErrorStore, WindowAndAlertModesGoToTheInstalledSink) {
+    RecordingSink sink;
+    SinkScope scope(&sink);
     setErrorOutput(VZ_ERROR_WINDOW);
     putError("vz_Perspective", "setFovy", 1, "Fovy Angle Error.");
-    Fl_Window* window = getErrorWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_STREQ(window->label(), "VZ Error Window");
-    EXPECT_EQ(window->w(), 320);
-    EXPECT_EQ(window->h(), 520);
-    EXPECT_TRUE(window->shown());
-    EXPECT_EQ(browserText(window),
-              "[vz_Perspective::setFovy -- ErrorCode 1\t\t\t ][Fovy Angle Error.\t\t\t ]");
-
-    // A message ending in a line break adds no empty trailing line.
-    putError("two\nlines\n");
-    EXPECT_EQ(static_cast<Fl_Multi_Browser*>(window->child(0))->size(), 4);
-
-    // A window the user closed stays hidden while lines are still added.
-    window->hide();
+    setErrorOutput(VZ_ERROR_ALERT);
+    putError("50% off");
     setErrorOutput(VZ_ERROR_WINDOW_QUEUED);
     putError("queued");
-    EXPECT_EQ(static_cast<Fl_Multi_Browser*>(window->child(0))->size(), 4);
+    EXPECT_EQ(sink.calls,
+              "error[vz_Perspective::setFovy -- ErrorCode 1\nFovy Angle Error.]alert[50% off]");
     EXPECT_TRUE(emitPendingError());
-    EXPECT_EQ(static_cast<Fl_Multi_Browser*>(window->child(0))->size(), 5);
-    EXPECT_FALSE(window->shown());
+    EXPECT_EQ(sink.calls.substr(sink.calls.size() - 13), "error[queued]");
 }
 
-TEST_F(TextChannel, TextWindowCollectsLinesAndIsReleasedWithTheLastView) {
-    setTextOutput(VZ_TEXT_WINDOW);
-    writeText("alpha\nbeta\n");
-    writeText("gamma");
-    Fl_Window* window = getTextWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_STREQ(window->label(), "VZ PutStr Window");
-    EXPECT_EQ(browserText(window), "[alpha\t\t\t ][beta\t\t\t ][gamma\t\t\t ]");
-
+TEST_F(TextChannel, WindowTextGoesToTheInstalledSink) {
+    RecordingSink sink;
+    SinkScope scope(&sink);
+    writeText("alpha\nbeta");
     clearTextWindow();
-    EXPECT_EQ(browserText(window), "");
-
     releaseTextOutput();
-    EXPECT_EQ(getTextWindow(), nullptr);
-    writeText("again");  // a new window is made on the next line
-    ASSERT_NE(getTextWindow(), nullptr);
-    EXPECT_EQ(browserText(getTextWindow()), "[again\t\t\t ]");
+    EXPECT_EQ(sink.calls, "text[alpha\nbeta]clearreleaseText");
+}
+
+// Without a sink (a program that does not link the window module) nothing the
+// application asked to see is lost: it goes to a standard stream.
+TEST_F(ErrorStore, WithoutASinkWindowAndAlertReportsGoToStandardError) {
+    SinkScope scope(nullptr);
+    struct Case {
+        int mode;
+    } const cases[] = {{VZ_ERROR_WINDOW}, {VZ_ERROR_ALERT}};
+    for (const Case& c : cases) {
+        setErrorOutput(c.mode);
+        CaptureStderr();
+        putError("vz_Perspective", "setFovy", 1, "Fovy Angle Error.");
+        EXPECT_EQ(GetCapturedStderr(), kPerspectiveReport) << "mode " << c.mode;
+    }
+}
+
+TEST_F(TextChannel, WithoutASinkWindowTextGoesToStandardOutput) {
+    SinkScope scope(nullptr);
+    setTextOutput(VZ_TEXT_WINDOW);
+    CaptureStdout();
+    writeText("shown");
+    EXPECT_EQ(GetCapturedStdout(), "shown\n");
 }

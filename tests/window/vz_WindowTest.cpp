@@ -16,9 +16,9 @@
 
 #include "WindowTestSupport.h"
 #include "base/vz_Error.h"
-#include "base/vz_ErrorCenter.h"
 #include "scene/vz_Scene.h"
 #include "support/TempFile.h"
+#include "window/vz_OutputWindows.h"
 #include "window/vz_Window.h"
 
 using windowtest::ShownView;

@@ -1,38 +1,39 @@
 #include "base/vz_Error.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Multi_Browser.H>
-#include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
-
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
 #include <vector>
 
 #include "base/vz_ErrorCenter.h"
+#include "base/vz_OutputSink.h"
 
 namespace {
-
-constexpr const char* kLineSuffix = "\t\t\t ";
-constexpr int kBrowserLastLine = 99999999;
 
 // Set when the corresponding function-local static has been destroyed at exit;
 // plain bools are never destroyed, so they can be read at any time.
 bool g_errorCenterGone = false;
 bool g_textChannelGone = false;
 
-// Class-wide state of vz_ErrorBrowser: one error window per process. A plain
-// pointer, so it is never destroyed behind the error store's back at exit.
-vz_ListWindow* g_errorWindow = nullptr;
+// The GUI side of the error and text output (not owned). A plain pointer,
+// constant-initialised, so a module may install its sink during its own
+// static construction, before or after the error store exists.
+vz_OutputSink* g_outputSink = nullptr;
+
+// Without a sink, what would be shown in a window or an alert box goes to a
+// standard stream instead, one line per text as the other modes print it.
+void printFallback(std::FILE* stream, const std::string& text) {
+    std::fprintf(stream, "%s\n", text.c_str());
+    std::fflush(stream);
+}
 
 struct TextChannel {
     int output = VZ_TEXT_WINDOW;
     std::FILE* logFile = nullptr;  // owned
-    vz_ListWindow window{"VZ PutStr Window"};
 
     ~TextChannel() {
         closeLog();
+        if (g_outputSink) g_outputSink->releaseText();
         g_textChannelGone = true;
     }
     void closeLog() {
@@ -68,56 +69,25 @@ std::unique_ptr<vz_ErrorData> messageOnly(std::string message) {
 
 }  // namespace
 
-// --- vz_ListWindow -----------------------------------------------------------
-
-void vz_ListWindow::append(const std::string& text) {
-    if (!window) {
-        Fl_Group* current = Fl_Group::current();
-        Fl_Group::current(nullptr);  // a top-level window, whatever group is open
-        window = new Fl_Window(320, 520, title);
-        browser = new Fl_Multi_Browser(10, 10, 300, 500);
-        window->size_range(320, 520, 0, 0);
-        window->resizable(browser);
-        window->end();
-        Fl_Group::current(current);
-        window->show();
-    }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            browser->add((text.substr(start) + kLineSuffix).c_str());
-            break;
-        }
-        browser->add((text.substr(start, end - start) + kLineSuffix).c_str());
-        start = end + 1;
-    }
-    browser->bottomline(kBrowserLastLine);
-}
-
-void vz_ListWindow::clear() {
-    if (browser) browser->clear();
-}
-
-void vz_ListWindow::destroy() {
-    delete window;  // the browser is the window's child
-    window = nullptr;
-    browser = nullptr;
-}
-
 // --- vz_ErrorBrowser ---------------------------------------------------------
 
 vz_ErrorBrowser::~vz_ErrorBrowser() {
-    delete g_errorWindow;
-    g_errorWindow = nullptr;
+    if (g_outputSink) g_outputSink->releaseErrors();
 }
 
 void vz_ErrorBrowser::appendToWindow(const std::string& text) {
-    if (!g_errorWindow) g_errorWindow = new vz_ListWindow("VZ Error Window");
-    g_errorWindow->append(text);
+    if (g_outputSink)
+        g_outputSink->appendError(text);
+    else
+        printFallback(stderr, text);
 }
 
-void vz_ErrorBrowser::showAlert(const std::string& text) { fl_alert("%s", text.c_str()); }
+void vz_ErrorBrowser::showAlert(const std::string& text) {
+    if (g_outputSink)
+        g_outputSink->showAlert(text);
+    else
+        printFallback(stderr, text);
+}
 
 // --- vz_ErrorCenter ----------------------------------------------------------
 
@@ -270,7 +240,10 @@ void writeText(const std::string& text) {
             std::cerr << text << std::endl;
             break;
         case VZ_TEXT_WINDOW:
-            channel->window.append(text);
+            if (g_outputSink)
+                g_outputSink->appendText(text);
+            else
+                printFallback(stdout, text);
             break;
         case VZ_TEXT_FILE:
             if (channel->logFile) {
@@ -309,19 +282,18 @@ bool openTextLog(const std::string& path) {
 }
 
 void clearTextWindow() {
-    if (TextChannel* channel = textChannel()) channel->window.clear();
+    if (g_outputSink) g_outputSink->clearText();
 }
 
 void releaseTextOutput() {
-    if (TextChannel* channel = textChannel()) {
-        channel->window.destroy();
-        channel->closeLog();
-    }
+    if (g_outputSink) g_outputSink->releaseText();
+    if (TextChannel* channel = textChannel()) channel->closeLog();
 }
 
-Fl_Window* getTextWindow() {
-    TextChannel* channel = textChannel();
-    return channel ? channel->window.getWindow() : nullptr;
+vz_OutputSink* setOutputSink(vz_OutputSink* sink) {
+    vz_OutputSink* previous = g_outputSink;
+    g_outputSink = sink;
+    return previous;
 }
 
-Fl_Window* getErrorWindow() { return g_errorWindow ? g_errorWindow->getWindow() : nullptr; }
+vz_OutputSink* getOutputSink() { return g_outputSink; }

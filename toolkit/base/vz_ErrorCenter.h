@@ -5,9 +5,6 @@
 #include <memory>
 #include <string>
 
-class Fl_Window;
-class Fl_Multi_Browser;
-
 // One stored report.
 struct vz_ErrorData {
     std::string className;
@@ -17,33 +14,9 @@ struct vz_ErrorData {
     bool withHeader = true;  // output starts with "class::method -- ErrorCode n"
 };
 
-// A top-level window holding a scrolling list of lines, created and shown on
-// first use. Used for the error window and for the text-output window.
-class vz_ListWindow {
-public:
-    explicit vz_ListWindow(const char* title) : title(title) {}
-    ~vz_ListWindow() { destroy(); }
-    vz_ListWindow(const vz_ListWindow&) = delete;
-    vz_ListWindow& operator=(const vz_ListWindow&) = delete;
-
-    // Adds every line of text ("\n"-separated; an empty remainder after the
-    // last newline adds nothing), each with the suffix "\t\t\t ", and scrolls
-    // the last line into view.
-    void append(const std::string& text);
-    void clear();
-    void destroy();
-
-    Fl_Window* getWindow() const { return window; }
-    Fl_Multi_Browser* getBrowser() const { return browser; }
-
-private:
-    const char* title;
-    Fl_Window* window = nullptr;       // owned; destroys the browser with it
-    Fl_Multi_Browser* browser = nullptr;
-};
-
-// Shows reports in the "VZ Error Window" or in an alert box. The window is
-// class-wide state: there is one error window per process.
+// Shows reports in the "VZ Error Window" or in an alert box through the
+// installed output sink (the window module's FLTK windows). The window is
+// process-wide: there is one error window per process.
 class vz_ErrorBrowser {
 public:
     vz_ErrorBrowser() = default;
@@ -79,12 +52,3 @@ private:
     std::FILE* logFile = nullptr;  // owned
     vz_ErrorBrowser browser;
 };
-
-// Closes the text-output window and the text log. The last 3-D view calls it
-// when it is destroyed.
-void releaseTextOutput();
-
-// The text-output window, or null when it has not been created yet.
-Fl_Window* getTextWindow();
-// The error window, or null when it has not been created yet.
-Fl_Window* getErrorWindow();

@@ -7,7 +7,7 @@
 
 #include "base/vz_Error.h"
 #include "material/vz_Material.h"
-#include "shape/vz_FaceSetExport.h"
+#include "fileio/vz_FaceSetExport.h"
 #include "shape/vz_IndexFaceSet.h"
 
 namespace {

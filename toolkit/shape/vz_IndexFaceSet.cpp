@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <utility>
 
 #include "base/vz_Error.h"
-#include "shape/vz_FaceSetExport.h"
+#include "shape/vz_FaceSetFiles.h"
 #include "shape/vz_MeshAnimation.h"
 
 namespace {
@@ -211,25 +212,42 @@ bool vz_IndexFaceSet::importRDS(const std::string&) { return false; }
 bool vz_IndexFaceSet::importDXF(const std::string&) { return false; }
 bool vz_IndexFaceSet::importMQO(const std::string&, int) { return false; }
 
-// The writers live in the file module above the shapes and are reached
-// through free functions, so the shapes include nothing of it.
+namespace {
+
+// The readers and writers live in the file module above the shapes and are
+// reached through its table of operations; a program that does not link that
+// module gets a report instead of a silent failure.
+template <class Operation, class... Args>
+bool runFileOperation(Operation operation, const char* methodName, Args&&... args) {
+    if (!operation) {
+        putError("vz_IndexFaceSet", methodName, 1, "Model File Module Not Linked.");
+        return false;
+    }
+    return operation(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
 bool vz_IndexFaceSet::exportVRML(const std::string& fileName, const std::vector<double>& keyTimes,
                                  const std::vector<vz_Vector>& keyPositions,
                                  const vz_Material* material, bool triangles) {
-    return vz_writeFaceSetVRML(*this, fileName, keyTimes, keyPositions, material, triangles);
+    return runFileOperation(vz_faceSetFileOps().writeAnimatedVRML, "exportVRML", *this, fileName,
+                            keyTimes, keyPositions, material, triangles);
 }
 bool vz_IndexFaceSet::exportVRML(const std::string& fileName, const vz_Material* material,
                                  bool triangles) {
-    return vz_writeFaceSetVRML(*this, fileName, material, triangles);
+    return runFileOperation(vz_faceSetFileOps().writeVRML, "exportVRML", *this, fileName,
+                            material, triangles);
 }
 bool vz_IndexFaceSet::exportSTL(const std::string& fileName) {
-    return vz_writeFaceSetSTL(*this, fileName);
+    return runFileOperation(vz_faceSetFileOps().writeSTL, "exportSTL", *this, fileName);
 }
 bool vz_IndexFaceSet::exportDXF(const std::string& fileName, bool triangles) {
-    return vz_writeFaceSetDXF(*this, fileName, triangles);
+    return runFileOperation(vz_faceSetFileOps().writeDXF, "exportDXF", *this, fileName,
+                            triangles);
 }
 bool vz_IndexFaceSet::exportMQO(const std::string& fileName) {
-    return vz_writeFaceSetMQO(*this, fileName);
+    return runFileOperation(vz_faceSetFileOps().writeMQO, "exportMQO", *this, fileName);
 }
 
 // --- geometry -----------------------------------------------------------------

@@ -5,11 +5,12 @@
 
 #include <climits>
 
-#include "base/vz_ErrorCenter.h"
+#include "base/vz_OutputSink.h"
 #include "fileio/vz_ImageWriters.h"
 #include "render/vz_PickData.h"
 #include "render/vz_Plane.h"
 #include "window/vz_Clock.h"
+#include "window/vz_OutputWindows.h"
 #include "window/vz_ScreenCapture.h"
 
 int vz_Window::instanceCount = 0;
@@ -44,6 +45,7 @@ vz_Window::vz_Window(int x, int y, int width, int height, std::string label)
     // The caller's string may go away; FLTK keeps only a pointer otherwise.
     copy_label(label.c_str());
     engine.prepare(width, height);
+    vz_linkOutputWindows();  // keeps the error and text windows in the link
     ++instanceCount;
 }
 

@@ -8,11 +8,11 @@
 class vz_IndexFaceSet;
 class vz_Material;
 
-// Entry points of the model file writers, which live in the file module above
-// the shapes. The face set's export operations call them, so the writers are
-// linked into every program that links the face set: an export can never be
-// left without a writer at run time. Each creates the writer for the face
-// set, runs it and returns its result.
+/// \file
+/// Entry points of the model file writers for a face set. The face set's
+/// export operations reach them through the table of shape/vz_FaceSetFiles.h,
+/// which this module fills (fileio/vz_FaceSetFileOps.cpp). Each creates the
+/// writer for the face set, runs it and returns its result.
 
 bool vz_writeFaceSetVRML(const vz_IndexFaceSet& faceSet, const std::string& fileName,
                          const vz_Material* material, bool triangles);

@@ -1,0 +1,26 @@
+#include "fileio/vz_FaceSetFileOps.h"
+
+#include "fileio/vz_FaceSetExport.h"
+#include "shape/vz_FaceSetFiles.h"
+
+namespace {
+
+// Fills the face set's table during static construction of every program
+// that links this file.
+const bool g_installed = (installFaceSetFileOps(), true);
+
+}  // namespace
+
+void installFaceSetFileOps() {
+    vz_FaceSetFileOps& ops = vz_faceSetFileOps();
+    ops.writeVRML = static_cast<bool (*)(const vz_IndexFaceSet&, const std::string&,
+                                         const vz_Material*, bool)>(&vz_writeFaceSetVRML);
+    ops.writeAnimatedVRML = static_cast<bool (*)(
+        const vz_IndexFaceSet&, const std::string&, const std::vector<double>&,
+        const std::vector<vz_Vector>&, const vz_Material*, bool)>(&vz_writeFaceSetVRML);
+    ops.writeSTL = &vz_writeFaceSetSTL;
+    ops.writeDXF = &vz_writeFaceSetDXF;
+    ops.writeMQO = &vz_writeFaceSetMQO;
+}
+
+extern "C" void vz_linkFaceSetFiles() { static_cast<void>(g_installed); }

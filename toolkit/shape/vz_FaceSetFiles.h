@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "math/vz_Vector.h"
+
+/// \file
+/// The table through which the face set reaches the model file readers and
+/// writers of the file module above the shapes.
+
+class vz_IndexFaceSet;
+class vz_Material;
+
+/// One entry per model file operation of the face set. The file module fills
+/// the table during static construction of every program that links it
+/// (linking vz_fileio, or vz::vz, is enough: its link interface keeps the
+/// filling member in the link). An entry left null makes the face set's
+/// operation report "Model File Module Not Linked." and return false, so the
+/// shapes link on their own and never call into a module above them.
+struct vz_FaceSetFileOps {
+    bool (*writeVRML)(const vz_IndexFaceSet&, const std::string&, const vz_Material*,
+                      bool) = nullptr;
+    bool (*writeAnimatedVRML)(const vz_IndexFaceSet&, const std::string&,
+                              const std::vector<double>&, const std::vector<vz_Vector>&,
+                              const vz_Material*, bool) = nullptr;
+    bool (*writeSTL)(const vz_IndexFaceSet&, const std::string&) = nullptr;
+    bool (*writeDXF)(const vz_IndexFaceSet&, const std::string&, bool) = nullptr;
+    bool (*writeMQO)(const vz_IndexFaceSet&, const std::string&) = nullptr;
+};
+
+/// The process-wide table; constant-initialised, so it may be filled during
+/// static construction in any order.
+vz_FaceSetFileOps& vz_faceSetFileOps();

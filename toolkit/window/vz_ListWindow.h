@@ -1,0 +1,60 @@
+#pragma once
+
+#include <FL/Fl_Multi_Browser.H>
+
+#include <string>
+
+class Fl_Window;
+
+/// The list inside the error and text windows. It keeps the last line in view
+/// but scrolls once per batch of added lines, when it is next drawn, and then
+/// in constant time: scrolling after every line walked the whole list each
+/// time, so a long run of reports grew slower with every line shown.
+class vz_ListBrowser : public Fl_Multi_Browser {
+public:
+    vz_ListBrowser(int x, int y, int width, int height);
+
+    /// Adds one line and asks for the last line to be scrolled into view at
+    /// the next draw.
+    void addLine(const std::string& line);
+    /// Scrolls so that the last line is at the bottom, now.
+    void scrollToEnd();
+    /// How many times the list has scrolled to its end: once per drawn batch.
+    long getScrollCount() const { return scrollCount; }
+    bool isScrollPending() const { return scrollPending; }
+
+protected:
+    void draw() override;
+
+private:
+    int endPosition() const;
+
+    bool scrollPending = false;
+    long scrollCount = 0;
+};
+
+/// A top-level window holding a scrolling list of lines, created and shown on
+/// first use. Used for the error window and for the text-output window.
+class vz_ListWindow {
+public:
+    explicit vz_ListWindow(const char* title) : title(title) {}
+    ~vz_ListWindow() { destroy(); }
+    vz_ListWindow(const vz_ListWindow&) = delete;
+    vz_ListWindow& operator=(const vz_ListWindow&) = delete;
+
+    /// Adds every line of text ("\n"-separated; an empty remainder after the
+    /// last newline adds nothing), each with the suffix "\t\t\t ". The last
+    /// line is scrolled into view when the window is next drawn. A window the
+    /// user closed stays hidden.
+    void append(const std::string& text);
+    void clear();
+    void destroy();
+
+    Fl_Window* getWindow() const { return window; }
+    vz_ListBrowser* getBrowser() const { return browser; }
+
+private:
+    const char* title;
+    Fl_Window* window = nullptr;  // owned; destroys the browser with it
+    vz_ListBrowser* browser = nullptr;
+};
