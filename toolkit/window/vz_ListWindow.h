@@ -42,10 +42,10 @@ public:
     vz_ListWindow(const vz_ListWindow&) = delete;
     vz_ListWindow& operator=(const vz_ListWindow&) = delete;
 
-    /// Adds every line of text ("\n"-separated; an empty remainder after the
-    /// last newline adds nothing), each with the suffix "\t\t\t ". The last
-    /// line is scrolled into view when the window is next drawn. A window the
-    /// user closed stays hidden.
+    /// Adds every line of text (split at line breaks; an empty remainder after
+    /// the last one adds nothing), each followed by three tabs and a space.
+    /// The last line is scrolled into view when the window is next drawn. A
+    /// window the user closed stays hidden.
     void append(const std::string& text);
     void clear();
     void destroy();
