@@ -9,7 +9,7 @@ shift || true
 
 scripts/setup-deps.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DVZ_FUZZ=ON -DVZ_BUILD_TESTS=OFF \
-  -DVZ_BUILD_DEMO=OFF -DVZ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DVZ_BUILD_DEMO=OFF -DVZ_BUILD_BENCH=OFF -DVZ_BUILD_EXAMPLES=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j"$(nproc)"
 
 names=("$@")
