@@ -138,6 +138,48 @@ Frame Time: 0.5
 20 0 0 0 0 0 0 0 0
 )";
 
+// A square skinned to two frames: vertex 3 wholly to Bone, vertex 2 half
+// to Bone and half to the still frame Other, vertices 0 and 1 to none (they
+// stay with the mesh). Bone rises from (0, 2, 0) to (0, 12, 0) in a second.
+const char* const kSkinnedFile = R"(xof 0303txt 0032
+AnimTicksPerSecond { 10; }
+Frame Root {
+  FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+  Frame Bone {
+    FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,2.0,0.0,1.0;; }
+  }
+  Frame Other {
+    FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 3.0,0.0,0.0,1.0;; }
+  }
+  Mesh Skin {
+    4;
+    0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;;
+    2;
+    3;0,1,2;, 3;0,2,3;;
+    XSkinMeshHeader { 2; 2; 2; }
+    SkinWeights {
+      "Bone";
+      2;
+      2, 3;
+      0.5, 1.0;
+      1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-2.0,0.0,1.0;;
+    }
+    SkinWeights {
+      "Other";
+      1;
+      2;
+      0.5;
+      1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, -3.0,0.0,0.0,1.0;;
+    }
+  }
+}
+AnimationSet Lift {
+  Animation { {Bone}
+    AnimationKey { 2; 2; 0;3;0.0,2.0,0.0;;, 10;3;0.0,12.0,0.0;;; }
+  }
+}
+)";
+
 }  // namespace
 
 TEST(ModelImport, FilesAssimpWritesFromOurMeshLoadWithTheSameFaces) {
@@ -224,6 +266,26 @@ TEST(ModelImport, DirectXMeshBringsItsMaterialsAndItsAnimationSet) {
     ASSERT_TRUE(importModelFile(plain.path(), s));
     EXPECT_EQ(s.getAnimation(), nullptr);
     EXPECT_EQ(s.getFaceCount(), 1);
+}
+
+TEST(ModelImport, SkinnedDirectXMeshMovesEachVertexWithItsWeightedBones) {
+    TempFile file(".x");
+    writeText(file.path(), kSkinnedFile);
+    vz_IndexFaceSet s;
+    ASSERT_TRUE(importModelFile(file.path(), s));
+    ASSERT_EQ(s.getVertexCount(), 4);
+    ASSERT_NE(s.getAnimation(), nullptr);
+    std::vector<vz_Vector> rest;
+    for (int v = 0; v < 4; ++v) rest.push_back(s.getVertexPosition(v));
+    ASSERT_TRUE(s.applyAnimation(1.0));
+    for (int v = 0; v < 4; ++v) {
+        const vz_Vector r = rest[static_cast<std::size_t>(v)];
+        SCOPED_TRACE(v);
+        // Which vertex is which by its rest position (the reader may reorder).
+        double rise = 0.0;
+        if (std::fabs(r.y - 1.0) < kTolerance) rise = std::fabs(r.x) < kTolerance ? 10.0 : 5.0;
+        expectNear(s.getVertexPosition(v), r + vz_Vector(0, rise, 0));
+    }
 }
 
 TEST(ModelImport, SceneTreeKeepsTheFramesWithTheirTransforms) {
