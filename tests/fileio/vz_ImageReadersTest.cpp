@@ -347,6 +347,9 @@ TEST(ImageReaders, ImageMagickFilesReadWithTheirPixels) {
         {"32-bit BMP with alpha", ".bmp", "-type TrueColorAlpha BMP:", 0, true},
         {"PNG", ".png", "PNG32:", 0, true},
         {"JPEG", ".jpg", "-quality 95 JPG:", 10, false},
+        {"progressive JPEG", ".jpg", "-interlace JPEG -quality 95 JPG:", 10, false},
+        {"interlaced PNG", ".png", "-interlace PNG PNG32:", 0, true},
+        {"16-bit PNG", ".png", "-depth 16 PNG64:", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
