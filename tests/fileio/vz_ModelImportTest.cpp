@@ -422,7 +422,9 @@ TEST(ModelImport, BadFilesAreRefusedWithAReportAndLeaveTheFaceSetAsItWas) {
         EXPECT_EQ(s.getFaceCount(), 2);
         EXPECT_EQ(s.getVertexCount(), 4);
         expectNear(s.getVertexPosition(2), vz_Vector(1, 1, 0));
-        if (c.code != 0) EXPECT_FALSE(scene.load(path));
+        if (c.code != 0) {
+            EXPECT_FALSE(scene.load(path));
+        }
     }
     ::rmdir(dir.c_str());
 }
