@@ -8,6 +8,7 @@ PACKAGES=(
   libfltk1.3-dev fluid
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev
   libpng-dev libjpeg-dev zlib1g-dev
+  libassimp-dev assimp-utils
   libgtest-dev libbenchmark-dev doxygen
   admesh python3-ezdxf libcoin-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev

@@ -583,6 +583,25 @@ TEST(IndexFaceSet, ApplyAnimationMovesVerticesFromTheirRestPositions) {
     EXPECT_EQ(s.getMovedVertices(), (std::vector<int>{0, 1, 2, 3}));
 }
 
+TEST(IndexFaceSet, ANewAnimationTakesItsRestPositionsFromTheMeshAsItIsThen) {
+    // A reader loads another mesh of the same vertex count into an animated
+    // face set and attaches that file's animation: the rest positions of the
+    // old mesh must not come back.
+    int released = 0;
+    vz_IndexFaceSet s;
+    buildSquare(s);
+    s.setAnimation(std::make_unique<Shift>(&released));
+    ASSERT_TRUE(s.applyAnimation(1.0));
+    std::vector<vz_Vector> moved;
+    for (const vz_Vector& p : kSquare) moved.push_back(p + vz_Vector(0, 0, 7));
+    ASSERT_TRUE(s.buildFromLists(&moved, &kSquareFaces, nullptr, false));
+    s.setAnimation(std::make_unique<Shift>(&released));
+    ASSERT_TRUE(s.applyAnimation(1.0));
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_TRUE(Near(s.getVertexPosition(v), moved[static_cast<std::size_t>(v)] + vz_Vector(1, 0, 0)));
+    }
+}
+
 TEST(IndexFaceSet, PrintPositionsReportsOneLinePerVertex) {
     const std::vector<vz_Vector> points = {{0, 0, 0}, {1.5, -2, 0.25}, {0, 1, 0}};
     const Faces faces = {{1, 2, 3}};

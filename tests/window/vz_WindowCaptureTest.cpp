@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +24,7 @@
 
 #include "WindowTestSupport.h"
 #include "fileio/ImageFileTestSupport.h"
+#include "fileio/vz_ImageReaders.h"
 #include "image/vz_Image.h"
 #include "material/vz_Material.h"
 #include "model/vz_Model.h"
@@ -284,6 +286,53 @@ TEST_F(WindowCapture, CaptureToFileWritesTheViewInEachFormat) {
     EXPECT_FALSE(view().captureToFile("/tmp/vz-no-such-directory/view.png", VZ_IMAGE_PNG,
                                       VZ_CAPTURE_SCREEN));
     EXPECT_FALSE(view().captureToFile("/dev/full", VZ_IMAGE_BMP, VZ_CAPTURE_SCREEN));
+}
+
+TEST_F(WindowCapture, CapturedFilesReadBackThroughTheImageReaders) {
+    show();
+    vz_Image expected;
+    ASSERT_TRUE(view().captureImage(&expected, VZ_CAPTURE_BACK_BUFFER));
+    const struct {
+        vz_ImageFileFormat format;
+        bool (*read)(const std::string&, vz_Image&);
+        bool lossless;
+    } cases[] = {
+        {VZ_IMAGE_BMP, readImageBMP, true},
+        {VZ_IMAGE_PNG, readImagePNG, true},
+        {VZ_IMAGE_JPEG, readImageJPEG, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        TempFile file;
+        ASSERT_TRUE(view().captureToFile(file.path(), c.format, VZ_CAPTURE_BACK_BUFFER));
+        vz_Image read;
+        ASSERT_TRUE(c.read(file.path(), read));
+        ASSERT_EQ(read.getWidth(), expected.getWidth());
+        ASSERT_EQ(read.getHeight(), expected.getHeight());
+        int worst = 0;
+        long long sum = 0;
+        for (int y = 0; y < read.getHeight(); ++y) {
+            for (int x = 0; x < read.getWidth(); ++x) {
+                for (int k = 0; k < 3; ++k) {
+                    const int a = k == 0 ? read.getR(x, y) : k == 1 ? read.getG(x, y) : read.getB(x, y);
+                    const int b = k == 0 ? expected.getR(x, y)
+                                         : k == 1 ? expected.getG(x, y) : expected.getB(x, y);
+                    worst = std::max(worst, std::abs(a - b));
+                    sum += std::abs(a - b);
+                }
+                // Only PNG keeps alpha; the others read back opaque.
+                EXPECT_EQ(read.getA(x, y), c.format == VZ_IMAGE_PNG ? expected.getA(x, y) : 255);
+            }
+        }
+        if (c.lossless) {
+            EXPECT_EQ(worst, 0);
+        } else {
+            // JPEG smears the hard red/blue edges (its colour is stored at
+            // half resolution) but keeps the picture within a few steps on
+            // average.
+            EXPECT_LE(static_cast<double>(sum) / (3.0 * read.getWidth() * read.getHeight()), 4.0);
+        }
+    }
 }
 
 TEST_F(WindowCapture, ScreenCopyOfAViewReachingOffTheScreenIsBlackBeyondTheEdge) {

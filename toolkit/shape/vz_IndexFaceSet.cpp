@@ -565,6 +565,10 @@ void vz_IndexFaceSet::setAnimation(std::unique_ptr<vz_MeshAnimation> newAnimatio
     }
     animation = newAnimation.release();
     sharesAnimation = false;
+    // Rest positions kept for the previous record may belong to another mesh
+    // of the same vertex count (a file read into this face set): the new
+    // record starts from the positions the face set has when first applied.
+    restPositions.clear();
     shareAnimationWithClones();
 }
 

@@ -1,0 +1,145 @@
+// Loads a model file of any common format and an image file, and shows the
+// model turning with the image as its texture.
+//
+//   load_model [MODEL [TEXTURE]] [--frames N] [--screenshot FILE]
+//
+// Without arguments it shows the crate in its assets folder. --frames ends
+// the program after N drawn frames, --screenshot then saves the view (BMP,
+// PNG or JPEG by the file's extension).
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/vz_Error.h"
+#include "fileio/vz_ImageReaders.h"
+#include "fileio/vz_ModelImport.h"
+#include "image/vz_Image.h"
+#include "material/vz_DefaultMaterials.h"
+#include "material/vz_Material.h"
+#include "model/vz_Model.h"
+#include "scene/vz_Scene.h"
+#include "shape/vz_Light.h"
+#include "shape/vz_Texture.h"
+#include "window/vz_Window.h"
+
+namespace {
+
+constexpr int kWindowSize = 512;
+constexpr double kTurnPerFrame = 0.01;  // radians
+
+struct Options {
+    std::string model = VZ_LOAD_MODEL_ASSETS "/crate.obj";
+    std::string texture = VZ_LOAD_MODEL_ASSETS "/crate.png";
+    int frames = -1;  // run until the window is closed
+    std::string screenshot;
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) {
+            options.frames = std::atoi(argv[++i]);
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            options.screenshot = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() > 2) return false;
+    if (!files.empty()) {
+        options.model = files[0];
+        options.texture = files.size() > 1 ? files[1] : std::string();
+    }
+    return true;
+}
+
+vz_ImageFileFormat formatOf(const std::string& path) {
+    const std::string ext = path.substr(path.find_last_of('.') + 1);
+    if (ext == "png" || ext == "PNG") return VZ_IMAGE_PNG;
+    if (ext == "jpg" || ext == "jpeg" || ext == "JPG") return VZ_IMAGE_JPEG;
+    return VZ_IMAGE_BMP;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: %s [MODEL [TEXTURE]] [--frames N] [--screenshot FILE]\n", argv[0]);
+        return 2;
+    }
+    setErrorOutput(VZ_ERROR_STDERR);  // reports of the readers go to the terminal
+    initDefaultMaterials();
+
+    // The model: one face set with a texture coordinate per vertex.
+    vz_IFSTexture shape;
+    std::vector<vz_TexCoord> uv;
+    if (!importModelFile(options.model, shape.getFaceSet(), &uv)) return 1;
+
+    // The texture: any BMP, PNG or JPEG file. The picture fills only part of
+    // its power-of-two buffer, so the coordinates are scaled to that part.
+    vz_Image image;
+    if (!options.texture.empty()) {
+        if (!loadTexture(options.texture, shape, image)) return 1;
+        const float sx = static_cast<float>(image.getWidth()) / static_cast<float>(image.getBufferWidth());
+        const float sy = static_cast<float>(image.getHeight()) / static_cast<float>(image.getBufferHeight());
+        for (vz_TexCoord& t : uv) t = vz_TexCoord(t.x * sx, t.y * sy);
+        shape.setSamplingMode(VZ_SAMPLING_LINEAR);
+    }
+    shape.setTexCoords(uv);
+
+    vz_Scene scene;
+    vz_Model camera;
+    camera.glPlace(0.0, 12.0, 30.0);
+    camera.glFocus(0.0, 0.0, 0.0);
+    scene.setCamera(&camera);
+    vz_Light light(VZ_LIGHTKIND_PARALLEL);
+    vz_Model lightModel(&light);
+    lightModel.glFocus(-1.0, -1.0, -2.0);
+    lightModel.assignMaterial(MatLightGrey);
+    scene.addModel(&lightModel);
+    vz_Model model(&shape);
+    // The texture is multiplied by the lit surface: a white one shows its colours.
+    vz_Material white;
+    white.setDiffuse(1.0f, 1.0f, 1.0f);
+    white.setAmbient(0.5f, 0.5f, 0.5f);
+    model.assignMaterial(white);
+    scene.addModel(&model);
+    scene.setBackgroundColor(0.15f, 0.2f, 0.3f);
+
+    Fl_Window window(kWindowSize, kWindowSize, "VZ load_model");
+    vz_Window view(0, 0, kWindowSize, kWindowSize, "VZ Window");
+    window.end();
+    view.setFramePacing(VZ_PACING_WAIT | VZ_PACING_SKIP);
+    view.attachScene(&scene);
+    window.show();
+    view.show();
+
+    int drawn = 0;
+    int result = 0;
+    while (window.visible()) {
+        if (!view.renderFrame(true)) break;
+        if (Fl::check() == 0) break;
+        if (!view.isViewOpen()) continue;
+        model.glRotateWithVec(0.0, 0.0, 0.0, VZ_AXIS_Y, kTurnPerFrame);
+        if (options.frames >= 0 && ++drawn >= options.frames) {
+            if (!options.screenshot.empty() &&
+                !view.captureToFile(options.screenshot, formatOf(options.screenshot),
+                                    VZ_CAPTURE_SCREEN)) {
+                std::fprintf(stderr, "cannot write %s\n", options.screenshot.c_str());
+                result = 1;
+            }
+            break;
+        }
+    }
+    scene.removeModel(&model);
+    scene.removeModel(&lightModel);
+    return result;
+}

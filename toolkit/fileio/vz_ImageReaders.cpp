@@ -1,0 +1,522 @@
+#include "fileio/vz_ImageReaders.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// libjpeg's header needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+#include "base/vz_Error.h"
+#include "fileio/vz_FileBytes.h"
+#include "image/vz_Image.h"
+#include "shape/vz_Texture.h"
+
+namespace {
+
+const char* const kClassName = "vz_ImageReader";
+
+// A decoded picture, top row first, four bytes per pixel.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// What went wrong, for the report.
+struct Failure {
+    vz_ImageReadError code = VZ_IMAGEREAD_CORRUPT;
+    std::string what;  // ends in a full stop
+};
+
+void report(const char* method, const std::string& name, const Failure& failure) {
+    putError(kClassName, method, failure.code, name + ": " + failure.what);
+}
+
+bool fail(Failure& failure, vz_ImageReadError code, const std::string& what) {
+    failure.code = code;
+    failure.what = what;
+    return false;
+}
+
+// Refuses a picture whose image buffer would exceed the limit, before
+// anything of that size is allocated.
+bool checkSize(std::int64_t width, std::int64_t height, Failure& failure) {
+    if (width <= 0 || height <= 0) return fail(failure, VZ_IMAGEREAD_CORRUPT, "Zero Image Size.");
+    constexpr std::int64_t kSide = std::int64_t(1) << 16;
+    if (width > kSide || height > kSide) {
+        return fail(failure, VZ_IMAGEREAD_TOO_LARGE, "Image Too Large.");
+    }
+    const std::int64_t bw = vz_Image::bufferSizeFor(0, static_cast<int>(width));
+    const std::int64_t bh = vz_Image::bufferSizeFor(0, static_cast<int>(height));
+    if (bw * bh > kMaxImageBufferPixels) {
+        return fail(failure, VZ_IMAGEREAD_TOO_LARGE, "Image Too Large.");
+    }
+    return true;
+}
+
+bool allocatePicture(Picture& picture, int width, int height, Failure& failure) {
+    try {
+        picture.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0);
+    } catch (const std::bad_alloc&) {
+        return fail(failure, VZ_IMAGEREAD_MEMORY, "Out Of Memory.");
+    }
+    picture.width = width;
+    picture.height = height;
+    return true;
+}
+
+// Replaces the image by the picture; on a refused allocation the image stays
+// as it was.
+bool commit(const Picture& picture, vz_Image& image, Failure& failure) {
+    if (!image.resizeImage(picture.width, picture.height, false)) {
+        return fail(failure, VZ_IMAGEREAD_MEMORY, "Out Of Memory.");
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4u;
+    const std::size_t bufferRowBytes = static_cast<std::size_t>(image.getBufferWidth()) * 4u;
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* dst = image.getPixelData() +
+                            static_cast<std::size_t>(picture.height - 1 - y) * bufferRowBytes;
+        std::memcpy(dst, picture.rgba.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+    }
+    image.markAllChanged();
+    return true;
+}
+
+// --- BMP --------------------------------------------------------------------
+
+constexpr std::size_t kBmpFileHeaderBytes = 14;
+constexpr std::uint32_t kBmpRgb = 0;
+constexpr std::uint32_t kBmpBitFields = 3;
+constexpr std::uint32_t kBmpAlphaBitFields = 6;
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+std::uint16_t le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// One channel of a bit-field pixel: where its bits lie and how to widen
+// them to 0 ... 255.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t max = 0;  // largest value of the field; 0 = channel absent
+
+    // False for a mask whose bits are not contiguous.
+    bool set(std::uint32_t m) {
+        mask = m;
+        if (m == 0) return true;
+        shift = 0;
+        while (((m >> shift) & 1u) == 0) ++shift;
+        const std::uint32_t field = m >> shift;
+        if ((field & (field + 1)) != 0) return false;
+        max = field;
+        return true;
+    }
+    int value(std::uint32_t pixel, int absent) const {
+        if (max == 0) return absent;
+        const std::uint32_t v = (pixel & mask) >> shift;
+        return static_cast<int>((std::uint64_t(v) * 255u + max / 2) / max);
+    }
+};
+
+bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& picture, Failure& failure) {
+    if (size < 2 || data[0] != 'B' || data[1] != 'M') {
+        return fail(failure, VZ_IMAGEREAD_FORMAT, "Not A BMP File.");
+    }
+    if (size < kBmpFileHeaderBytes + 4) return fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
+    const std::uint32_t pixelOffset = le32(data + 10);
+    const std::uint32_t headerBytes = le32(data + 14);
+    if (headerBytes == 12) {
+        return fail(failure, VZ_IMAGEREAD_UNSUPPORTED, "Unsupported BMP Header (OS/2).");
+    }
+    if (headerBytes < 40 || headerBytes > 1024) {
+        return fail(failure, VZ_IMAGEREAD_CORRUPT, "Bad BMP Header Size.");
+    }
+    if (size < kBmpFileHeaderBytes + headerBytes) {
+        return fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
+    }
+    const std::uint8_t* info = data + kBmpFileHeaderBytes;
+    const std::int64_t width = static_cast<std::int32_t>(le32(info + 4));
+    const std::int64_t rawHeight = static_cast<std::int32_t>(le32(info + 8));
+    const std::uint16_t planes = le16(info + 12);
+    const std::uint16_t bits = le16(info + 14);
+    const std::uint32_t compression = le32(info + 16);
+    const bool topDown = rawHeight < 0;
+    const std::int64_t height = topDown ? -rawHeight : rawHeight;
+    if (planes != 1) return fail(failure, VZ_IMAGEREAD_CORRUPT, "Bad BMP Plane Count.");
+    if (bits != 24 && bits != 32) {
+        return fail(failure, VZ_IMAGEREAD_UNSUPPORTED,
+                    formatText("Unsupported BMP Depth (%d Bits).", static_cast<int>(bits)));
+    }
+    Channel red, green, blue, alpha;
+    if (bits == 24) {
+        if (compression != kBmpRgb) {
+            return fail(failure, VZ_IMAGEREAD_UNSUPPORTED, "Unsupported BMP Compression.");
+        }
+        red.set(0xFF0000u);
+        green.set(0xFF00u);
+        blue.set(0xFFu);
+    } else if (compression == kBmpRgb) {
+        // The fourth byte of a plain 32-bit pixel is unused: opaque.
+        red.set(0xFF0000u);
+        green.set(0xFF00u);
+        blue.set(0xFFu);
+    } else if (compression == kBmpBitFields || compression == kBmpAlphaBitFields) {
+        // The masks follow a 40-byte header and lie inside the longer ones.
+        const bool withAlpha = compression == kBmpAlphaBitFields || headerBytes >= 56;
+        const std::size_t masksEnd = kBmpFileHeaderBytes + 40 + (withAlpha ? 16 : 12);
+        if (size < masksEnd) return fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
+        const std::uint8_t* masks = info + 40;
+        if (!red.set(le32(masks)) || !green.set(le32(masks + 4)) || !blue.set(le32(masks + 8)) ||
+            !alpha.set(withAlpha ? le32(masks + 12) : 0u)) {
+            return fail(failure, VZ_IMAGEREAD_CORRUPT, "Bad BMP Colour Masks.");
+        }
+    } else {
+        return fail(failure, VZ_IMAGEREAD_UNSUPPORTED, "Unsupported BMP Compression.");
+    }
+    if (!checkSize(width, height, failure)) return false;
+
+    const std::uint64_t rowBytes = ((std::uint64_t(width) * bits + 31u) / 32u) * 4u;
+    if (pixelOffset < kBmpFileHeaderBytes + headerBytes || pixelOffset > size ||
+        rowBytes * std::uint64_t(height) > size - pixelOffset) {
+        return fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
+    }
+    if (!allocatePicture(picture, static_cast<int>(width), static_cast<int>(height), failure)) {
+        return false;
+    }
+    const int bytesPerPixel = bits / 8;
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::int64_t fileRow = topDown ? y : height - 1 - y;
+        const std::uint8_t* src = data + pixelOffset + std::uint64_t(fileRow) * rowBytes;
+        std::uint8_t* dst = picture.rgba.data() + std::uint64_t(y) * std::uint64_t(width) * 4u;
+        for (std::int64_t x = 0; x < width; ++x, src += bytesPerPixel, dst += 4) {
+            std::uint32_t pixel = std::uint32_t(src[0]) | std::uint32_t(src[1]) << 8 |
+                                  std::uint32_t(src[2]) << 16;
+            if (bytesPerPixel == 4) pixel |= std::uint32_t(src[3]) << 24;
+            dst[0] = static_cast<std::uint8_t>(red.value(pixel, 0));
+            dst[1] = static_cast<std::uint8_t>(green.value(pixel, 0));
+            dst[2] = static_cast<std::uint8_t>(blue.value(pixel, 0));
+            dst[3] = static_cast<std::uint8_t>(alpha.value(pixel, 255));
+        }
+    }
+    return true;
+}
+
+// --- PNG --------------------------------------------------------------------
+
+// A deflate stream expands at most about 1032 : 1, so a picture needing more
+// raw bytes than that many times the file's size cannot be in the file.
+constexpr std::uint64_t kDeflateMaxRatio = 1032;
+// Ancillary chunks (text, ICC profiles) larger than this are refused.
+constexpr png_alloc_size_t kPngChunkLimit = 8u << 20;
+
+struct PngSource {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t offset;
+    char message[256];
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->offset) {
+        png_error(png, "File Is Truncated.");
+    }
+    std::memcpy(out, source->data + source->offset, count);
+    source->offset += count;
+}
+
+// libpng's error callback must not return: it keeps the message and jumps
+// back to the setjmp of decodePngRows.
+void pngError(png_structp png, png_const_charp message) {
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->message, sizeof source->message, "%s", message ? message : "");
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+enum class PngStep { Ok, LibError, TooLarge, Memory };
+
+// Every libpng call that can fail runs in this frame, which holds no object
+// with a destructor: the jump back from a libpng error skips nothing that
+// needs cleaning up. The picture's storage is allocated in allocateRows,
+// called between the header and the pixels.
+PngStep decodePngRows(png_structp png, png_infop info, PngSource& source, Picture& picture,
+                      Failure& failure, std::vector<png_bytep>& rows) {
+    if (setjmp(png_jmpbuf(png))) return PngStep::LibError;
+    png_set_user_limits(png, 1u << 16, 1u << 16);
+    png_set_chunk_malloc_max(png, kPngChunkLimit);
+    png_set_read_fn(png, &source, pngRead);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (!checkSize(width, height, failure)) return PngStep::TooLarge;
+    const std::uint64_t rawBytes = std::uint64_t(height) * (1u + png_get_rowbytes(png, info));
+    if (rawBytes > kDeflateMaxRatio * std::uint64_t(source.size)) {
+        fail(failure, VZ_IMAGEREAD_TOO_LARGE, "Declared Size Exceeds The Data (Decompression Bomb).");
+        return PngStep::TooLarge;
+    }
+
+    // Everything becomes 8-bit RGBA.
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4u) {
+        png_error(png, "Unexpected Row Layout.");
+    }
+    if (!allocatePicture(picture, static_cast<int>(width), static_cast<int>(height), failure)) {
+        return PngStep::Memory;
+    }
+    try {
+        rows.resize(height);
+    } catch (const std::bad_alloc&) {
+        fail(failure, VZ_IMAGEREAD_MEMORY, "Out Of Memory.");
+        return PngStep::Memory;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        rows[y] = picture.rgba.data() + std::size_t(y) * width * 4u;
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    return PngStep::Ok;
+}
+
+bool decodePng(const std::uint8_t* data, std::size_t size, Picture& picture, Failure& failure) {
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        return fail(failure, VZ_IMAGEREAD_FORMAT, "Not A PNG File.");
+    }
+    PngSource source{data, size, 0, {0}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning);
+    if (!png) return fail(failure, VZ_IMAGEREAD_MEMORY, "Out Of Memory.");
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return fail(failure, VZ_IMAGEREAD_MEMORY, "Out Of Memory.");
+    }
+    std::vector<png_bytep> rows;
+    const PngStep step = decodePngRows(png, info, source, picture, failure, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (step == PngStep::LibError) {
+        std::string what = source.message;
+        if (what.empty()) what = "Corrupt PNG Data.";
+        if (what.back() != '.') what += '.';
+        if (what.find("Image width exceeds") != std::string::npos ||
+            what.find("Image height exceeds") != std::string::npos) {
+            return fail(failure, VZ_IMAGEREAD_TOO_LARGE, "Image Too Large.");
+        }
+        return fail(failure, VZ_IMAGEREAD_CORRUPT, what);
+    }
+    return step == PngStep::Ok;
+}
+
+// --- JPEG -------------------------------------------------------------------
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    cinfo->err->format_message(cinfo, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings (level -1) mark corrupt or cut-short data, which libjpeg would
+// otherwise fill with grey: the reader stops at the first one. Trace
+// messages (levels above 0) are dropped.
+void jpegMessage(j_common_ptr cinfo, int level) {
+    if (level < 0) jpegErrorExit(cinfo);
+}
+
+enum class JpegStep { Ok, LibError, Refused };
+
+// As for PNG: libjpeg's errors jump back here, to a frame without
+// destructors; the picture and the row pointer are set up by the caller's
+// objects.
+JpegStep decodeJpegRows(jpeg_decompress_struct& cinfo, JpegError& error, const std::uint8_t* data,
+                        std::size_t size, Picture& picture, Failure& failure,
+                        std::vector<std::uint8_t>& scanline) {
+    if (setjmp(error.jump)) return JpegStep::LibError;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    const int components = cinfo.num_components;
+    switch (cinfo.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            cinfo.out_color_space = JCS_GRAYSCALE;
+            break;
+        case JCS_YCbCr:
+        case JCS_RGB:
+            cinfo.out_color_space = JCS_RGB;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            fail(failure, VZ_IMAGEREAD_UNSUPPORTED, "Unsupported JPEG Colour Space (CMYK).");
+            return JpegStep::Refused;
+        default:
+            fail(failure, VZ_IMAGEREAD_UNSUPPORTED,
+                 formatText("Unsupported JPEG Colour Space (%d Components).", components));
+            return JpegStep::Refused;
+    }
+    if (!checkSize(cinfo.image_width, cinfo.image_height, failure)) return JpegStep::Refused;
+    jpeg_start_decompress(&cinfo);
+    const int width = static_cast<int>(cinfo.output_width);
+    const int height = static_cast<int>(cinfo.output_height);
+    const int channels = cinfo.output_components;
+    if (!allocatePicture(picture, width, height, failure)) return JpegStep::Refused;
+    try {
+        scanline.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(channels));
+    } catch (const std::bad_alloc&) {
+        fail(failure, VZ_IMAGEREAD_MEMORY, "Out Of Memory.");
+        return JpegStep::Refused;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = static_cast<int>(cinfo.output_scanline);
+        JSAMPROW row = scanline.data();
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
+            fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
+            return JpegStep::Refused;
+        }
+        std::uint8_t* dst = picture.rgba.data() + static_cast<std::size_t>(y) * width * 4u;
+        const std::uint8_t* src = scanline.data();
+        for (int x = 0; x < width; ++x, dst += 4, src += channels) {
+            dst[0] = src[0];
+            dst[1] = channels >= 3 ? src[1] : src[0];
+            dst[2] = channels >= 3 ? src[2] : src[0];
+            dst[3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    return JpegStep::Ok;
+}
+
+bool decodeJpeg(const std::uint8_t* data, std::size_t size, Picture& picture, Failure& failure) {
+    if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) {
+        return fail(failure, VZ_IMAGEREAD_FORMAT, "Not A JPEG File.");
+    }
+    jpeg_decompress_struct cinfo;
+    JpegError error;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    error.message[0] = '\0';
+    cinfo.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.emit_message = jpegMessage;
+    std::vector<std::uint8_t> scanline;
+    const JpegStep step = decodeJpegRows(cinfo, error, data, size, picture, failure, scanline);
+    jpeg_destroy_decompress(&cinfo);
+    if (step == JpegStep::LibError) {
+        std::string what = error.message;
+        if (what.empty()) what = "Corrupt JPEG Data";
+        return fail(failure, VZ_IMAGEREAD_CORRUPT, what + ".");
+    }
+    return step == JpegStep::Ok;
+}
+
+// --- common entry -----------------------------------------------------------
+
+using Decoder = bool (*)(const std::uint8_t*, std::size_t, Picture&, Failure&);
+
+bool decodeWith(Decoder decoder, const char* method, const std::uint8_t* data, std::size_t size,
+                vz_Image& image, const std::string& name) {
+    Failure failure;
+    Picture picture;
+    bool ok;
+    if (size == 0 || data == nullptr) {
+        ok = fail(failure, VZ_IMAGEREAD_EMPTY, "Empty File.");
+    } else {
+        ok = decoder(data, size, picture, failure) && commit(picture, image, failure);
+    }
+    if (!ok) report(method, name, failure);
+    return ok;
+}
+
+Decoder decoderFor(const std::uint8_t* data, std::size_t size) {
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M') return decodeBmp;
+    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return decodePng;
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJpeg;
+    return nullptr;
+}
+
+bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& picture, Failure& failure) {
+    const Decoder decoder = decoderFor(data, size);
+    if (!decoder) return fail(failure, VZ_IMAGEREAD_FORMAT, "Unknown Image Format.");
+    return decoder(data, size, picture, failure);
+}
+
+bool readWith(Decoder decoder, const char* method, const std::string& path, vz_Image& image) {
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+    if (!readFileBytes(path, kMaxImageFileBytes, bytes, problem)) {
+        Failure failure;
+        failure.code = problem == "File Too Large." ? VZ_IMAGEREAD_TOO_LARGE : VZ_IMAGEREAD_OPEN;
+        if (problem == "Out Of Memory.") failure.code = VZ_IMAGEREAD_MEMORY;
+        failure.what = problem;
+        report(method, path, failure);
+        return false;
+    }
+    return decodeWith(decoder, method, bytes.data(), bytes.size(), image, path);
+}
+
+}  // namespace
+
+bool decodeImageBMP(const std::uint8_t* data, std::size_t size, vz_Image& image,
+                    const std::string& name) {
+    return decodeWith(decodeBmp, "decodeImageBMP", data, size, image, name);
+}
+
+bool decodeImagePNG(const std::uint8_t* data, std::size_t size, vz_Image& image,
+                    const std::string& name) {
+    return decodeWith(decodePng, "decodeImagePNG", data, size, image, name);
+}
+
+bool decodeImageJPEG(const std::uint8_t* data, std::size_t size, vz_Image& image,
+                     const std::string& name) {
+    return decodeWith(decodeJpeg, "decodeImageJPEG", data, size, image, name);
+}
+
+bool decodeImage(const std::uint8_t* data, std::size_t size, vz_Image& image,
+                 const std::string& name) {
+    return decodeWith(decodeAny, "decodeImage", data, size, image, name);
+}
+
+bool readImageBMP(const std::string& path, vz_Image& image) {
+    return readWith(decodeBmp, "readImageBMP", path, image);
+}
+
+bool readImagePNG(const std::string& path, vz_Image& image) {
+    return readWith(decodePng, "readImagePNG", path, image);
+}
+
+bool readImageJPEG(const std::string& path, vz_Image& image) {
+    return readWith(decodeJpeg, "readImageJPEG", path, image);
+}
+
+bool readImageFile(const std::string& path, vz_Image& image) {
+    return readWith(decodeAny, "readImageFile", path, image);
+}
+
+bool loadTexture(const std::string& path, vz_Texture& texture, vz_Image& image) {
+    if (!readWith(decodeAny, "loadTexture", path, image)) return false;
+    texture.setImage(&image);
+    return true;
+}

@@ -1,0 +1,596 @@
+#include "fileio/vz_ModelImport.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+#include "base/vz_Error.h"
+#include "fileio/vz_FileBytes.h"
+#include "fileio/vz_NodeMotion.h"
+#include "material/vz_Material.h"
+#include "model/vz_Model.h"
+#include "shape/vz_IndexFaceSet.h"
+#include "shape/vz_MeshAnimation.h"
+
+namespace {
+
+const char* const kClassName = "vz_ModelImport";
+
+void report(const char* method, const std::string& path, vz_ModelImportError code,
+            const std::string& what) {
+    putError(kClassName, method, code, path + ": " + what);
+}
+
+// --- formats assimp does not read -------------------------------------------
+// The face set's own readers, by extension (lower case). Each reports its
+// own failures. A new hand-written reader is one more line here.
+
+struct HandReader {
+    const char* extension;
+    bool (*read)(vz_IndexFaceSet& faceSet, const std::string& path);
+};
+
+const HandReader kHandReaders[] = {
+    {".mqo", [](vz_IndexFaceSet& s, const std::string& p) { return s.importMQO(p, 0); }},
+    {".smf", [](vz_IndexFaceSet& s, const std::string& p) { return s.importSMF(p); }},
+    {".wrl", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }},
+    {".vrml", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }},
+    {".hrc", [](vz_IndexFaceSet& s, const std::string& p) { return s.importHRC(p); }},
+    {".rds", [](vz_IndexFaceSet& s, const std::string& p) { return s.importRDS(p); }},
+};
+
+const HandReader* handReaderFor(const std::string& path) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    std::string extension = path.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const HandReader& reader : kHandReaders) {
+        if (extension == reader.extension) return &reader;
+    }
+    return nullptr;
+}
+
+// --- files ------------------------------------------------------------------
+
+// Missing, unreadable, directory or empty files are reported here, before
+// the library sees them, so every reader gives the same messages.
+bool checkFile(const char* method, const std::string& path) {
+    std::string problem;
+    if (!checkReadableFile(path, problem)) {
+        report(method, path, VZ_MODELIMPORT_OPEN, problem);
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const bool empty = !file || std::fgetc(file) == EOF;
+    if (file) std::fclose(file);
+    if (empty) {
+        report(method, path, VZ_MODELIMPORT_EMPTY, "Empty File.");
+        return false;
+    }
+    return true;
+}
+
+// Owns the importer whose scene the gatherers read.
+struct Loaded {
+    Assimp::Importer importer;
+    const aiScene* scene = nullptr;
+};
+
+bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool meshesNeeded) {
+    if (!checkFile(method, path)) return false;
+    // Points and lines are dropped: a face set holds polygons only.
+    loaded.importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                                       aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    // No stand-in meshes for skeletons (BVH): the joints are models.
+    loaded.importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+    const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
+    try {
+        loaded.scene = loaded.importer.ReadFile(path, flags);
+        if (loaded.scene && loaded.scene->mRootNode) {
+            if (loaded.scene->mNumMeshes == 0) {
+                if (meshesNeeded) {
+                    report(method, path, VZ_MODELIMPORT_NO_FACES, "No Faces.");
+                    return false;
+                }
+            } else {
+                // The library's own check of indices and counts. It refuses
+                // files without meshes, which a skeleton alone is: those have
+                // no indices to check.
+                loaded.scene = loaded.importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
+            }
+        }
+    } catch (const std::exception& e) {
+        report(method, path, VZ_MODELIMPORT_PARSE, std::string(e.what()) + ".");
+        return false;
+    }
+    if (!loaded.scene || !loaded.scene->mRootNode) {
+        std::string what = loaded.importer.GetErrorString();
+        if (what.empty()) what = "Unreadable File";
+        if (what.back() != '.') what += '.';
+        report(method, path, VZ_MODELIMPORT_PARSE, what);
+        return false;
+    }
+    return true;
+}
+
+// --- materials ----------------------------------------------------------------
+
+float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+// The material's colours clamped to the ranges vz_Material accepts, so
+// odd values in a file do not raise range reports.
+vz_Material toMaterial(const aiMaterial& source) {
+    vz_Material material;
+    aiColor4D c;
+    if (aiGetMaterialColor(&source, AI_MATKEY_COLOR_DIFFUSE, &c) == AI_SUCCESS) {
+        material.setDiffuse(unit(c.r), unit(c.g), unit(c.b));
+    }
+    if (aiGetMaterialColor(&source, AI_MATKEY_COLOR_AMBIENT, &c) == AI_SUCCESS) {
+        material.setAmbient(unit(c.r), unit(c.g), unit(c.b));
+    }
+    if (aiGetMaterialColor(&source, AI_MATKEY_COLOR_SPECULAR, &c) == AI_SUCCESS) {
+        material.setSpecular(unit(c.r), unit(c.g), unit(c.b));
+    }
+    if (aiGetMaterialColor(&source, AI_MATKEY_COLOR_EMISSIVE, &c) == AI_SUCCESS) {
+        material.setEmission(unit(c.r), unit(c.g), unit(c.b));
+    }
+    float value = 0.0f;
+    if (aiGetMaterialFloat(&source, AI_MATKEY_SHININESS, &value) == AI_SUCCESS &&
+        std::isfinite(value)) {
+        material.setShininess(std::clamp(value, 0.0f, 128.0f));
+    }
+    if (aiGetMaterialFloat(&source, AI_MATKEY_OPACITY, &value) == AI_SUCCESS) {
+        material.setAlpha(unit(value));
+    }
+    return material;
+}
+
+// --- gathering meshes ---------------------------------------------------------
+
+// One bone (or the mesh's own node) moving a vertex: weight times the
+// node's current transform times `bind`, which takes the vertex from where
+// the face set holds it at rest into the node's frame.
+struct Influence {
+    int bind;  // index into Gathered::binds
+    float weight;
+};
+
+struct Gathered {
+    std::vector<vz_Vector> positions;
+    std::vector<std::vector<int>> faces;  // 1-based corners
+    std::vector<int> materialIDs;         // palette entries
+    std::vector<vz_Material> palette;
+    std::vector<int> paletteOf;  // file material -> palette entry, -1 while unused
+    std::vector<vz_TexCoord> texCoords;
+    // Animation: per vertex the influences from influenceStart[v] to
+    // influenceStart[v + 1]; each bind with its node.
+    std::vector<int> influenceStart{0};
+    std::vector<Influence> influences;
+    std::vector<aiMatrix4x4> binds;
+    std::vector<int> bindNodes;
+};
+
+int addBind(Gathered& out, const aiMatrix4x4& bind, int node) {
+    out.binds.push_back(bind);
+    out.bindNodes.push_back(node);
+    return static_cast<int>(out.binds.size()) - 1;
+}
+
+// Appends the mesh's vertices (moved by toOutput) and triangles. With a
+// motion, also what moves each vertex: its bones, or else the mesh's node.
+bool addMesh(Gathered& out, const aiScene& scene, const aiMesh& mesh, const aiMatrix4x4& toOutput,
+             const vz_NodeMotion* motion, int meshNode, std::string& problem) {
+    if ((mesh.mNumVertices > 0 && !mesh.mVertices) || (mesh.mNumFaces > 0 && !mesh.mFaces)) {
+        problem = "Incomplete Mesh.";
+        return false;
+    }
+    const std::size_t base = out.positions.size();
+    if (base + mesh.mNumVertices > static_cast<std::size_t>(INT_MAX) - 1) {
+        problem = "Too Many Vertices.";
+        return false;
+    }
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        const aiVector3D p = toOutput * mesh.mVertices[v];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            problem = "Coordinates Are Not Finite Numbers.";
+            return false;
+        }
+        out.positions.emplace_back(p.x, p.y, p.z);
+        if (mesh.HasTextureCoords(0)) {
+            const aiVector3D& t = mesh.mTextureCoords[0][v];
+            out.texCoords.emplace_back(std::isfinite(t.x) ? t.x : 0.0, std::isfinite(t.y) ? t.y : 0.0);
+        } else {
+            out.texCoords.emplace_back(0.0, 0.0);
+        }
+    }
+
+    int material = -1;
+    if (mesh.mMaterialIndex < scene.mNumMaterials && scene.mMaterials[mesh.mMaterialIndex]) {
+        int& entry = out.paletteOf[mesh.mMaterialIndex];
+        if (entry < 0) {
+            entry = static_cast<int>(out.palette.size());
+            out.palette.push_back(toMaterial(*scene.mMaterials[mesh.mMaterialIndex]));
+        }
+        material = entry;
+    }
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices != 3 || !face.mIndices) continue;  // points and lines
+        std::vector<int> corners(3);
+        for (int k = 0; k < 3; ++k) {
+            if (face.mIndices[k] >= mesh.mNumVertices) {
+                problem = "Corner Number Out Of Range.";
+                return false;
+            }
+            corners[static_cast<std::size_t>(k)] = static_cast<int>(base + face.mIndices[k]) + 1;
+        }
+        out.faces.push_back(std::move(corners));
+        out.materialIDs.push_back(material);
+    }
+
+    if (!motion) return true;
+    // Bones: weight lists per vertex of this mesh.
+    std::vector<std::vector<Influence>> perVertex(mesh.mNumVertices);
+    if (mesh.HasBones()) {
+        aiMatrix4x4 meshRestInverse = toOutput;
+        meshRestInverse.Inverse();
+        for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+            const aiBone* bone = mesh.mBones[b];
+            if (!bone || (bone->mNumWeights > 0 && !bone->mWeights)) continue;
+            const int node = motion->findNode(scene.mRootNode->FindNode(bone->mName));
+            if (node < 0) continue;
+            const int bind = addBind(out, bone->mOffsetMatrix * meshRestInverse, node);
+            for (unsigned w = 0; w < bone->mNumWeights; ++w) {
+                const aiVertexWeight& weight = bone->mWeights[w];
+                if (weight.mVertexId < mesh.mNumVertices && weight.mWeight > 0.0f) {
+                    perVertex[weight.mVertexId].push_back({bind, weight.mWeight});
+                }
+            }
+        }
+    }
+    int rigid = -1;
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        std::vector<Influence>& list = perVertex[v];
+        float sum = 0.0f;
+        for (const Influence& i : list) sum += i.weight;
+        if (list.empty() || !(sum > 0.0f)) {
+            // Not skinned: the vertex moves with the mesh's node.
+            if (rigid < 0) {
+                aiMatrix4x4 inverse = toOutput;
+                inverse.Inverse();
+                rigid = addBind(out, inverse, meshNode);
+            }
+            list.assign(1, {rigid, 1.0f});
+            sum = 1.0f;
+        }
+        for (Influence& i : list) out.influences.push_back({i.bind, i.weight / sum});
+        out.influenceStart.push_back(static_cast<int>(out.influences.size()));
+    }
+    return true;
+}
+
+// Every mesh below node, in the frame of `frame` (its transform relative
+// to the output frame); with `recurse` the nodes below too.
+bool gatherNode(Gathered& out, const aiScene& scene, const aiNode& node, const aiMatrix4x4& frame,
+                bool recurse, const vz_NodeMotion* motion, std::string& problem) {
+    std::vector<std::pair<const aiNode*, aiMatrix4x4>> pending{{&node, frame}};
+    while (!pending.empty()) {
+        const auto [current, transform] = pending.back();
+        pending.pop_back();
+        const int nodeIndex = motion ? motion->findNode(current) : -1;
+        for (unsigned m = 0; m < current->mNumMeshes; ++m) {
+            const unsigned index = current->mMeshes[m];
+            if (index >= scene.mNumMeshes || !scene.mMeshes[index]) continue;
+            if (!addMesh(out, scene, *scene.mMeshes[index], transform, motion, nodeIndex, problem)) {
+                return false;
+            }
+        }
+        if (!recurse) continue;
+        for (unsigned c = current->mNumChildren; c-- > 0;) {
+            if (current->mChildren[c]) {
+                pending.emplace_back(current->mChildren[c], transform * current->mChildren[c]->mTransformation);
+            }
+        }
+    }
+    return true;
+}
+
+// The face set takes the gathered mesh through its build interface; the
+// palette follows only when the build succeeded.
+bool buildFaceSet(vz_IndexFaceSet& faceSet, const Gathered& in, std::string& problem) {
+    if (in.faces.empty()) {
+        problem = "No Faces.";
+        return false;
+    }
+    if (in.faces.size() > static_cast<std::size_t>(INT_MAX)) {
+        problem = "Too Many Faces.";
+        return false;
+    }
+    faceSet.prepareBuild();
+    if (!faceSet.buildFromLists(&in.positions, &in.faces, nullptr, false)) {
+        problem = "The Mesh Was Refused.";
+        return false;
+    }
+    faceSet.clearMaterial();
+    for (const vz_Material& m : in.palette) faceSet.pushPalette(m);
+    if (!in.palette.empty()) {
+        for (std::size_t f = 0; f < in.materialIDs.size(); ++f) {
+            if (in.materialIDs[f] >= 0) faceSet.setFaceMaterialID(static_cast<int>(f), in.materialIDs[f]);
+        }
+    }
+    return true;
+}
+
+// --- the face set's animation record ------------------------------------------
+
+// Moves every vertex with its nodes: at time t, the sum over its influences
+// of weight * node transform at t * bind, applied to the rest position.
+class vz_NodeMeshAnimation : public vz_MeshAnimation {
+public:
+    vz_NodeMeshAnimation(std::unique_ptr<vz_NodeMotion> motion, const Gathered& in)
+        : motion(std::move(motion)),
+          influenceStart(in.influenceStart),
+          influences(in.influences),
+          binds(in.binds),
+          bindNodes(in.bindNodes) {}
+
+    vz_Vector transform(int vertex, const vz_Vector& rest, double time) const override {
+        if (vertex < 0 || static_cast<std::size_t>(vertex) + 1 >= influenceStart.size()) return rest;
+        // The face set asks once per vertex with the same time: the node
+        // transforms are computed once per time.
+        if (!(time == cachedTime)) {
+            motion->globalsAt(time, globals);
+            current.resize(binds.size());
+            for (std::size_t b = 0; b < binds.size(); ++b) {
+                current[b] = globals[static_cast<std::size_t>(bindNodes[b])] * binds[b];
+            }
+            cachedTime = time;
+        }
+        const aiVector3D p(static_cast<ai_real>(rest.x), static_cast<ai_real>(rest.y),
+                           static_cast<ai_real>(rest.z));
+        aiVector3D sum(0, 0, 0);
+        for (int i = influenceStart[static_cast<std::size_t>(vertex)];
+             i < influenceStart[static_cast<std::size_t>(vertex) + 1]; ++i) {
+            const Influence& influence = influences[static_cast<std::size_t>(i)];
+            sum += (current[static_cast<std::size_t>(influence.bind)] * p) * influence.weight;
+        }
+        return vz_Vector(sum.x, sum.y, sum.z);
+    }
+
+private:
+    std::unique_ptr<vz_NodeMotion> motion;
+    std::vector<int> influenceStart;
+    std::vector<Influence> influences;
+    std::vector<aiMatrix4x4> binds;
+    std::vector<int> bindNodes;
+    mutable double cachedTime = std::numeric_limits<double>::quiet_NaN();
+    mutable std::vector<aiMatrix4x4> globals;
+    mutable std::vector<aiMatrix4x4> current;
+};
+
+// --- placing models -------------------------------------------------------------
+
+// Position, orientation and scale of a node's transform (T * R * S, as the
+// model's own transform is built).
+void placeModel(vz_Model& model, const aiMatrix4x4& local) {
+    aiVector3D scaling, position;
+    aiQuaternion rotation;
+    local.Decompose(scaling, rotation, position);
+    model.glPlace(position.x, position.y, position.z);
+    const aiMatrix3x3 r = rotation.GetMatrix();
+    // The model looks along its -z axis with +y up.
+    const vz_Vector dir(-r.a3, -r.b3, -r.c3);
+    const vz_Vector up(r.a2, r.b2, r.c2);
+    vz_Angle angle;
+    vz_MatrixAdmin::vectorsToAngle(angle, dir, up);
+    model.glSetAngle(angle);
+    auto near1 = [](float s) { return std::fabs(s - 1.0f) < 1e-6f; };
+    if (!(near1(scaling.x) && near1(scaling.y) && near1(scaling.z))) {
+        const auto usable = [](float s) { return std::isfinite(s) && std::fabs(s) > 1e-8f; };
+        if (usable(scaling.x) && usable(scaling.y) && usable(scaling.z)) {
+            model.setScale(scaling.x, scaling.y, scaling.z);
+        }
+    }
+}
+
+}  // namespace
+
+// --- entry points ---------------------------------------------------------------
+
+bool importModelFile(const std::string& path, vz_IndexFaceSet& faceSet,
+                     std::vector<vz_TexCoord>* texCoords) {
+    const char* method = "importModelFile";
+    if (const HandReader* reader = handReaderFor(path)) {
+        if (!checkFile(method, path)) return false;
+        if (!reader->read(faceSet, path)) return false;
+        if (texCoords) texCoords->assign(static_cast<std::size_t>(faceSet.getVertexCount()), vz_TexCoord());
+        return true;
+    }
+    Loaded loaded;
+    if (!loadScene(method, path, loaded, true)) return false;
+    const aiScene& scene = *loaded.scene;
+
+    std::unique_ptr<vz_NodeMotion> motion;
+    try {
+        if (scene.mNumAnimations > 0) {
+            motion = std::make_unique<vz_NodeMotion>(scene);
+            if (!motion->hasAnimation()) motion.reset();
+        }
+        Gathered gathered;
+        gathered.paletteOf.assign(scene.mNumMaterials, -1);
+        std::string problem;
+        if (!gatherNode(gathered, scene, *scene.mRootNode, scene.mRootNode->mTransformation, true,
+                        motion.get(), problem) ||
+            !buildFaceSet(faceSet, gathered, problem)) {
+            report(method, path,
+                   problem == "No Faces." ? VZ_MODELIMPORT_NO_FACES : VZ_MODELIMPORT_INVALID, problem);
+            return false;
+        }
+        if (motion) {
+            faceSet.setAnimation(std::make_unique<vz_NodeMeshAnimation>(std::move(motion), gathered));
+        } else {
+            faceSet.setAnimation(nullptr);
+        }
+        if (texCoords) texCoords->swap(gathered.texCoords);
+    } catch (const std::bad_alloc&) {
+        report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        return false;
+    }
+    return true;
+}
+
+vz_ImportedScene::vz_ImportedScene() = default;
+
+vz_ImportedScene::~vz_ImportedScene() { clear(); }
+
+void vz_ImportedScene::clear() {
+    // Children first, so no model outlives the face set it shows or is left
+    // to release children that are already gone.
+    for (auto m = models.rbegin(); m != models.rend(); ++m) m->reset();
+    models.clear();
+    shapes.clear();
+    names.clear();
+    parents.clear();
+    ownShape.clear();
+    motion.reset();
+}
+
+bool vz_ImportedScene::load(const std::string& path) {
+    const char* method = "load";
+    std::vector<std::unique_ptr<vz_IndexFaceSet>> newShapes;
+    std::vector<std::unique_ptr<vz_Model>> newModels;
+    std::vector<std::string> newNames;
+    std::vector<int> newParents;
+    std::vector<bool> newOwnShape;
+    std::unique_ptr<vz_NodeMotion> newMotion;
+    // Models go before their face sets whichever way this function leaves.
+    struct ModelsFirst {
+        std::vector<std::unique_ptr<vz_Model>>& models;
+        ~ModelsFirst() {
+            for (auto m = models.rbegin(); m != models.rend(); ++m) m->reset();
+        }
+    } modelsFirst{newModels};
+
+    try {
+        if (const HandReader* reader = handReaderFor(path)) {
+            if (!checkFile(method, path)) return false;
+            auto shape = std::make_unique<vz_IndexFaceSet>();
+            if (!reader->read(*shape, path)) return false;
+            newModels.push_back(std::make_unique<vz_Model>(shape.get()));
+            newShapes.push_back(std::move(shape));
+            newNames.emplace_back();
+            newParents.push_back(-1);
+            newOwnShape.push_back(true);
+        } else {
+            Loaded loaded;
+            if (!loadScene(method, path, loaded, false)) return false;
+            const aiScene& scene = *loaded.scene;
+            newMotion = std::make_unique<vz_NodeMotion>(scene);
+            std::vector<int> paletteOf(scene.mNumMaterials, -1);
+            for (int n = 0; n < newMotion->getNodeCount(); ++n) {
+                // The node's own meshes, in its own frame: the model carries
+                // the transform.
+                Gathered gathered;
+                gathered.paletteOf = paletteOf;
+                std::string problem;
+                const aiNode* source = newMotion->getSource(n);
+                auto model = std::make_unique<vz_Model>(nullptr);
+                const int parent = newMotion->getParent(n);
+                if (parent >= 0) model->setParentModel(newModels[static_cast<std::size_t>(parent)].get(), false);
+                placeModel(*model, newMotion->getRestLocal(n));
+                bool hasShape = false;
+                if (source && !gatherNode(gathered, scene, *source, aiMatrix4x4(), false, nullptr, problem)) {
+                    report(method, path, VZ_MODELIMPORT_INVALID, problem);
+                    return false;
+                }
+                if (!gathered.faces.empty()) {
+                    auto shape = std::make_unique<vz_IndexFaceSet>();
+                    if (!buildFaceSet(*shape, gathered, problem)) {
+                        report(method, path, VZ_MODELIMPORT_INVALID, problem);
+                        return false;
+                    }
+                    model->attachShape(shape.get());
+                    if (!gathered.palette.empty()) {
+                        model->assignMaterial(gathered.palette.front());
+                        if (gathered.palette.size() > 1) model->setMaterialSource(VZ_MATSRC_SHAPE);
+                    }
+                    newShapes.push_back(std::move(shape));
+                    hasShape = true;
+                }
+                newModels.push_back(std::move(model));
+                newNames.push_back(newMotion->getName(n));
+                newParents.push_back(parent);
+                newOwnShape.push_back(hasShape);
+            }
+            if (!newMotion->hasAnimation()) newMotion.reset();
+        }
+    } catch (const std::bad_alloc&) {
+        report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        return false;
+    }
+    clear();
+    shapes.swap(newShapes);
+    models.swap(newModels);
+    names.swap(newNames);
+    parents.swap(newParents);
+    ownShape.swap(newOwnShape);
+    motion = std::move(newMotion);
+    return true;
+}
+
+vz_Model* vz_ImportedScene::getRoot() const { return models.empty() ? nullptr : models.front().get(); }
+
+vz_Model* vz_ImportedScene::getModel(int index) const {
+    if (index < 0 || index >= getModelCount()) return nullptr;
+    return models[static_cast<std::size_t>(index)].get();
+}
+
+std::string vz_ImportedScene::getModelName(int index) const {
+    if (index < 0 || index >= getModelCount()) return std::string();
+    return names[static_cast<std::size_t>(index)];
+}
+
+vz_Model* vz_ImportedScene::findModel(const std::string& name) const {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) return models[i].get();
+    }
+    return nullptr;
+}
+
+int vz_ImportedScene::getParentIndex(int index) const {
+    if (index < 0 || index >= getModelCount()) return -1;
+    return parents[static_cast<std::size_t>(index)];
+}
+
+vz_IndexFaceSet* vz_ImportedScene::getShape(int index) const {
+    if (index < 0 || index >= getShapeCount()) return nullptr;
+    return shapes[static_cast<std::size_t>(index)].get();
+}
+
+bool vz_ImportedScene::hasAnimation() const { return motion != nullptr; }
+
+double vz_ImportedScene::getDuration() const { return motion ? motion->getDuration() : 0.0; }
+
+bool vz_ImportedScene::applyAnimation(double seconds) {
+    if (!motion) return false;
+    for (int n = 0; n < getModelCount(); ++n) {
+        placeModel(*models[static_cast<std::size_t>(n)], motion->localAt(n, seconds));
+    }
+    return true;
+}
+
+void vz_ImportedScene::setJointShape(vz_Shape* shape) {
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        if (!ownShape[i]) models[i]->attachShape(shape);
+    }
+}
