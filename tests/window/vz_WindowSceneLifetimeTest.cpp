@@ -67,7 +67,8 @@ struct BoxScene {
     std::unique_ptr<vz_Scene> scene = std::make_unique<vz_Scene>();
 };
 
-bool isRed(const std::array<unsigned char, 4>& p) { return p[0] > 128 && p[1] < 40 && p[2] < 40; }
+// Lit red with a little white from the default ambient and specular terms.
+bool isRed(const std::array<unsigned char, 4>& p) { return p[0] > 200 && p[1] < 100 && p[2] < 100; }
 bool isBlue(const std::array<unsigned char, 4>& p) { return p[0] < 10 && p[1] < 10 && p[2] > 245; }
 
 }  // namespace
