@@ -43,7 +43,10 @@ vz_Image::vz_Image(const vz_Image& source) : vz_BaseObject(VZ_BASEOBJECT) {
     copyImage(source);
 }
 
-vz_Image::~vz_Image() { releaseImage(); }
+vz_Image::~vz_Image() {
+    watchers.notifyAll([this](vz_ImageWatcher* watcher) { watcher->imageDestroyed(this); });
+    releaseImage();
+}
 
 void vz_Image::setTextureReleaseHook(vz_ImageTextureRelease hook) { textureReleaseHook = hook; }
 

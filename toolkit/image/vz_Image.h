@@ -5,9 +5,21 @@
 #include <memory>
 
 #include "base/vz_BaseObject.h"
+#include "base/vz_WatcherList.h"
 #include "material/vz_Color.h"
 
 class vz_Image;
+
+// Something that keeps a plain pointer to an image (a texture shape showing
+// it). The image calls imageDestroyed while it is being destroyed; the holder
+// must then drop its pointer.
+class vz_ImageWatcher {
+public:
+    virtual void imageDestroyed(vz_Image* image) = 0;
+
+protected:
+    ~vz_ImageWatcher() = default;
+};
 
 // Deletes the GL texture made from an image. The texture renderer lives
 // above the image module, so the image cannot call it directly: the renderer
@@ -32,7 +44,13 @@ public:
     // texture of its own yet.
     vz_Image(const vz_Image& source);
     vz_Image& operator=(const vz_Image&) = delete;
+    // Every texture still showing the image is left without one.
     virtual ~vz_Image();
+
+    // For holders of plain pointers to the image (vz_Texture::setImage
+    // registers the texture); see vz_ImageWatcher. A copy starts with none.
+    void addWatcher(vz_ImageWatcher* watcher) { watchers.add(watcher); }
+    void removeWatcher(vz_ImageWatcher* watcher) { watchers.remove(watcher); }
 
     // Power-of-two buffer side for n pixels. Mode 0: the smallest power of
     // two >= n (at least 64; kMaxBufferSide above 65536); mode 1: the
@@ -128,4 +146,6 @@ private:
     std::uint32_t textureName = 0;
     bool changed = true;
     int changedRegion[4] = {-1, -1, -1, -1};
+    // Textures showing the image; each is told when the image is destroyed.
+    vz_WatcherList<vz_ImageWatcher> watchers;
 };

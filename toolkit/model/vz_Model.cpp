@@ -64,6 +64,8 @@ vz_Model::vz_Model(vz_Shape* s) : vz_MatrixAdmin(VZ_MODEL), material(new vz_Mate
 }
 
 vz_Model::~vz_Model() {
+    watchers.notifyAll([this](vz_ModelWatcher* watcher) { watcher->modelDestroyed(this); });
+    if (shape) shape->removeWatcher(this);
     lineColor.reset();
     pointColor.reset();
     if (inTree) {
@@ -86,7 +88,14 @@ void vz_Model::beforeTextureDraw(unsigned int*) {}
 
 void vz_Model::attachShape(vz_Shape* s) {
     if (s && !(shape && shape->getType() == s->getType())) drawMode = defaultDrawMode(s->getType());
+    if (s == shape) return;
+    if (shape) shape->removeWatcher(this);
     shape = s;
+    if (shape) shape->addWatcher(this);
+}
+
+void vz_Model::shapeDestroyed(vz_Shape* s) {
+    if (shape == s) shape = nullptr;
 }
 
 void vz_Model::setPointSize(double size) {

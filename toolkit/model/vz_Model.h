@@ -3,17 +3,31 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/vz_WatcherList.h"
 #include "math/vz_Angle.h"
 #include "math/vz_HVector.h"
 #include "math/vz_Matrix.h"
 #include "math/vz_OrthoMatrix.h"
 #include "math/vz_Vector.h"
 #include "model/vz_MatrixAdmin.h"
+#include "shape/vz_Shape.h"
 
 class vz_Color;
 class vz_Material;
-class vz_Shape;
+class vz_Model;
 class vz_TreeData;
+
+// Something that keeps a plain pointer to a model (a display link listing it
+// or using it as a camera). The model calls modelDestroyed at the start of
+// its destruction, while it is still whole; the holder must then drop every
+// pointer to it.
+class vz_ModelWatcher {
+public:
+    virtual void modelDestroyed(vz_Model* model) = 0;
+
+protected:
+    ~vz_ModelWatcher() = default;
+};
 
 // Which renderers draw a model. Bits combine with |; 0x08 and 0x10 modify
 // face drawing only together with 0x04.
@@ -45,11 +59,12 @@ enum vz_MaterialSource : std::int32_t {
 // optional line and point colours, and drawing switches. A model may hang
 // under a parent model; it then inherits the parent's transform and, unless
 // it has its own, the parent's material and colours.
-class vz_Model : public vz_MatrixAdmin {
+class vz_Model : public vz_MatrixAdmin, private vz_ShapeWatcher {
 public:
     // The shape may be null; it picks the initial draw mode (see attachShape).
     explicit vz_Model(vz_Shape* shape = nullptr);
-    // Children are released where they stand in local terms and the model
+    // Every display link that lists the model forgets it first; then the
+    // children are released where they stand in local terms and the model
     // leaves its parent; the shape is not deleted.
     ~vz_Model() override;
     // A copy would share the shape's draw state and the tree node.
@@ -66,7 +81,8 @@ public:
 
     // --- shape and drawing switches ----------------------------------------
     // A shape of a different kind than the current one (or the first shape)
-    // also sets the kind's default draw mode; null keeps the draw mode.
+    // also sets the kind's default draw mode; null keeps the draw mode. A
+    // shape destroyed while attached leaves the model without a shape.
     void attachShape(vz_Shape* s);
     vz_Shape* getAttachedShape() const { return shape; }
     void setDrawFlags(vz_DrawMode mode) { drawMode = mode; }
@@ -153,6 +169,12 @@ public:
     // come in the order they were attached.
     vz_Model* nextChild(const vz_Model* prev) const;
 
+    // --- holders of plain pointers ---------------------------------------------
+    // Display links register here for every model they list; see
+    // vz_ModelWatcher. Adding a registered holder again changes nothing.
+    void addWatcher(vz_ModelWatcher* watcher) { watchers.add(watcher); }
+    void removeWatcher(vz_ModelWatcher* watcher) { watchers.remove(watcher); }
+
     // World-coordinate queries through the parent chain. Ancestors' scale
     // enters the transform, positions and vectors (which are then not unit);
     // the rigid forms ignore all scale.
@@ -176,11 +198,15 @@ private:
     // Re-places the model so that its transform equals the placement M
     // applied to the unit frame.
     void placeFromFrame(const vz_Matrix& m);
+    // The attached shape is being destroyed: forget it.
+    void shapeDestroyed(vz_Shape* s) override;
 
     std::unique_ptr<vz_Material> material;  // owned; always present
     std::unique_ptr<vz_Color> lineColor;    // owned; null until first assigned
     std::unique_ptr<vz_Color> pointColor;   // owned; null until first assigned
-    vz_Shape* shape = nullptr;              // not owned: shapes outlive the models that show them
+    // Not owned. The model is registered with its shape, which clears this
+    // pointer when it is destroyed first.
+    vz_Shape* shape = nullptr;
     vz_Model* parent = nullptr;       // not owned: a parent releases its children when destroyed
     vz_TreeData* treeNode = nullptr;  // not owned: the model tree owns its nodes
     bool materialAssigned = false;
@@ -199,4 +225,7 @@ private:
     vz_Angle snapAngle;
     bool snapTaken = false;
     double boundaryRadius = 0.0;
+    // Display links holding a pointer to the model; each is told when the
+    // model is destroyed, so none lists a destroyed model.
+    vz_WatcherList<vz_ModelWatcher> watchers;
 };

@@ -71,37 +71,94 @@ vz_DisplayLink::vz_DisplayLink()
 }
 
 vz_DisplayLink::~vz_DisplayLink() {
+    watchers.notifyAll([this](vz_DisplayLinkWatcher* watcher) { watcher->displayLinkDestroyed(this); });
+    // Every model the link points to forgets it, so none calls back later.
+    std::vector<vz_Model*> held = models;
+    held.insert(held.end(), lights.begin(), lights.end());
+    held.insert(held.end(), overlays.begin(), overlays.end());
+    held.push_back(camera);
+    held.push_back(eyeCameras[0]);
+    held.push_back(eyeCameras[1]);
     models.clear();
     lights.clear();
     overlays.clear();
+    camera = &defaultCamera;
+    eyeCameras[0] = eyeCameras[1] = nullptr;
+    for (vz_Model* model : held) {
+        if (model && model != &defaultCamera) model->removeWatcher(this);
+    }
     if (vz_IDAdmin* ids = getGlobalIDAdmin()) ids->releaseID(displayID);
+}
+
+void vz_DisplayLink::watch(vz_Model* model) {
+    if (model && model != &defaultCamera) model->addWatcher(this);
+}
+
+bool vz_DisplayLink::holds(const vz_Model* model) const {
+    auto listed = [model](const std::vector<vz_Model*>& list) {
+        return std::find(list.begin(), list.end(), model) != list.end();
+    };
+    return camera == model || eyeCameras[0] == model || eyeCameras[1] == model ||
+           listed(models) || listed(lights) || listed(overlays);
+}
+
+void vz_DisplayLink::releaseIfUnused(vz_Model* model) {
+    if (model && model != &defaultCamera && !holds(model)) model->removeWatcher(this);
+}
+
+void vz_DisplayLink::modelDestroyed(vz_Model* model) {
+    eraseAll(models, model);
+    eraseAll(lights, model);
+    eraseAll(overlays, model);
+    if (camera == model) camera = &defaultCamera;
+    for (vz_Model*& eye : eyeCameras) {
+        if (eye == model) eye = nullptr;
+    }
 }
 
 void vz_DisplayLink::addModel(vz_Model* model) {
     if (!model) return;
     moveToEnd(isLightModel(model) ? lights : models, model);
+    watch(model);
 }
 
 void vz_DisplayLink::removeModel(vz_Model* model) {
     eraseAll(lights, model);
     eraseAll(models, model);
+    releaseIfUnused(model);
 }
 
 void vz_DisplayLink::removeAllModels() {
-    lights.clear();
+    std::vector<vz_Model*> dropped;
+    dropped.swap(lights);
+    dropped.insert(dropped.end(), models.begin(), models.end());
     models.clear();
+    for (vz_Model* model : dropped) releaseIfUnused(model);
 }
 
 void vz_DisplayLink::addOverlayModel(vz_Model* model) {
     if (!model || isLightModel(model)) return;
     moveToEnd(overlays, model);
+    watch(model);
 }
 
-void vz_DisplayLink::removeOverlayModel(vz_Model* model) { eraseAll(overlays, model); }
+void vz_DisplayLink::removeOverlayModel(vz_Model* model) {
+    eraseAll(overlays, model);
+    releaseIfUnused(model);
+}
 
-void vz_DisplayLink::removeAllOverlayModels() { overlays.clear(); }
+void vz_DisplayLink::removeAllOverlayModels() {
+    std::vector<vz_Model*> dropped;
+    dropped.swap(overlays);
+    for (vz_Model* model : dropped) releaseIfUnused(model);
+}
 
-void vz_DisplayLink::setCamera(vz_Model* model) { camera = model ? model : &defaultCamera; }
+void vz_DisplayLink::setCamera(vz_Model* model) {
+    vz_Model* previous = camera;
+    camera = model ? model : &defaultCamera;
+    watch(camera);
+    releaseIfUnused(previous);
+}
 
 void vz_DisplayLink::setProjection(const vz_ProjectBase* p) {
     if (!p) return;
@@ -110,7 +167,11 @@ void vz_DisplayLink::setProjection(const vz_ProjectBase* p) {
 }
 
 void vz_DisplayLink::setStereoCamera(int eye, vz_Model* model) {
-    if (isEye(eye)) eyeCameras[eye] = model;
+    if (!isEye(eye)) return;
+    vz_Model* previous = eyeCameras[eye];
+    eyeCameras[eye] = model;
+    watch(model);
+    releaseIfUnused(previous);
 }
 
 vz_Model* vz_DisplayLink::getStereoCamera(int eye) const {
@@ -134,14 +195,17 @@ vz_ProjectBase* vz_DisplayLink::getStereoProjection(int eye) const {
 }
 
 void vz_DisplayLink::resetStereo() {
+    vz_Model* previous[2] = {eyeCameras[0], eyeCameras[1]};
     eyeCameras[0] = eyeCameras[1] = nullptr;
     eyeProjections[0] = eyeProjections[1] = projection;
+    releaseIfUnused(previous[0]);
+    releaseIfUnused(previous[1]);
 }
 
 void vz_DisplayLink::resetDisplay() {
     removeAllModels();
     removeAllOverlayModels();
-    camera = &defaultCamera;
+    setCamera(nullptr);
     projection = &perspective;
     ++projectionRevision;
     resetStereo();

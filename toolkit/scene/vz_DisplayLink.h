@@ -3,18 +3,34 @@
 #include <vector>
 
 #include "base/vz_BaseObject.h"
+#include "base/vz_WatcherList.h"
 #include "model/vz_Model.h"
 #include "scene/vz_Projection.h"
 
+class vz_DisplayLink;
+
+// Something that keeps a plain pointer to a display link (a view showing it).
+// The link calls displayLinkDestroyed while it is being destroyed; the holder
+// must then drop its pointer.
+class vz_DisplayLinkWatcher {
+public:
+    virtual void displayLinkDestroyed(vz_DisplayLink* link) = 0;
+
+protected:
+    ~vz_DisplayLinkWatcher() = default;
+};
+
 // What a view draws: ordinary, light and overlay models in drawing order, the
 // camera, the current projection and the per-eye cameras and projections of
-// stereo drawing. The link never owns the models or cameras registered in it;
-// each must outlive its registration.
+// stereo drawing. The link never owns the models or cameras registered in it.
+// It registers with each of them instead: a model destroyed while registered
+// leaves every list and stops being the camera or an eye camera, so the link
+// never points at a destroyed model.
 //
 // Not copyable: the default camera and the projections are the link's own
 // members that its pointers refer to, and the display id is returned to the
 // process-wide allocator exactly once.
-class vz_DisplayLink : public vz_BaseObject {
+class vz_DisplayLink : public vz_BaseObject, private vz_ModelWatcher {
 public:
     vz_DisplayLink();
     virtual ~vz_DisplayLink();
@@ -35,7 +51,8 @@ public:
     const std::vector<vz_Model*>& getLightModels() const { return lights; }
     const std::vector<vz_Model*>& getOverlayModels() const { return overlays; }
 
-    // Null selects the link's own default camera again.
+    // Null selects the link's own default camera again; so does the end of
+    // the camera model.
     void setCamera(vz_Model* model);
     vz_Model* getCamera() const { return camera; }
 
@@ -60,7 +77,25 @@ public:
     // Empties the lists, restores the default camera and the own perspective.
     void resetDisplay();
 
+    // For holders of plain pointers to the link (vz_Window::attachScene
+    // registers the view); see vz_DisplayLinkWatcher.
+    void addWatcher(vz_DisplayLinkWatcher* watcher) { watchers.add(watcher); }
+    void removeWatcher(vz_DisplayLinkWatcher* watcher) { watchers.remove(watcher); }
+
 private:
+    // A model destroyed while registered leaves every list and pointer here.
+    void modelDestroyed(vz_Model* model) override;
+    // Registers the link with a model it now points to.
+    void watch(vz_Model* model);
+    // Drops the registration once no list or camera pointer holds the model.
+    void releaseIfUnused(vz_Model* model);
+    bool holds(const vz_Model* model) const;
+
+    // The three lists, the camera and the eye cameras hold plain pointers to
+    // models the link does not own. The link is registered with every model
+    // it points to (except its own default camera), and a destroyed model
+    // removes itself from all of them; the link in turn unregisters when it
+    // drops its last pointer to a model and when it is destroyed.
     std::vector<vz_Model*> models;    // not owned
     std::vector<vz_Model*> lights;    // not owned
     std::vector<vz_Model*> overlays;  // not owned
@@ -78,4 +113,6 @@ private:
     vz_Frustum eyeFrusta[2];
     vz_Ortho eyeOrthos[2];
     bool overlayPerEye = true;
+    // Views showing the link; each is told when the link is destroyed.
+    vz_WatcherList<vz_DisplayLinkWatcher> watchers;
 };

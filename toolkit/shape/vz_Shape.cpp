@@ -6,6 +6,10 @@ vz_Shape::vz_Shape(vz_ObjectType type) : vz_Attribute(), vz_BaseObject(VZ_BASEOB
     setType(type);
 }
 
+vz_Shape::~vz_Shape() {
+    watchers.notifyAll([this](vz_ShapeWatcher* watcher) { watcher->shapeDestroyed(this); });
+}
+
 void vz_Shape::clearMaterial() {
     if (palette) {
         palette->clear();

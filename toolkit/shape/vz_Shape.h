@@ -4,9 +4,22 @@
 
 #include "base/vz_Attribute.h"
 #include "base/vz_BaseObject.h"
+#include "base/vz_WatcherList.h"
 
 class vz_Material;
 class vz_Palette;
+class vz_Shape;
+
+// Something that keeps a plain pointer to a shape (a model showing it). The
+// shape calls shapeDestroyed while it is being destroyed; the holder must
+// then drop its pointer.
+class vz_ShapeWatcher {
+public:
+    virtual void shapeDestroyed(vz_Shape* shape) = 0;
+
+protected:
+    ~vz_ShapeWatcher() = default;
+};
 
 // Which materials of its own a shape asked the renderers to use.
 enum vz_ShapeMaterialMode : std::uint8_t {
@@ -24,7 +37,13 @@ public:
     // shapes are not copied.
     vz_Shape(const vz_Shape&) = delete;
     vz_Shape& operator=(const vz_Shape&) = delete;
-    ~vz_Shape() override = default;
+    // Every model still showing the shape is left without one.
+    ~vz_Shape() override;
+
+    // For holders of plain pointers to the shape (vz_Model::attachShape
+    // registers the model); see vz_ShapeWatcher.
+    void addWatcher(vz_ShapeWatcher* watcher) { watchers.add(watcher); }
+    void removeWatcher(vz_ShapeWatcher* watcher) { watchers.remove(watcher); }
 
     vz_Palette* getPalette() { return palette; }
     const vz_Palette* getPalette() const { return palette; }
@@ -56,4 +75,7 @@ protected:
 
 private:
     vz_ShapeMaterialMode materialMode = VZ_SHAPEMAT_NONE;
+    // Models attached to the shape: each is told when the shape goes, so no
+    // model is left pointing at a destroyed shape.
+    vz_WatcherList<vz_ShapeWatcher> watchers;
 };

@@ -7,6 +7,21 @@ vz_Texture::vz_Texture(vz_ObjectType type) : vz_Shape(type) {
     setMaterialMode(VZ_SHAPEMAT_PALETTE);
 }
 
+vz_Texture::~vz_Texture() {
+    if (image) image->removeWatcher(this);
+}
+
+void vz_Texture::setImage(vz_Image* newImage) {
+    if (newImage == image) return;
+    if (image) image->removeWatcher(this);
+    image = newImage;
+    if (image) image->addWatcher(this);
+}
+
+void vz_Texture::imageDestroyed(vz_Image* dying) {
+    if (image == dying) image = nullptr;
+}
+
 vz_RectTexture::vz_RectTexture(float width, float height)
     : vz_Texture(VZ_RECTTEXTURE), width(width), height(height) {}
 

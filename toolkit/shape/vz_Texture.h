@@ -2,13 +2,12 @@
 
 #include <vector>
 
+#include "image/vz_Image.h"
 #include "math/vz_FVector.h"
 #include "math/vz_Vector.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Palette.h"
 #include "shape/vz_Shape.h"
-
-class vz_Image;
 
 // How a texture combines with the colour of the lit or unlit surface.
 enum vz_TextureMode : int {
@@ -29,16 +28,16 @@ enum vz_SamplingMode : int {
 // palette, so the model's material colours it. Texture coordinates given as
 // fractions of the image (0 ... 1 across the picture) are scaled to the
 // picture's share of its power-of-two buffer by the renderer.
-class vz_Texture : public vz_Shape {
+class vz_Texture : public vz_Shape, private vz_ImageWatcher {
 public:
     // A texture of no particular kind (VZ_TEXTURE): it carries the common
     // items but no geometry, so nothing draws it.
     vz_Texture() : vz_Texture(VZ_TEXTURE) {}
-    ~vz_Texture() override = default;
+    ~vz_Texture() override;
 
-    // The image is not owned: images outlive the shapes that show them. Null
-    // draws nothing.
-    void setImage(vz_Image* newImage) { image = newImage; }
+    // The image is not owned. Null draws nothing; an image destroyed while
+    // shown leaves the texture without one.
+    void setImage(vz_Image* newImage);
     vz_Image* getImage() const { return image; }
 
     // Any int is kept; see vz_TextureMode and vz_SamplingMode for the
@@ -53,8 +52,13 @@ protected:
     explicit vz_Texture(vz_ObjectType type);
 
 private:
+    // The shown image is being destroyed: forget it.
+    void imageDestroyed(vz_Image* dying) override;
+
     vz_Palette palette;  // owned; vz_Shape::palette points here
-    vz_Image* image = nullptr;  // not owned
+    // Not owned. The texture is registered with its image, which clears this
+    // pointer when it is destroyed first.
+    vz_Image* image = nullptr;
     int textureMode = VZ_TEXMODE_MODULATE;
     int samplingMode = VZ_SAMPLING_NEAREST;
 };

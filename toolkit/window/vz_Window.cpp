@@ -50,12 +50,25 @@ vz_Window::vz_Window(int x, int y, int width, int height, std::string label)
 }
 
 vz_Window::~vz_Window() {
+    attachScene(nullptr);
     capturedImage.releaseImage();
     engine.discardTextures();
     if (--instanceCount == 0) releaseTextOutput();
 }
 
-void vz_Window::attachScene(vz_DisplayLink* scene) { engine.attachScene(scene); }
+void vz_Window::attachScene(vz_DisplayLink* scene) {
+    if (attachedScene && attachedScene != scene) attachedScene->removeWatcher(this);
+    attachedScene = scene;
+    if (scene) scene->addWatcher(this);
+    engine.attachScene(scene);
+}
+
+void vz_Window::displayLinkDestroyed(vz_DisplayLink* link) {
+    if (link == attachedScene) {
+        attachedScene = nullptr;
+        engine.attachScene(nullptr);
+    }
+}
 
 bool vz_Window::renderFrame(bool draw) {
     if (!parent()) return false;

@@ -9,9 +9,9 @@
 #include "image/vz_Image.h"
 #include "math/vz_Vector.h"
 #include "render/vz_GraphicsEngine.h"
+#include "scene/vz_DisplayLink.h"
 
 class Fl_Widget;
-class vz_DisplayLink;
 class vz_PickData;
 class vz_Plane;
 
@@ -94,7 +94,7 @@ constexpr int kDefaultFrameInterval = 16;
 //
 // Derived views hook into drawing by overriding the eight hooks, which do
 // nothing here.
-class vz_Window : public Fl_Gl_Window, public vz_BaseObject {
+class vz_Window : public Fl_Gl_Window, public vz_BaseObject, private vz_DisplayLinkWatcher {
 public:
     vz_Window(int x, int y, int width, int height, std::string label);
     // The last view alive also closes the text-output window and text log.
@@ -103,8 +103,10 @@ public:
     vz_Window& operator=(const vz_Window&) = delete;
 
     // --- frame loop --------------------------------------------------------
-    // Not owned: the scene must stay alive while attached. Null detaches.
+    // Not owned. Null detaches; a scene destroyed while attached detaches
+    // itself, and the view then draws only its clear colour.
     void attachScene(vz_DisplayLink* scene);
+    vz_DisplayLink* getAttachedScene() const { return attachedScene; }
     // Paces the frame and schedules a redraw (or skips it when the loop is
     // late). False only when the view sits in no parent widget.
     bool renderFrame(bool draw);
@@ -203,8 +205,13 @@ private:
     Fl_Widget* topmostAncestor();
     // Makes the view's GL context current; false while the view is not shown.
     bool useContext();
+    // The attached scene is being destroyed: detach it.
+    void displayLinkDestroyed(vz_DisplayLink* link) override;
 
     vz_GraphicsEngine engine;  // owned
+    // Not owned; also held by the engine. The view is registered with the
+    // scene, which detaches itself when destroyed while attached.
+    vz_DisplayLink* attachedScene = nullptr;
     vz_Image capturedImage;    // what captureToFile writes; empty until then
     bool drawn = false;
     // The geometry as given to the constructor or resizeView, x and y in the

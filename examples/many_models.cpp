@@ -1,0 +1,111 @@
+// Many models with a frame-time readout: a grid of boxes and spheres, every
+// model turning each frame. Models share two shapes, each keeps its own
+// placement and material. The mean frame time over the last second goes to
+// the window title and standard output (the picture itself does not depend
+// on time: each frame turns the models by a fixed step).
+//
+//   many_models [--count N] [--frames N] [--screenshot FILE.png]
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "material/vz_DefaultMaterials.h"
+#include "scene/vz_Scene.h"
+#include "shape/vz_Block.h"
+#include "shape/vz_Light.h"
+#include "shape/vz_Sphere.h"
+#include "window/vz_Window.h"
+
+class Crowd : public vz_Scene {
+public:
+    explicit Crowd(int count) {
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+        const double spacing = 6.0;
+        const double half = 0.5 * spacing * (side - 1);
+        camera.glPlace(0.0, 0.8 * half + 20.0, 1.6 * half + 30.0);
+        camera.glFocus(0.0, 0.0, 0.0);
+        setCamera(&camera);
+        vz_Material white;
+        white.setDiffuse(1.0f, 1.0f, 1.0f);
+        lamp.assignMaterial(white);
+        lamp.glVec(-1.0, -2.0, -1.5);
+        addModel(&lamp);
+
+        const vz_Material* palette[] = {&MatRed, &MatAmber, &MatGreen, &MatSkyBlue, &MatViolet};
+        for (int i = 0; i < count; ++i) {
+            const int row = i / side, column = i % side;
+            models.push_back(std::make_unique<vz_Model>(i % 2 ? static_cast<vz_Shape*>(&ball) : &box));
+            vz_Model& m = *models.back();
+            m.glPlace(column * spacing - half, 0.0, row * spacing - half);
+            m.glSetAngle(0.1 * i, 0.0, 0.0);
+            m.assignMaterial(*palette[(row + column) % 5]);
+            addModel(&m);
+        }
+    }
+    void step() {
+        for (auto& m : models) m->loRotateWithVec(0.0, 0.0, 0.0, VZ_AXIS_Y, 0.03);
+    }
+
+private:
+    vz_Light light{VZ_LIGHTKIND_PARALLEL};
+    vz_Block box{3.0, 3.0, 3.0};
+    vz_Sphere ball{8, 2.0};
+    vz_Model camera, lamp{&light};
+    std::vector<std::unique_ptr<vz_Model>> models;
+};
+
+int main(int argc, char** argv) {
+    int frames = 0;  // 0: until the window is closed
+    int count = 400;
+    std::string screenshot;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--frames") frames = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--count") count = std::max(1, std::atoi(argv[i + 1]));
+        if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
+    }
+
+    Fl_Window window(400, 300, "VZ many models");
+    vz_Window view(0, 0, 400, 300, "view");
+    window.end();
+    initDefaultMaterials();
+
+    Crowd scene(count);
+    view.attachScene(&scene);
+    window.show();
+    view.show();
+
+    // No frame wait here: the loop runs as fast as the drawing allows, so
+    // the readout shows what a frame costs.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point since = Clock::now();
+    int framesSince = 0;
+    for (int frame = 0; window.shown() && (frames == 0 || frame < frames); ++frame) {
+        view.renderFrame(true);
+        Fl::check();
+        scene.step();
+        ++framesSince;
+        const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
+        if (seconds >= 1.0) {
+            char title[96];
+            std::snprintf(title, sizeof title, "VZ many models: %d models, %.2f ms per frame",
+                          count, 1000.0 * seconds / framesSince);
+            std::printf("%s\n", title);
+            window.copy_label(title);
+            since = Clock::now();
+            framesSince = 0;
+        }
+    }
+    if (!screenshot.empty() && !view.captureToFile(screenshot, VZ_IMAGE_PNG, VZ_CAPTURE_FRONT_BUFFER)) {
+        std::fprintf(stderr, "could not write %s\n", screenshot.c_str());
+        return 1;
+    }
+    return 0;
+}

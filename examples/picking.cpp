@@ -1,0 +1,130 @@
+// Picking with the mouse: a left click picks the face under the pointer,
+// paints it yellow and prints what was hit. Only models marked pickable take
+// part in a pick.
+//
+// A face is highlighted through the shape's palette: entry 0 is the
+// highlight, every face starts with material id -1 (the model's own
+// material), and the models take their colours from the shape.
+//
+//   picking [--frames N] [--screenshot FILE.png]
+// A headless run picks at the view's centre after the last frame.
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "material/vz_DefaultMaterials.h"
+#include "render/vz_PickData.h"
+#include "scene/vz_Scene.h"
+#include "shape/vz_Block.h"
+#include "shape/vz_Light.h"
+#include "shape/vz_Sphere.h"
+#include "window/vz_Window.h"
+
+class Pickable : public vz_Scene {
+public:
+    Pickable() {
+        camera.glPlace(0.0, 0.0, 80.0);
+        camera.glFocus(0.0, 0.0, 0.0);
+        setCamera(&camera);
+        vz_Material white;
+        white.setDiffuse(1.0f, 1.0f, 1.0f);
+        lamp.assignMaterial(white);
+        lamp.glVec(-1.0, -2.0, -3.0);
+        addModel(&lamp);
+
+        vz_Material highlight;
+        highlight.setDiffuse(1.0f, 1.0f, 0.0f);
+        highlight.setAmbient(0.6f, 0.6f, 0.0f);
+        for (vz_IndexFaceSet* shape : {static_cast<vz_IndexFaceSet*>(&box), static_cast<vz_IndexFaceSet*>(&ball)}) {
+            shape->pushPalette(highlight);
+            for (int f = 0; f < shape->getFaceCount(); ++f) shape->setFaceMaterialID(f, -1);
+        }
+        cube.assignMaterial(MatTeal);
+        cube.glPlace(-5.0, 0.0, 0.0);
+        cube.glSetAngle(0.5, 0.4, 0.0);
+        globe.assignMaterial(MatMagenta);
+        globe.glPlace(18.0, 0.0, 0.0);
+        for (vz_Model* m : {&cube, &globe}) {
+            m->setMaterialSource(VZ_MATSRC_SHAPE);
+            m->setPickable(true);  // models take no part in picking until marked
+            addModel(m);
+        }
+    }
+
+    // Picks a 5 x 5 pixel area around window point (x, y) and highlights the
+    // nearest face hit; the hits come in drawing order, not depth order.
+    void pickAt(vz_Window& view, int x, int y) {
+        vz_PickData hits;
+        view.pickElements(&hits, 5, x, y);
+        int nearest = -1;
+        for (int i = 0; i < hits.getEntryCount(); ++i) {
+            if (hits.getEntryType(i) != VZ_LOOP) continue;  // faces only
+            if (nearest < 0 || hits.getEntryNear(i) < hits.getEntryNear(nearest)) nearest = i;
+        }
+        if (highlighted) highlighted->setFaceMaterialID(highlightedFace, -1);
+        highlighted = nullptr;
+        if (nearest < 0) {
+            std::printf("pick at (%d, %d): nothing\n", x, y);
+            return;
+        }
+        vz_Model* model = hits.getEntryModel(nearest);
+        highlighted = static_cast<vz_IndexFaceSet*>(model->getAttachedShape());
+        highlightedFace = hits.getEntryId(nearest);
+        highlighted->setFaceMaterialID(highlightedFace, 0);
+        std::printf("pick at (%d, %d): %s, face %d, depth %.3f (%d hits)\n", x, y,
+                    model == &cube ? "cube" : "sphere", highlightedFace, hits.getEntryNear(nearest),
+                    hits.getEntryCount());
+    }
+
+    void step() { globe.loRotateWithVec(0.0, 0.0, 0.0, VZ_AXIS_Y, 0.01); }
+
+private:
+    vz_Light light{VZ_LIGHTKIND_PARALLEL};
+    vz_Block box{20.0, 20.0, 20.0};
+    vz_Sphere ball{12, 9.0};
+    vz_Model camera, lamp{&light}, cube{&box}, globe{&ball};
+    vz_IndexFaceSet* highlighted = nullptr;
+    int highlightedFace = -1;
+};
+
+int main(int argc, char** argv) {
+    int frames = 0;  // 0: until the window is closed
+    std::string screenshot;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--frames") frames = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--screenshot") screenshot = argv[i + 1];
+    }
+
+    Fl_Window window(400, 300, "VZ picking: click a face");
+    vz_Window view(0, 0, 400, 300, "view");
+    window.end();
+    initDefaultMaterials();
+
+    Pickable scene;
+    view.attachScene(&scene);
+    window.show();
+    view.show();
+
+    bool wasPressed = false;
+    for (int frame = 0; window.shown() && (frames == 0 || frame < frames); ++frame) {
+        view.renderFrame(true);
+        Fl::wait(1.0 / 60.0);
+        const bool pressed = view.isMouseButtonPressed(VZ_MOUSE_LEFT, true);
+        if (pressed && !wasPressed) {
+            int x = 0, y = 0;
+            view.getPointerPosition(x, y, true);
+            scene.pickAt(view, x, y);
+        }
+        wasPressed = pressed;
+        scene.step();
+    }
+    if (frames > 0) scene.pickAt(view, view.w() / 2, view.h() / 2);  // the headless click
+    if (!screenshot.empty() && !view.captureToFile(screenshot, VZ_IMAGE_PNG, VZ_CAPTURE_FRONT_BUFFER)) {
+        std::fprintf(stderr, "could not write %s\n", screenshot.c_str());
+        return 1;
+    }
+    return 0;
+}

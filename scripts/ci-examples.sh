@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs every example headless for a fixed number of frames and compares its
+# screenshot with the stored reference in examples/reference/.
+#   scripts/ci-examples.sh            check (fails on the first mismatch list)
+#   scripts/ci-examples.sh --update   rewrite the references from this run
+# A pixel differs when any channel is off by more than FUZZ; a picture fails
+# when more than MAX_SHARE of its pixels differ. Failures leave the picture
+# and a diff image (differing pixels in red) in out/examples/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+EXAMPLES=(orbit planets picking capture_export fog_overlay stereo many_models)
+FRAMES=60
+FUZZ=${VZ_EXAMPLE_FUZZ:-6%}
+MAX_SHARE=${VZ_EXAMPLE_MAX_SHARE:-0.005}
+BUILD=${VZ_EXAMPLE_BUILD:-build}
+OUT=out/examples
+
+update=0
+if [ "${1:-}" = "--update" ]; then update=1; fi
+
+# One display for the whole run.
+if [ -z "${DISPLAY:-}" ]; then
+  exec scripts/with-display.sh bash "$0" "$@"
+fi
+
+scripts/setup-deps.sh
+cmake -S . -B "$BUILD" -DVZ_BUILD_EXAMPLES=ON >/dev/null
+cmake --build "$BUILD" -j2 --target "${EXAMPLES[@]/#/example_}"
+mkdir -p "$OUT" examples/reference
+
+failed=()
+for name in "${EXAMPLES[@]}"; do
+  shot="$OUT/$name.png"
+  rm -f "$shot" "$OUT/$name-diff.png"
+  extra=()
+  if [ "$name" = capture_export ]; then extra=(--out "$OUT"); fi
+  if ! "$BUILD/examples/example_$name" --frames "$FRAMES" --screenshot "$shot" "${extra[@]}" \
+      >"$OUT/$name.log" 2>&1; then
+    echo "FAIL $name: the program failed (see $OUT/$name.log)"
+    cat "$OUT/$name.log"
+    failed+=("$name")
+    continue
+  fi
+  ref="examples/reference/$name.png"
+  if [ "$update" = 1 ]; then
+    cp "$shot" "$ref"
+    echo "updated $ref"
+    continue
+  fi
+  if [ ! -f "$ref" ]; then
+    echo "FAIL $name: no reference $ref (run scripts/ci-examples.sh --update)"
+    failed+=("$name")
+    continue
+  fi
+  # compare prints the count of differing pixels on stderr; exit 1 only
+  # means "not identical", 2 is a real error (e.g. different sizes).
+  set +e
+  differing=$(compare -metric AE -fuzz "$FUZZ" "$ref" "$shot" "$OUT/$name-diff.png" 2>&1 >/dev/null)
+  status=$?
+  set -e
+  if [ "$status" -gt 1 ]; then
+    echo "FAIL $name: cannot compare with $ref: $differing"
+    failed+=("$name")
+    continue
+  fi
+  total=$(identify -format '%[fx:w*h]' "$ref")
+  if awk -v d="$differing" -v t="$total" -v m="$MAX_SHARE" 'BEGIN { exit !(d > m * t) }'; then
+    echo "FAIL $name: $differing of $total pixels differ by more than $FUZZ (diff: $OUT/$name-diff.png)"
+    failed+=("$name")
+  else
+    echo "ok   $name: $differing of $total pixels differ by more than $FUZZ"
+    rm -f "$OUT/$name-diff.png"
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "examples failing: ${failed[*]}"
+  exit 1
+fi

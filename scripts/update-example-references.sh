@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Regenerates examples/reference/*.png from a fresh headless run of every
+# example. Look at the pictures before committing them.
+set -euo pipefail
+exec "$(dirname "$0")/ci-examples.sh" --update
