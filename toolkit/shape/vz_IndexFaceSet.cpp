@@ -6,6 +6,7 @@
 
 #include "base/vz_Error.h"
 #include "shape/vz_FaceSetExport.h"
+#include "shape/vz_FaceSetImport.h"
 #include "shape/vz_MeshAnimation.h"
 
 namespace {
@@ -203,13 +204,29 @@ void vz_IndexFaceSet::buildEdges() {
 
 // --- model files --------------------------------------------------------------
 
-bool vz_IndexFaceSet::importSMF(const std::string&) { return false; }
-bool vz_IndexFaceSet::importVRML(const std::string&) { return false; }
-bool vz_IndexFaceSet::importSTL(const std::string&) { return false; }
-bool vz_IndexFaceSet::importHRC(const std::string&) { return false; }
-bool vz_IndexFaceSet::importRDS(const std::string&) { return false; }
-bool vz_IndexFaceSet::importDXF(const std::string&) { return false; }
-bool vz_IndexFaceSet::importMQO(const std::string&, int) { return false; }
+// The readers live in the file module too; each fills this face set only
+// through prepareBuild and buildFromLists.
+bool vz_IndexFaceSet::importSMF(const std::string& fileName) {
+    return vz_readFaceSetSMF(*this, fileName);
+}
+bool vz_IndexFaceSet::importVRML(const std::string& fileName) {
+    return vz_readFaceSetVRML(*this, fileName);
+}
+bool vz_IndexFaceSet::importSTL(const std::string& fileName) {
+    return vz_readFaceSetSTL(*this, fileName);
+}
+bool vz_IndexFaceSet::importHRC(const std::string& fileName) {
+    return vz_readFaceSetHRC(*this, fileName);
+}
+bool vz_IndexFaceSet::importRDS(const std::string& fileName) {
+    return vz_readFaceSetRDS(*this, fileName);
+}
+bool vz_IndexFaceSet::importDXF(const std::string& fileName) {
+    return vz_readFaceSetDXF(*this, fileName);
+}
+bool vz_IndexFaceSet::importMQO(const std::string& fileName, int objectIndex) {
+    return vz_readFaceSetMQO(*this, fileName, objectIndex);
+}
 
 // The writers live in the file module above the shapes and are reached
 // through free functions, so the shapes include nothing of it.
