@@ -283,7 +283,9 @@ private:
         }
         if (type == "Shape") return shape(depth);
         if (type == "Appearance") return appearance(depth, look);
-        ++skipped[std::string(type.substr(0, 32))];
+        // Lights, viewpoints, sensors and the like are no part of a mesh;
+        // nodes that hold geometry the reader leaves out are reported.
+        if (holdsGeometry(type)) ++skipped[std::string(type)];
         return skipBody(t.line);
     }
 
@@ -349,6 +351,17 @@ private:
             }
             return any ? true : error(v.line, "a field value expected");
         }
+    }
+
+    static bool holdsGeometry(std::string_view type) {
+        static const char* const kinds[] = {"Box",      "Cone",           "Cylinder", "Sphere",
+                                            "Extrusion", "ElevationGrid", "IndexedLineSet",
+                                            "PointSet", "Text",           "Inline",   "Switch",
+                                            "LOD"};
+        for (const char* k : kinds) {
+            if (type == k) return true;
+        }
+        return false;
     }
 
     static bool isNumber(std::string_view s) {
@@ -649,7 +662,7 @@ private:
         if (t.kind != Tok::Word) return error(t.line, "a geometry node expected");
         if (!expect(Tok::Open, "'{'")) return false;
         if (t.text != "IndexedFaceSet") {
-            ++skipped[std::string(t.text.substr(0, 32))];
+            ++skipped[std::string(t.text.substr(0, 32))];  // any other geometry
             if (!skipBody(t.line)) return false;
         } else if (!faceSet(depth, t.line)) {
             return false;
