@@ -60,6 +60,7 @@ public:
         held = true;
     }
     bool isOk() const { return ok; }
+    bool hasPending() const { return held; }
 
 private:
     static std::string_view trim(std::string_view s) {
@@ -172,6 +173,7 @@ private:
             if (p.code != 0) continue;  // a stray pair of an entity already handled
             if (p.value == "ENDSEC") return true;
             if (!entityPairs(in, pairs)) return false;
+            if (!in.hasPending()) break;  // the input ended inside the entity
             bool done = true;
             if (p.value == "3DFACE") done = face3D(p.line);
             else if (p.value == "POLYLINE") done = polyline(p.line);

@@ -188,7 +188,7 @@ struct ShapeLook {
 class VRMLReader {
 public:
     VRMLReader(const char* data, std::size_t size, const Source& src)
-        : lex(data, data + size, std::size_t{256} << 20 | size * 32), src(src) {}
+        : lex(data, data + size, (std::size_t{32} << 20) + size * 8), src(src) {}
 
     bool read(vz_IndexFaceSet& faceSet) {
         for (;;) {
@@ -196,7 +196,7 @@ public:
             if (t.kind == Tok::End) break;
             if (!statement(0)) return false;
         }
-        if (lex.isUnterminated()) return fail(src, lex.lineNumber(), "string not closed");
+        if (lex.isUnterminated()) return error(lex.lineNumber(), "");
         if (!skipped.empty()) {
             std::string what;
             for (const auto& s : skipped) {
@@ -213,7 +213,10 @@ public:
     }
 
 private:
-    bool error(int line, const std::string& what) { return fail(src, line, what); }
+    bool error(int line, const std::string& what) {
+        if (lex.isUnterminated()) return fail(src, line, "a string not closed before the end of the file");
+        return fail(src, line, what);
+    }
 
     bool expect(Tok kind, const char* what) {
         const Token t = lex.next();
@@ -374,7 +377,8 @@ private:
         const char* p = t.text.data();
         if (t.kind != Tok::Word || !parseDouble(p, p + t.text.size(), v) ||
             p != t.text.data() + t.text.size()) {
-            return error(t.line, "a finite number expected");
+            return error(t.line, t.kind == Tok::End ? "a finite number expected, found the end of the file"
+                                                    : "a finite number expected");
         }
         return true;
     }
