@@ -406,7 +406,7 @@ bool vz_readDXFFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_
 
 bool vz_readFaceSetDXF(vz_IndexFaceSet& faceSet, const std::string& fileName) {
     const vz_modelread::Source src{"importDXF", fileName};
-    std::string bytes;
+    vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readDXF(faceSet, bytes.data(), bytes.size(), src);
+    return vz_modelread::readDXF(faceSet, bytes.data.get(), bytes.size, src);
 }

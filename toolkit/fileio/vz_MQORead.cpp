@@ -308,7 +308,7 @@ bool vz_readMQOFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_
 
 bool vz_readFaceSetMQO(vz_IndexFaceSet& faceSet, const std::string& fileName, int objectIndex) {
     const vz_modelread::Source src{"importMQO", fileName};
-    std::string bytes;
+    vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readMQO(faceSet, bytes.data(), bytes.size(), src, objectIndex);
+    return vz_modelread::readMQO(faceSet, bytes.data.get(), bytes.size, src, objectIndex);
 }

@@ -29,7 +29,7 @@ void note(const Source& src, const std::string& what) {
              formatText("%s: %s.", src.name.c_str(), what.c_str()));
 }
 
-bool loadFile(const Source& src, std::string& bytes) {
+bool loadFile(const Source& src, FileBytes& bytes) {
     struct stat info;
     if (::stat(src.name.c_str(), &info) != 0) {
         return fail(src, 0, std::string("cannot open the file (") + std::strerror(errno) + ")",
@@ -46,13 +46,15 @@ bool loadFile(const Source& src, std::string& bytes) {
         return fail(src, 0, std::string("cannot open the file (") + std::strerror(errno) + ")",
                     kCannotRead);
     }
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    const std::size_t got = bytes.empty() ? 0 : std::fread(&bytes[0], 1, bytes.size(), fp);
+    bytes.size = static_cast<std::size_t>(info.st_size);
+    bytes.data.reset(new char[bytes.size + 1]);
+    const std::size_t got = bytes.size == 0 ? 0 : std::fread(bytes.data.get(), 1, bytes.size, fp);
     const bool error = std::ferror(fp) != 0;
     // A file that grew while it was read is taken as far as it was measured.
     std::fclose(fp);
-    if (error || got != bytes.size()) {
-        bytes.clear();
+    if (error || got != bytes.size) {
+        bytes.data.reset();
+        bytes.size = 0;
         return fail(src, 0, "cannot read the file", kCannotRead);
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,15 @@ struct Source {
 bool fail(const Source& src, int line, const std::string& what, Code code = kMalformed);
 void note(const Source& src, const std::string& what);
 
+// A whole file in memory, left uninitialised before the read: zeroing a
+// large buffer first would cost as much as the read itself.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
 // Reads the whole file; reports and returns false when it cannot.
-bool loadFile(const Source& src, std::string& bytes);
+bool loadFile(const Source& src, FileBytes& bytes);
 
 // Parses a finite double at [p, end); advances p. A leading '+' is accepted.
 bool parseDouble(const char*& p, const char* end, double& value);

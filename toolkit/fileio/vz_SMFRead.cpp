@@ -93,7 +93,7 @@ bool vz_readSMFFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_
 
 bool vz_readFaceSetSMF(vz_IndexFaceSet& faceSet, const std::string& fileName) {
     const vz_modelread::Source src{"importSMF", fileName};
-    std::string bytes;
+    vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readSMF(faceSet, bytes.data(), bytes.size(), src);
+    return vz_modelread::readSMF(faceSet, bytes.data.get(), bytes.size, src);
 }

@@ -787,7 +787,7 @@ bool vz_readVRMLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size
 
 bool vz_readFaceSetVRML(vz_IndexFaceSet& faceSet, const std::string& fileName) {
     const vz_modelread::Source src{"importVRML", fileName};
-    std::string bytes;
+    vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readVRML(faceSet, bytes.data(), bytes.size(), src);
+    return vz_modelread::readVRML(faceSet, bytes.data.get(), bytes.size, src);
 }
