@@ -210,4 +210,25 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
         }
         std::remove(file.c_str());
     }
+
+    // The part of every read that is not parsing: the face set's build from
+    // the lists (vertex copy, edge list, every normal), lists included.
+    std::vector<vz_Vector> points;
+    for (int v = 0; v < sphere.getVertexCount(); ++v) points.push_back(sphere.getVertexPosition(v));
+    std::vector<double> build;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = BenchClock::now();
+        std::vector<std::vector<int>> faces;
+        faces.reserve(static_cast<std::size_t>(sphere.getFaceCount()));
+        for (int f = 0; f < sphere.getFaceCount(); ++f) {
+            faces.push_back({sphere.getFaceVertex(f, 0) + 1, sphere.getFaceVertex(f, 1) + 1,
+                             sphere.getFaceVertex(f, 2) + 1});
+        }
+        vz_IndexFaceSet s;
+        s.prepareBuild();
+        s.buildFromLists(&points, &faces, nullptr, false);
+        build.push_back(secondsSince(start));
+    }
+    out.add({"read", "face set build alone", param, median(build) * 1e3, -1.0, "ms",
+             "lists, buildFromLists: edges and normals; part of every read above"});
 }
