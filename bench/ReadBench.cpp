@@ -21,6 +21,7 @@
 
 #ifdef VZ_BENCH_HAVE_ASSIMP
 #include <assimp/cimport.h>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #endif
 
@@ -123,16 +124,21 @@ bool writeSMF(const vz_IndexFaceSet& s, const std::string& path) {
 }
 
 // assimp's time, or a negative value when it does not read the file.
-double assimpSeconds(const std::string& path) {
+// With `sameWork`, assimp also welds equal vertices and computes smooth
+// normals, as the face set's build does.
+double assimpSeconds(const std::string& path, bool sameWork) {
 #ifdef VZ_BENCH_HAVE_ASSIMP
+    const unsigned flags =
+        sameWork ? aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals : 0u;
     const auto start = BenchClock::now();
-    const aiScene* scene = aiImportFile(path.c_str(), 0);
+    const aiScene* scene = aiImportFile(path.c_str(), flags);
     const double t = secondsSince(start);
     if (scene == nullptr) return -1.0;
     aiReleaseImport(scene);
     return t;
 #else
     (void)path;
+    (void)sameWork;
     return -1.0;
 #endif
 }
@@ -175,7 +181,7 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
             continue;
         }
         const double megabytes = static_cast<double>(sizeOf(file)) / 1e6;
-        std::vector<double> ours, theirs, floor;
+        std::vector<double> ours, theirs, theirsSame, floor;
         bool assimpReads = true;
         for (int r = 0; r < runs; ++r) {
             vz_IndexFaceSet s;
@@ -183,9 +189,10 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
             if (!fmt.read(s, file)) std::fprintf(stderr, "reading %s failed\n", fmt.name);
             ours.push_back(secondsSince(start));
             if (assimpReads) {
-                const double t = assimpSeconds(file);
+                const double t = assimpSeconds(file, false);
                 assimpReads = t >= 0.0;
                 if (assimpReads) theirs.push_back(t);
+                if (assimpReads) theirsSame.push_back(assimpSeconds(file, true));
             }
             start = BenchClock::now();
             if (fmt.binary) {
@@ -204,6 +211,9 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
             out.add({"read", std::string(fmt.name) + " vs assimp", param,
                      megabytes / median(ours), megabytes / median(theirs), "MB/s",
                      "floor column: assimp, no post-processing"});
+            out.add({"read", std::string(fmt.name) + " vs assimp welding", param,
+                     megabytes / median(ours), megabytes / median(theirsSame), "MB/s",
+                     "floor column: assimp joining vertices, smooth normals"});
         } else {
             out.add({"read", std::string(fmt.name) + " vs assimp", param, megabytes / median(ours),
                      -1.0, "MB/s", "assimp does not read this format"});
