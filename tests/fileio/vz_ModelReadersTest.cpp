@@ -307,6 +307,28 @@ Shape { geometry Sphere { radius 3 } }
     EXPECT_FLOAT_EQ(1.0f, s.getMaterial(1)->getDiffuse()->getB());
 }
 
+TEST(ModelReaders, VRMLSkipsPrototypesAndRoutesWithAReport) {
+    const std::string text = R"(#VRML V2.0 utf8
+PROTO Thing [ field SFFloat size 1 exposedField SFColor tint 1 0 0 ] { Group { children [] } }
+EXTERNPROTO Far [ field SFFloat size ] [ "far.wrl#Far" "http://example.invalid/far.wrl#Far" ]
+Group { children [
+  DEF TS TimeSensor { loop TRUE }
+  Thing { size 2 }
+  ROUTE TS.fraction_changed TO TS.set_startTime
+  Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 1 0 0, 0 1 0] } coordIndex [0 1 2] } }
+] }
+)";
+    vz_IndexFaceSet s;
+    ErrorCapture errors;
+    ASSERT_TRUE(readText(s, ".wrl", text, [](vz_IndexFaceSet& f, const std::string& n) {
+        return f.importVRML(n);
+    })) << errors.take();
+    const std::string report = errors.take();
+    EXPECT_NE(std::string::npos, report.find("1 PROTO definitions")) << report;
+    EXPECT_NE(std::string::npos, report.find("1 EXTERNPROTO definitions")) << report;
+    EXPECT_EQ(1, s.getFaceCount());
+}
+
 TEST(ModelReaders, DXFReadsPolyfaceAndMeshAndSkipsOtherEntitiesWithAReport) {
     const std::string text =
         "0\nSECTION\n2\nENTITIES\n"

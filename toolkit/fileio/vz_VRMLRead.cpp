@@ -232,7 +232,21 @@ private:
     bool statement(int depth) {
         const Token t = lex.peek();
         if (t.kind == Tok::Word && (t.text == "PROTO" || t.text == "EXTERNPROTO")) {
-            return error(t.line, "PROTO and EXTERNPROTO are not supported");
+            // A prototype's definition is skipped; its instances are unknown
+            // nodes and are skipped where they stand.
+            lex.next();
+            const Token name = lex.next();
+            if (name.kind != Tok::Word || !expect(Tok::OpenBracket, "'['") || !skipBody(t.line)) {
+                return name.kind == Tok::Word ? false : error(name.line, "a prototype name expected");
+            }
+            ++skipped[std::string(t.text) + " definitions"];
+            const Token body = lex.next();
+            if (t.text == "PROTO") {
+                if (body.kind != Tok::Open) return error(body.line, "'{' expected");
+                return skipBody(t.line);
+            }
+            if (body.kind == Tok::OpenBracket) return skipBody(t.line);
+            return body.kind == Tok::String ? true : error(body.line, "a URL expected");
         }
         if (t.kind == Tok::Word && t.text == "ROUTE") {
             for (int i = 0; i < 4; ++i) lex.next();  // ROUTE a.b TO c.d
@@ -465,7 +479,7 @@ private:
                 return true;
             }
             if (t.kind == Tok::End) return error(t.line, "children not closed before the end of the file");
-            if (!node(depth + 1, nullptr)) return false;
+            if (!statement(depth + 1)) return false;
         }
     }
 
