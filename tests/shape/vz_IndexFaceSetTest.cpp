@@ -596,12 +596,14 @@ TEST(IndexFaceSet, PrintPositionsReportsOneLinePerVertex) {
               "%s%n[2] = (0.000000, 1.000000, 0.000000)\n");
 }
 
-TEST(IndexFaceSet, ReaderSlotsFailQuietlyAndLeaveTheMesh) {
+TEST(IndexFaceSet, ReaderSlotsReportAFileTheyCannotReadAndLeaveTheMesh) {
     vz_IndexFaceSet s;
     buildSquare(s);
     const MeshState before(s);
     ErrorCapture cap;
     vz_ParserData& p = s;
+    // None of these files exists (and HRC and RDS cannot be read at all):
+    // each slot fails with one report naming its file.
     EXPECT_FALSE(p.importSMF("x.smf"));
     EXPECT_FALSE(p.importVRML("x.wrl"));
     EXPECT_FALSE(p.importSTL("x.stl"));
@@ -610,5 +612,8 @@ TEST(IndexFaceSet, ReaderSlotsFailQuietlyAndLeaveTheMesh) {
     EXPECT_FALSE(p.importDXF("x.dxf"));
     EXPECT_FALSE(p.importMQO("x.mqo", 0));
     EXPECT_TRUE(MeshState(s) == before);
-    EXPECT_EQ(cap.take(), "");
+    const std::string reports = cap.take();
+    for (const char* file : {"x.smf", "x.wrl", "x.stl", "x.hrc", "x.rds", "x.dxf", "x.mqo"}) {
+        EXPECT_NE(std::string::npos, reports.find(std::string("\n") + file + ": ")) << reports;
+    }
 }
