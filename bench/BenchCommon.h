@@ -49,3 +49,4 @@ void runMeshBench(const BenchOptions& opt, BenchResults& out);
 void runExportBench(const BenchOptions& opt, BenchResults& out);
 void runMathBench(const BenchOptions& opt, BenchResults& out);
 void runPacingBench(const BenchOptions& opt, BenchResults& out);
+void runReadBench(const BenchOptions& opt, BenchResults& out);

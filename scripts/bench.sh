@@ -13,9 +13,10 @@ quick=""
 if [ "${1:-}" = "--quick" ]; then quick="--quick"; fi
 
 scripts/setup-deps.sh
-# What only the benchmarks need: glm for the math floors, gnuplot for the plot.
+# What only the benchmarks need: glm for the math floors, gnuplot for the plot,
+# assimp as the peer of the model readers.
 missing=()
-for p in libglm-dev gnuplot-nox; do
+for p in libglm-dev gnuplot-nox libassimp-dev; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

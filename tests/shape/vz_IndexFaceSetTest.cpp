@@ -615,7 +615,9 @@ TEST(IndexFaceSet, PrintPositionsReportsOneLinePerVertex) {
               "%s%n[2] = (0.000000, 1.000000, 0.000000)\n");
 }
 
-TEST(IndexFaceSet, ReaderSlotsFailQuietlyAndLeaveTheMesh) {
+TEST(IndexFaceSet, ReaderSlotsWithoutTheFileModuleReportAndLeaveTheMesh) {
+    // This program links the shapes without the file module (the readers are
+    // tested with it in tests/fileio): every slot reports the missing module.
     vz_IndexFaceSet s;
     buildSquare(s);
     const MeshState before(s);
@@ -629,5 +631,11 @@ TEST(IndexFaceSet, ReaderSlotsFailQuietlyAndLeaveTheMesh) {
     EXPECT_FALSE(p.importDXF("x.dxf"));
     EXPECT_FALSE(p.importMQO("x.mqo", 0));
     EXPECT_TRUE(MeshState(s) == before);
-    EXPECT_EQ(cap.take(), "");
+    std::string expected;
+    for (const char* method : {"importSMF", "importVRML", "importSTL", "importHRC", "importRDS",
+                               "importDXF", "importMQO"}) {
+        expected += ErrorCapture::report("vz_IndexFaceSet", method, 1,
+                                         "Model File Module Not Linked.");
+    }
+    EXPECT_EQ(cap.take(), expected);
 }

@@ -1,6 +1,7 @@
 #include "fileio/vz_FaceSetFileOps.h"
 
 #include "fileio/vz_FaceSetExport.h"
+#include "fileio/vz_FaceSetImport.h"
 #include "shape/vz_FaceSetFiles.h"
 
 namespace {
@@ -21,6 +22,13 @@ void installFaceSetFileOps() {
     ops.writeSTL = &vz_writeFaceSetSTL;
     ops.writeDXF = &vz_writeFaceSetDXF;
     ops.writeMQO = &vz_writeFaceSetMQO;
+    ops.readSMF = &vz_readFaceSetSMF;
+    ops.readVRML = &vz_readFaceSetVRML;
+    ops.readSTL = &vz_readFaceSetSTL;
+    ops.readHRC = &vz_readFaceSetHRC;
+    ops.readRDS = &vz_readFaceSetRDS;
+    ops.readDXF = &vz_readFaceSetDXF;
+    ops.readMQO = &vz_readFaceSetMQO;
 }
 
 extern "C" void vz_linkFaceSetFiles() { static_cast<void>(g_installed); }

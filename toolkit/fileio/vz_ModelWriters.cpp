@@ -38,6 +38,7 @@ public:
         std::fwrite(text.data(), 1, text.size(), fp);
         std::fputc('\n', fp);
     }
+    void putBlock(const std::string& text) { std::fwrite(text.data(), 1, text.size(), fp); }
     void print(const char* format, ...) VZ_PRINTF_FORMAT(2, 3) {
         va_list args;
         va_start(args, format);
@@ -78,6 +79,28 @@ std::string format(const char* fmt, ...) {
     }
     va_end(again);
     return text;
+}
+
+// Appends one formatted line to a text block: formatted on the stack, so the
+// block is the only allocation (and grows geometrically).
+void appendLine(std::string& block, const char* fmt, ...) VZ_PRINTF_FORMAT(2, 3);
+void appendLine(std::string& block, const char* fmt, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {
+        block.append(buffer, static_cast<std::size_t>(length));
+    } else if (length > 0) {
+        const std::size_t at = block.size();
+        block.resize(at + static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(&block[at], static_cast<std::size_t>(length) + 1, fmt, again);
+        block.resize(at + static_cast<std::size_t>(length));
+    }
+    va_end(again);
 }
 
 double largestComponent(const vz_Color& c) {
@@ -262,8 +285,8 @@ bool vz_DXFOut::write(const std::string& fileName, bool triangles) {
 
 void vz_MQOOut::collectLines() {
     materialLines.clear();
-    vertexLines.clear();
-    faceLines.clear();
+    vertexBlock.clear();
+    faceBlock.clear();
 
     const int materials = faceSet->getPaletteSize();
     for (int i = 0; i < materials; ++i) {
@@ -286,25 +309,25 @@ void vz_MQOOut::collectLines() {
     }
 
     const int vertices = faceSet->getVertexCount();
-    vertexLines.reserve(static_cast<std::size_t>(vertices));
+    // "\t\t" and three "%.4f" of a few digits: a guess that spares most regrowth.
+    vertexBlock.reserve(static_cast<std::size_t>(vertices) * 32);
     for (int v = 0; v < vertices; ++v) {
         const vz_Vector p = faceSet->getVertexPosition(v);
-        vertexLines.push_back(format("%.4f %.4f %.4f", p.x, p.y, p.z));
+        appendLine(vertexBlock, "\t\t%.4f %.4f %.4f\n", p.x, p.y, p.z);
     }
 
     // Metasequoia runs the corners of a front face the other way round.
     const int faces = faceSet->getFaceCount();
     const int corners = faceSet->getCornerCount();
-    faceLines.reserve(static_cast<std::size_t>(faces));
+    faceBlock.reserve(static_cast<std::size_t>(faces) * 32);
     for (int f = 0; f < faces; ++f) {
         int c[4] = {0, 0, 0, 0};
         for (int k = 0; k < corners; ++k) c[k] = faceSet->getFaceVertex(f, k);
         const int material = materialLines.empty() ? -1 : faceSet->getFaceMaterialID(f);
         if (corners == 3) {
-            faceLines.push_back(format("3 V(%d %d %d) M(%d)", c[2], c[1], c[0], material));
+            appendLine(faceBlock, "\t\t3 V(%d %d %d) M(%d)\n", c[2], c[1], c[0], material);
         } else if (corners == 4) {
-            faceLines.push_back(
-                format("4 V(%d %d %d %d) M(%d)", c[3], c[2], c[1], c[0], material));
+            appendLine(faceBlock, "\t\t4 V(%d %d %d %d) M(%d)\n", c[3], c[2], c[1], c[0], material);
         }
     }
 }
@@ -325,10 +348,10 @@ bool vz_MQOOut::write(const std::string& fileName) {
     }
     out.put("Object \"obj1\" {\n");
     out.print("\tvertex %d {\n", faceSet->getVertexCount());
-    for (const std::string& line : vertexLines) out.putLine("\t\t", line);
+    out.putBlock(vertexBlock);
     out.put("\t}\n");
     out.print("\tface %d {\n", faceSet->getFaceCount());
-    for (const std::string& line : faceLines) out.putLine("\t\t", line);
+    out.putBlock(faceBlock);
     out.put("\t}\n");
     out.put("}\n");
     out.put("Eof\n");

@@ -81,8 +81,11 @@ private:
     void collectLines();
 
     const vz_IndexFaceSet* faceSet;  // not owned
-    // Filled from the face set before anything is written.
+    // Filled from the face set before anything is written. The vertex and
+    // face lines go into one text block each, ready to write ("\t\t", the
+    // line, "\n" per vertex or face): a string per line cost the writer a
+    // heap allocation per line.
     std::vector<std::string> materialLines;
-    std::vector<std::string> vertexLines;
-    std::vector<std::string> faceLines;
+    std::string vertexBlock;
+    std::string faceBlock;
 };

@@ -27,6 +27,13 @@ struct vz_FaceSetFileOps {
     bool (*writeSTL)(const vz_IndexFaceSet&, const std::string&) = nullptr;
     bool (*writeDXF)(const vz_IndexFaceSet&, const std::string&, bool) = nullptr;
     bool (*writeMQO)(const vz_IndexFaceSet&, const std::string&) = nullptr;
+    bool (*readSMF)(vz_IndexFaceSet&, const std::string&) = nullptr;
+    bool (*readVRML)(vz_IndexFaceSet&, const std::string&) = nullptr;
+    bool (*readSTL)(vz_IndexFaceSet&, const std::string&) = nullptr;
+    bool (*readHRC)(vz_IndexFaceSet&, const std::string&) = nullptr;
+    bool (*readRDS)(vz_IndexFaceSet&, const std::string&) = nullptr;
+    bool (*readDXF)(vz_IndexFaceSet&, const std::string&) = nullptr;
+    bool (*readMQO)(vz_IndexFaceSet&, const std::string&, int) = nullptr;
 };
 
 /// The process-wide table; constant-initialised, so it may be filled during

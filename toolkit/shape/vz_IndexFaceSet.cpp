@@ -204,14 +204,6 @@ void vz_IndexFaceSet::buildEdges() {
 
 // --- model files --------------------------------------------------------------
 
-bool vz_IndexFaceSet::importSMF(const std::string&) { return false; }
-bool vz_IndexFaceSet::importVRML(const std::string&) { return false; }
-bool vz_IndexFaceSet::importSTL(const std::string&) { return false; }
-bool vz_IndexFaceSet::importHRC(const std::string&) { return false; }
-bool vz_IndexFaceSet::importRDS(const std::string&) { return false; }
-bool vz_IndexFaceSet::importDXF(const std::string&) { return false; }
-bool vz_IndexFaceSet::importMQO(const std::string&, int) { return false; }
-
 namespace {
 
 // The readers and writers live in the file module above the shapes and are
@@ -227,6 +219,30 @@ bool runFileOperation(Operation operation, const char* methodName, Args&&... arg
 }
 
 }  // namespace
+
+// Each reader fills this face set only through prepareBuild and buildFromLists.
+bool vz_IndexFaceSet::importSMF(const std::string& fileName) {
+    return runFileOperation(vz_faceSetFileOps().readSMF, "importSMF", *this, fileName);
+}
+bool vz_IndexFaceSet::importVRML(const std::string& fileName) {
+    return runFileOperation(vz_faceSetFileOps().readVRML, "importVRML", *this, fileName);
+}
+bool vz_IndexFaceSet::importSTL(const std::string& fileName) {
+    return runFileOperation(vz_faceSetFileOps().readSTL, "importSTL", *this, fileName);
+}
+bool vz_IndexFaceSet::importHRC(const std::string& fileName) {
+    return runFileOperation(vz_faceSetFileOps().readHRC, "importHRC", *this, fileName);
+}
+bool vz_IndexFaceSet::importRDS(const std::string& fileName) {
+    return runFileOperation(vz_faceSetFileOps().readRDS, "importRDS", *this, fileName);
+}
+bool vz_IndexFaceSet::importDXF(const std::string& fileName) {
+    return runFileOperation(vz_faceSetFileOps().readDXF, "importDXF", *this, fileName);
+}
+bool vz_IndexFaceSet::importMQO(const std::string& fileName, int objectIndex) {
+    return runFileOperation(vz_faceSetFileOps().readMQO, "importMQO", *this, fileName,
+                            objectIndex);
+}
 
 bool vz_IndexFaceSet::exportVRML(const std::string& fileName, const std::vector<double>& keyTimes,
                                  const std::vector<vz_Vector>& keyPositions,

@@ -56,8 +56,11 @@ public:
 
     // --- model files ------------------------------------------------------
 
-    // Readers of these formats are not part of the toolkit yet: each returns
-    // false and leaves the mesh as it is.
+    // Each runs the matching model reader (fileio/vz_FaceSetImport.h): the
+    // mesh, and the palette where the format carries materials, are replaced
+    // only when the whole file was read. A failure returns false after a
+    // report naming the file and the fault, and leaves the face set as it
+    // was. HRC and RDS files cannot be read: those two always report so.
     bool importSMF(const std::string& fileName) override;
     bool importVRML(const std::string& fileName) override;
     bool importSTL(const std::string& fileName) override;

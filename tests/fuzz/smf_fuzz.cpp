@@ -1,0 +1,27 @@
+// libFuzzer target: the SMF reader on arbitrary bytes. A read must either fail
+// (with its report, dropped here) or leave a mesh whose every corner names
+// one of its vertices; sanitizers catch the rest.
+#include <cstddef>
+#include <cstdint>
+
+#include "fileio/vz_ModelReaders.h"
+#include "shape/vz_IndexFaceSet.h"
+
+namespace {
+
+void checkMesh(const vz_IndexFaceSet& s) {
+    const int vertices = s.getVertexCount();
+    if (vertices < 3 || s.getFaceCount() < 1) __builtin_trap();
+    for (int index : s.getFaceIndices()) {
+        if (index < 0 || index >= vertices) __builtin_trap();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const char* text = reinterpret_cast<const char*>(data);
+    vz_IndexFaceSet s;
+    if (vz_readSMFFromMemory(s, text, size, "fuzz.smf")) checkMesh(s);
+    return 0;
+}

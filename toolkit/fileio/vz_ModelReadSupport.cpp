@@ -1,0 +1,195 @@
+#include "fileio/vz_ModelReadSupport.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "base/vz_Error.h"
+#include "fileio/vz_FaceSetImport.h"
+#include "shape/vz_IndexFaceSet.h"
+
+namespace vz_modelread {
+
+bool fail(const Source& src, int line, const std::string& what, Code code) {
+    const std::string message =
+        line > 0 ? formatText("%s, line %d: %s.", src.name.c_str(), line, what.c_str())
+                 : formatText("%s: %s.", src.name.c_str(), what.c_str());
+    putError("vz_IndexFaceSet", src.method, code, message);
+    return false;
+}
+
+void note(const Source& src, const std::string& what) {
+    putError("vz_IndexFaceSet", src.method, kSkipped,
+             formatText("%s: %s.", src.name.c_str(), what.c_str()));
+}
+
+bool loadFile(const Source& src, FileBytes& bytes) {
+    struct stat info;
+    if (::stat(src.name.c_str(), &info) != 0) {
+        return fail(src, 0, std::string("cannot open the file (") + std::strerror(errno) + ")",
+                    kCannotRead);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail(src, 0, "not a regular file", kCannotRead);
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
+        return fail(src, 0, "file larger than 2 GiB", kCannotRead);
+    }
+    std::FILE* fp = std::fopen(src.name.c_str(), "rb");
+    if (!fp) {
+        return fail(src, 0, std::string("cannot open the file (") + std::strerror(errno) + ")",
+                    kCannotRead);
+    }
+    bytes.size = static_cast<std::size_t>(info.st_size);
+    bytes.data.reset(new char[bytes.size + 1]);
+    const std::size_t got = bytes.size == 0 ? 0 : std::fread(bytes.data.get(), 1, bytes.size, fp);
+    const bool error = std::ferror(fp) != 0;
+    // A file that grew while it was read is taken as far as it was measured.
+    std::fclose(fp);
+    if (error || got != bytes.size) {
+        bytes.data.reset();
+        bytes.size = 0;
+        return fail(src, 0, "cannot read the file", kCannotRead);
+    }
+    return true;
+}
+
+bool parseDouble(const char*& p, const char* end, double& value) {
+    const char* s = p;
+    if (s < end && *s == '+') ++s;
+    // from_chars takes "inf" and "nan" spelt out; neither is a coordinate.
+    const std::from_chars_result r = std::from_chars(s, end, value);
+    if (r.ec != std::errc() || !std::isfinite(value)) return false;
+    p = r.ptr;
+    return true;
+}
+
+bool parseInt(const char*& p, const char* end, int& value) {
+    const char* s = p;
+    if (s < end && *s == '+') ++s;
+    const std::from_chars_result r = std::from_chars(s, end, value);
+    if (r.ec != std::errc()) return false;
+    p = r.ptr;
+    return true;
+}
+
+namespace {
+
+std::uint32_t bitsOf(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+std::size_t hashOf(float x, float y, float z) {
+    std::uint64_t h = bitsOf(x) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) + bitsOf(y) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (h >> 31) + bitsOf(z) * 0x165667B19E3779F9ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+int VertexWelder::add(double x, double y, double z) {
+    // +0.0f turns -0 into +0, so both spellings of zero weld.
+    const float fx = static_cast<float>(x) + 0.0f;
+    const float fy = static_cast<float>(y) + 0.0f;
+    const float fz = static_cast<float>(z) + 0.0f;
+    if ((used + 1) * 2 > table.size()) grow();
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hashOf(fx, fy, fz) & mask;; i = (i + 1) & mask) {
+        Slot& s = table[i];
+        if (s.index < 0) {
+            if (positions.size() >= static_cast<std::size_t>(INT_MAX)) return -1;
+            s = Slot{fx, fy, fz, static_cast<int>(positions.size())};
+            positions.emplace_back(fx, fy, fz);
+            ++used;
+            return s.index;
+        }
+        if (s.x == fx && s.y == fy && s.z == fz) return s.index;
+    }
+}
+
+void VertexWelder::grow() {
+    std::vector<Slot> old;
+    old.swap(table);
+    table.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0, 0, -1});
+    const std::size_t mask = table.size() - 1;
+    for (const Slot& s : old) {
+        if (s.index < 0) continue;
+        std::size_t i = hashOf(s.x, s.y, s.z) & mask;
+        while (table[i].index >= 0) i = (i + 1) & mask;
+        table[i] = s;
+    }
+}
+
+bool buildFaceSet(vz_IndexFaceSet& faceSet, const MeshLists& lists, const Source& src) {
+    if (lists.faceSizes.empty()) return fail(src, 0, "no faces");
+    if (lists.positions.size() < 3) return fail(src, 0, "fewer than three vertices");
+    if (lists.positions.size() > static_cast<std::size_t>(INT_MAX)) {
+        return fail(src, 0, "too many vertices");
+    }
+    bool allQuads = true;
+    std::size_t triangles = 0;
+    for (int n : lists.faceSizes) {
+        if (n < 3) return fail(src, 0, "a face with fewer than three corners");
+        allQuads = allQuads && n == 4;
+        triangles += static_cast<std::size_t>(n) - 2;
+    }
+    const std::size_t faceTotal = allQuads ? lists.faceSizes.size() : triangles;
+    if (faceTotal > static_cast<std::size_t>(INT_MAX) / 4) return fail(src, 0, "too many faces");
+
+    const bool withMaterials = lists.hasPalette && lists.faceMaterials.size() == lists.faceSizes.size();
+    std::vector<std::vector<int>> faces;
+    faces.reserve(faceTotal);
+    std::vector<int> materials;
+    if (withMaterials) materials.reserve(faceTotal);
+    std::size_t at = 0;
+    for (std::size_t f = 0; f < lists.faceSizes.size(); ++f) {
+        const int n = lists.faceSizes[f];
+        const int* c = &lists.corners[at];
+        at += static_cast<std::size_t>(n);
+        if (allQuads) {
+            faces.push_back({c[0] + 1, c[1] + 1, c[2] + 1, c[3] + 1});
+            if (withMaterials) materials.push_back(lists.faceMaterials[f]);
+            continue;
+        }
+        for (int k = 2; k < n; ++k) {
+            faces.push_back({c[0] + 1, c[k - 1] + 1, c[k] + 1});
+            if (withMaterials) materials.push_back(lists.faceMaterials[f]);
+        }
+    }
+
+    faceSet.prepareBuild();
+    if (!faceSet.buildFromLists(&lists.positions, &faces, withMaterials ? &materials : nullptr,
+                                false)) {
+        return fail(src, 0, "the face set refused the mesh");
+    }
+    if (lists.hasPalette) {
+        faceSet.clearMaterial();
+        for (const vz_Material& m : lists.palette) faceSet.pushPalette(m);
+    }
+    return true;
+}
+
+}  // namespace vz_modelread
+
+// --- formats without a reader ---------------------------------------------------
+
+bool vz_readFaceSetHRC(vz_IndexFaceSet&, const std::string& fileName) {
+    return vz_modelread::fail({"importHRC", fileName}, 0,
+                              "HRC files cannot be read: the format is not supported",
+                              vz_modelread::kUnsupported);
+}
+
+bool vz_readFaceSetRDS(vz_IndexFaceSet&, const std::string& fileName) {
+    return vz_modelread::fail({"importRDS", fileName}, 0,
+                              "RDS files cannot be read: the format is not supported",
+                              vz_modelread::kUnsupported);
+}
