@@ -37,8 +37,14 @@ std::string siblingProgram(const char* name) {
     return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
 }
 
-// Runs one contender; ms per frame, or a negative value when it did not run.
-double runContender(const std::string& program, const std::string& who, int n, int size,
+struct Timing {
+    double ms = -1.0;   // clock per frame
+    double cpu = -1.0;  // processor time of the process per frame
+    double faults = -1.0;  // page faults per frame
+};
+
+// Runs one contender; negative times when it did not run.
+Timing runContender(const std::string& program, const std::string& who, int n, int size,
                     bool tuned, double seconds, const std::string& picture) {
     char cmd[8192];
     std::snprintf(cmd, sizeof cmd,
@@ -47,15 +53,19 @@ double runContender(const std::string& program, const std::string& who, int n, i
                   tuned ? "GLIBC_TUNABLES=" : "", tuned ? kTunedHeap : "", program.c_str(),
                   who.c_str(), n, size, seconds, picture.c_str());
     std::FILE* p = popen(cmd, "r");
-    if (p == nullptr) return -1.0;
-    double ms = -1.0;
+    Timing t;
+    if (p == nullptr) return t;
     char line[256];
     while (std::fgets(line, sizeof line, p) != nullptr) {
-        double v = 0.0;
-        if (std::sscanf(line, "ms=%lf", &v) == 1) ms = v;
+        double ms = 0.0, cpu = 0.0, faults = 0.0;
+        if (std::sscanf(line, "ms=%lf cpu=%lf faults=%lf", &ms, &cpu, &faults) == 3) {
+            t.ms = ms;
+            t.cpu = cpu;
+            t.faults = faults;
+        }
     }
-    const int status = pclose(p);
-    return status == 0 ? ms : -1.0;
+    if (pclose(p) != 0) return Timing();
+    return t;
 }
 
 std::vector<unsigned char> readFile(const std::string& path) {
@@ -123,13 +133,14 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
     const double seconds = opt.quick ? 0.05 : 0.3;
 
     std::string summary =
-        "| N / px | heap | raw arrays | OSG | toolkit arrays | toolkit flat | raw faceted | "
+        "| N / px | heap | clock | raw arrays | OSG | toolkit arrays | toolkit flat | raw faceted | "
         "arrays / raw | arrays / OSG | flat / raw faceted | engine-context floor | px differ "
-        "(arrays, flat, OSG) |\n|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
+        "(arrays, flat, OSG) |\n|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
     for (int n : frameSizes(opt)) {
         for (int size : pixelSizes) {
-            // times[heap][contender]
-            std::vector<double> times[2][kContenderCount];
+            // times[clock][heap][contender], clock 0 wall, 1 processor
+            std::vector<double> times[2][2][kContenderCount];
+            std::vector<double> faults[2][kContenderCount];  // [heap][contender]
             for (int r = 0; r < reps; ++r) {
                 for (int heap = 0; heap < 2; ++heap) {
                     // Start each repetition with another contender, so no one
@@ -138,29 +149,41 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
                         const int c = (j + r) % kContenderCount;
                         const std::string picture = std::string(dir) + "/" + kContenders[c] +
                                                     (heap == 1 ? "-tuned" : "-default") + ".rgb";
-                        const double ms = runContender(program, kContenders[c], n, size, heap == 1,
-                                                       seconds, picture);
-                        if (ms > 0.0) times[heap][c].push_back(ms);
+                        const Timing t = runContender(program, kContenders[c], n, size,
+                                                      heap == 1, seconds, picture);
+                        if (t.ms > 0.0) {
+                            times[0][heap][c].push_back(t.ms);
+                            times[1][heap][c].push_back(t.cpu);
+                            faults[heap][c].push_back(t.faults);
+                        }
                     }
                 }
             }
-            for (int heap = 0; heap < 2; ++heap) {
+            for (int row = 0; row < 4; ++row) {
+                const int heap = row / 2;
+                const int clock = row % 2;
                 const char* heapName = heap == 1 ? "tuned" : "default";
+                const char* clockName = clock == 1 ? "cpu" : "wall";
                 double med[kContenderCount];
                 for (int c = 0; c < kContenderCount; ++c)
-                    med[c] = times[heap][c].empty() ? -1.0 : median(times[heap][c]);
+                    med[c] = times[clock][heap][c].empty() ? -1.0 : median(times[clock][heap][c]);
                 const auto pic = [&](const char* who) {
                     return std::string(dir) + "/" + who + (heap == 1 ? "-tuned" : "-default") + ".rgb";
                 };
                 const int diffArrays = differingPixels(pic("vz"), pic("raw"));
                 const int diffFlat = differingPixels(pic("vz-flat"), pic("raw-flat"));
                 const int diffOsg = differingPixels(pic("osg"), pic("raw"));
-                const std::string param =
-                    std::to_string(size) + "px N=" + std::to_string(n) + " " + heapName + " heap";
+                const std::string param = std::to_string(size) + "px N=" + std::to_string(n) + " " +
+                                          heapName + " heap " + clockName;
                 const double raw = med[0], rawFlat = med[1], osg = med[2], vz = med[3],
                              vzFlat = med[4], vzFloor = med[5];
+                const auto faultsOf = [&](int c) {
+                    return faults[heap][c].empty() ? -1.0 : median(faults[heap][c]);
+                };
                 char note[160];
-                std::snprintf(note, sizeof note, "%d px differ from raw", diffArrays);
+                std::snprintf(note, sizeof note,
+                              "%d px differ from raw; page faults per frame %.0f (raw %.0f)",
+                              diffArrays, faultsOf(3), faultsOf(0));
                 if (vz > 0 && raw > 0) out.add({"frame", "arrays: toolkit / raw GL", param, vz, raw, "ms", note});
                 std::snprintf(note, sizeof note, "%d px differ from raw faceted", diffFlat);
                 if (vzFlat > 0 && rawFlat > 0)
@@ -173,7 +196,7 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
                     out.add({"frame", "arrays: toolkit / engine-context floor", param, vz, vzFloor,
                              "ms", "raw loop in the toolkit's context and GL state"});
                 summary += "| " + std::to_string(n) + " / " + std::to_string(size) + " | " + heapName +
-                           " | " + fmt(raw) + " | " + fmt(osg) + " | " + fmt(vz) + " | " + fmt(vzFlat) +
+                           " | " + clockName + " | " + fmt(raw) + " | " + fmt(osg) + " | " + fmt(vz) + " | " + fmt(vzFlat) +
                            " | " + fmt(rawFlat) + " | " + ratio(vz, raw) + " | " + ratio(vz, osg) +
                            " | " + ratio(vzFlat, rawFlat) + " | " + fmt(vzFloor) + " | " +
                            std::to_string(diffArrays) + ", " + std::to_string(diffFlat) + ", " +
@@ -187,5 +210,6 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
     }
     rmdir(dir);
     std::printf("Frame cost, ms per frame (medians of %d interleaved runs, each contender in its own "
-                "process):\n\n%s\n", reps, summary.c_str());
+                "process; wall: clock time, cpu: processor time of the contender's process, all "
+                "threads):\n\n%s\n", reps, summary.c_str());
 }

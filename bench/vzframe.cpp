@@ -21,9 +21,13 @@
 //
 // The scene: N models on a grid, alternating a 2-unit box and a 224-triangle
 // sphere (radius 1), all amber, one parallel light; every model turns about
-// its vertical axis every frame. Output: one line "ms=<per frame>". With
+// its vertical axis every frame. Output: one line "ms=<clock per frame>
+// cpu=<processor time of the process per frame> faults=<page faults per
+// frame>", times in ms. With
 // --picture, a last frame at a fixed turn is read back (RGB, bottom row
 // first) into FILE for the picture comparison.
+#include <sys/resource.h>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 #include <FL/Fl_Window.H>
@@ -298,8 +302,29 @@ protected:
 
 // --- timing --------------------------------------------------------------------
 
+// Processor time of the whole process (every thread, user and system): on a
+// machine shared with other work it moves far less than the clock.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Processor milliseconds and page faults per frame of the last timeFrames.
+// Faults per frame show memory that a frame frees to the kernel and the
+// next one faults back in.
+double lastCpuMs = 0.0;
+double lastFaults = 0.0;
+
 // Calls step(k) for frame k: warm-up, then frames until `seconds` have
-// passed (at least 3). Returns ms per frame.
+// passed (at least 3). Returns ms per frame (clock); the processor time per
+// frame goes to lastCpuMs.
 template <class Step, class Finish>
 double timeFrames(double seconds, Step&& step, Finish&& finish) {
     int k = 0;
@@ -307,6 +332,8 @@ double timeFrames(double seconds, Step&& step, Finish&& finish) {
     while (k < 5 || std::chrono::duration<double>(Clock::now() - warmStart).count() < seconds / 3) step(k++);
     finish();
     const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
+    const long faultStart = minorFaults();
     int frames = 0;
     double elapsed = 0.0;
     while (frames < 3 || elapsed < seconds) {
@@ -316,6 +343,8 @@ double timeFrames(double seconds, Step&& step, Finish&& finish) {
     }
     finish();
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    lastCpuMs = (cpuSeconds() - cpuStart) / frames * 1e3;
+    lastFaults = static_cast<double>(minorFaults() - faultStart) / frames;
     return elapsed / frames * 1e3;
 }
 
@@ -362,7 +391,7 @@ int runRaw(const Scene& scene, int size, bool flat, double seconds, const std::s
     frame = kPictureFrame;
     capture = true;
     flushFrame(view);
-    std::printf("ms=%.6f\n", ms);
+    std::printf("ms=%.6f cpu=%.6f faults=%.1f\n", ms, lastCpuMs, lastFaults);
     return writePicture(picturePath, picture) ? 0 : 1;
 }
 
@@ -389,7 +418,7 @@ int runToolkit(const Scene& scene, int size, bool smooth, bool floorOnly, double
     }
     view.capture = true;
     flushFrame(view);
-    std::printf("ms=%.6f\n", ms);
+    std::printf("ms=%.6f cpu=%.6f faults=%.1f\n", ms, lastCpuMs, lastFaults);
     view.attachScene(nullptr);
     return writePicture(picturePath, view.picture) ? 0 : 1;
 }
@@ -479,7 +508,7 @@ int runOsg(const Scene& scene, int size, double seconds, const std::string& pict
     frame = kPictureFrame;
     capture = true;
     flushFrame(view);
-    std::printf("ms=%.6f\n", ms);
+    std::printf("ms=%.6f cpu=%.6f faults=%.1f\n", ms, lastCpuMs, lastFaults);
     return writePicture(picturePath, picture) ? 0 : 1;
 }
 

@@ -53,8 +53,11 @@ void vz_DrawState::setShadeModel(GLenum mode) {
     // until one more primitive has gone through its pipeline. A triangle with
     // three equal corners produces no fragments but lets the change take
     // effect before the real faces. With the previous model unknown the
-    // change may have been one, so the triangle is drawn then too.
-    if (mode == GL_SMOOTH && shadeModel != GL_SMOOTH) {
+    // change may have been one, so the triangle is drawn then too; but only
+    // where one of those switches is (or may be) on: the immediate-mode
+    // triangle makes Mesa allocate and free a vertex buffer every frame.
+    const bool mayNeedSettling = polygonOffset != 0 || pointSmooth != 0 || lineSmooth != 0;
+    if (mode == GL_SMOOTH && shadeModel != GL_SMOOTH && mayNeedSettling) {
         glBegin(GL_TRIANGLES);
         for (int i = 0; i < 3; ++i) glVertex3f(0.0f, 0.0f, 0.0f);
         glEnd();
