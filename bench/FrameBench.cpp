@@ -1,6 +1,6 @@
-// Frame and pick cost of the graphics engine against raw-GL floors that draw
-// the same arrays with the same GL state, in the same window and context,
-// engine and floor runs interleaved.
+// Pick cost of the graphics engine against a raw-GL selection pass over the
+// same faces in the same window and context, runs interleaved. (The frame
+// section runs each contender in its own process: FrameCompare.cpp.)
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 #include <GL/gl.h>
@@ -159,55 +159,6 @@ void floorTransform(const FloorModel& m) {
     glRotated(-m.bank, 0.0, 0.0, 1.0);
 }
 
-// The floor frame: the minimal raw-GL loop over the same arrays. It relies on
-// the GL state the engine set up in this context (setupGLState, projection).
-void floorFrame(const Floor& f, bool vertexArrays) {
-    glClearColor(f.background.col[0], f.background.col[1], f.background.col[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glPushMatrix();
-    floorCamera(f);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, f.lightMaterial->getAmbient()->col);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, f.lightMaterial->getDiffuse()->col);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, f.lightMaterial->getSpecular()->col);
-    glLightfv(GL_LIGHT0, GL_POSITION, f.lightPos);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glShadeModel(GL_SMOOTH);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
-    if (vertexArrays) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-    }
-    for (const FloorModel& m : f.models) {
-        glPushMatrix();
-        floorTransform(m);
-        glMaterialfv(GL_FRONT, GL_AMBIENT, m.material->getAmbient()->col);
-        glMaterialfv(GL_FRONT, GL_DIFFUSE, m.material->getDiffuse()->col);
-        glMaterialfv(GL_FRONT, GL_SPECULAR, m.material->getSpecular()->col);
-        glMaterialfv(GL_FRONT, GL_EMISSION, m.material->getEmission()->col);
-        glMaterialf(GL_FRONT, GL_SHININESS, m.material->getShininess());
-        const vz_FVector* pos = m.mesh->getPositions().data();
-        const vz_FVector* nor = m.mesh->getVertexNormals().data();
-        const int* idx = m.mesh->getFaceIndices().data();
-        if (vertexArrays) {
-            glVertexPointer(3, GL_FLOAT, 0, pos);
-            glNormalPointer(GL_FLOAT, 0, nor);
-            glDrawElements(m.primitive, m.indexCount, GL_UNSIGNED_INT, idx);
-        } else {
-            glBegin(m.primitive);
-            for (int i = 0; i < m.indexCount; ++i) {
-                glNormal3fv(&nor[idx[i]].x);
-                glVertex3fv(&pos[idx[i]].x);
-            }
-            glEnd();
-        }
-        glPopMatrix();
-    }
-    glPopMatrix();
-    glFlush();
-}
-
 // Seconds per frame of fn over `frames` frames, GL work included.
 template <class Fn>
 __attribute__((noinline)) double timeFrames(int frames, Fn&& fn) {
@@ -216,26 +167,6 @@ __attribute__((noinline)) double timeFrames(int frames, Fn&& fn) {
     for (int i = 0; i < frames; ++i) fn();
     glFinish();
     return secondsSince(start) / frames;
-}
-
-// Pixels that differ between the engine's and the floor's picture: a check
-// that the floor draws the same thing.
-int pictureDifference(vz_GraphicsEngine& engine, const Floor& f, int size, bool va) {
-    std::vector<unsigned char> a(static_cast<std::size_t>(size) * size * 4), b(a.size());
-    engine.renderView();
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, a.data());
-    floorFrame(f, va);
-    glFinish();
-    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, b.data());
-    int diff = 0;
-    for (std::size_t i = 0; i < a.size(); i += 4) {
-        if (std::abs(a[i] - b[i]) > 2 || std::abs(a[i + 1] - b[i + 1]) > 2 ||
-            std::abs(a[i + 2] - b[i + 2]) > 2)
-            ++diff;
-    }
-    return diff;
 }
 
 struct Views {
@@ -277,74 +208,6 @@ std::vector<int> sceneSizes(const BenchOptions& opt) {
 }
 
 }  // namespace
-
-void runFrameBench(const BenchOptions& opt, BenchResults& out) {
-    std::fprintf(stderr, "frame\n");
-    Views& v = views();
-    // Many short samples, engine and floor alternating, so that load from
-    // other processes falls on both sides alike; the medians are reported.
-    const double sampleSeconds = opt.quick ? 0.0 : 0.04;
-    const int samples = opt.quick ? 1 : opt.runs * 3;
-    double smallVaEngine[2] = {0, 0}, smallVaFloor[2] = {0, 0};  // at the smallest and largest N
-    int firstN = 0, lastN = 0;
-    for (int n : sceneSizes(opt)) {
-        GridScene scene(n);
-        const Floor floor = makeFloor(scene);
-        for (int k = 0; k < 2; ++k) {
-            BenchView* view = k == 0 ? v.big : v.small;
-            vz_GraphicsEngine& engine = k == 0 ? v.bigEngine : v.smallEngine;
-            view->make_current();
-            engine.attachScene(&scene);
-            for (int mode = 0; mode < 2; ++mode) {
-                const bool va = mode == 0;
-                engine.setVertexArrayMode(va);
-                engine.renderView();  // applies projection; warms caches
-                const int diff = pictureDifference(engine, floor, view->w(), va);
-                // Frames per sample: about sampleSeconds of drawing.
-                const double estimate = timeFrames(1, [&] { engine.renderView(); });
-                const int frames =
-                    std::max(1, std::min(50, static_cast<int>(sampleSeconds / estimate)));
-                std::vector<double> te, tf;
-                for (int r = 0; r < samples; ++r) {
-                    // Alternate which side goes first, so drift hits both.
-                    if (r % 2 == 0) {
-                        te.push_back(timeFrames(frames, [&] { engine.renderView(); }));
-                        tf.push_back(timeFrames(frames, [&] { floorFrame(floor, va); }));
-                    } else {
-                        tf.push_back(timeFrames(frames, [&] { floorFrame(floor, va); }));
-                        te.push_back(timeFrames(frames, [&] { engine.renderView(); }));
-                    }
-                }
-                const double e = median(te), f = median(tf);
-                const std::string item =
-                    std::string("frame ") + (va ? "vertex arrays" : "immediate");
-                const std::string param = std::to_string(view->w()) + "px N=" + std::to_string(n);
-                char note[64];
-                std::snprintf(note, sizeof note, "%d px differ", diff);
-                out.add({"frame", item, param, e * 1e3, f * 1e3, "ms", note});
-                if (k == 1 && va) {
-                    if (firstN == 0) {
-                        firstN = n;
-                        smallVaEngine[0] = e;
-                        smallVaFloor[0] = f;
-                    }
-                    lastN = n;
-                    smallVaEngine[1] = e;
-                    smallVaFloor[1] = f;
-                }
-            }
-            engine.attachScene(nullptr);
-        }
-    }
-    if (lastN > firstN) {
-        const double dn = lastN - firstN;
-        out.add({"frame", "per-model cost (64px, arrays)",
-                 "N " + std::to_string(firstN) + ".." + std::to_string(lastN),
-                 (smallVaEngine[1] - smallVaEngine[0]) / dn * 1e6,
-                 (smallVaFloor[1] - smallVaFloor[0]) / dn * 1e6, "us",
-                 "slope of frame time over N"});
-    }
-}
 
 // --- pick -------------------------------------------------------------------
 

@@ -10,10 +10,13 @@ trap 'rm -rf "$tmp"' EXIT
 # section,measure,case,toolkit,floor,unit,ratio,note
 awk -F, -v dir="$tmp" '
   NR == 1 { next }
-  $1 == "frame" && $2 ~ /^frame / {
-    split($3, c, /px N=/)
-    mode = ($2 ~ /vertex/) ? "va" : "im"
-    print c[2], $4, $5 > (dir "/frame_" mode "_" c[1] ".dat")
+  # case: "512px N=100 tuned heap wall"
+  $1 == "frame" {
+    split($3, w, / /); px = w[1]; sub(/px/, "", px); n = w[2]; sub(/N=/, "", n)
+    key = px "_" w[3] "_" w[5]
+    if ($2 == "arrays: toolkit / raw GL") { print n, $4, $5, $7 > (dir "/arr_" key ".dat") }
+    if ($2 == "flat: toolkit / raw faceted") { print n, $4, $5, $7 > (dir "/flat_" key ".dat") }
+    if ($2 == "OSG / raw GL") { print n, $4, $5, $7 > (dir "/osg_" key ".dat") }
   }
   $1 == "pick" { split($3, c, /=/); print c[2], $4, $5 > (dir "/pick.dat") }
   $1 == "mesh" { split($3, c, / /); print c[2], $4 > (dir "/mesh_" ($2 ~ /build/ ? "build" : "normals") ".dat") }
@@ -21,29 +24,40 @@ awk -F, -v dir="$tmp" '
     if ($5 != "") { label = $2; sub(/ time$/, "", label); printf "\"%s\" %s\n", label, $7 > (dir "/ratio.dat") }
   }
 ' "$csv"
-for f in frame_va_512 frame_va_64 frame_im_512 frame_im_64 pick mesh_build mesh_normals ratio; do
+for f in arr_512_tuned_wall flat_512_tuned_wall osg_512_tuned_wall arr_512_default_wall \
+         arr_64_tuned_wall arr_64_default_wall flat_512_default_wall flat_64_tuned_wall \
+         pick mesh_build mesh_normals ratio; do
   [ -s "$tmp/$f.dat" ] || echo "1 1 1" > "$tmp/$f.dat"
 done
 
 gnuplot <<GP
 set terminal pngcairo size 1400,1000 font ",10"
 set output "$png"
-set multiplot layout 2,2 title "VZ toolkit against raw floors (medians; lower is better)"
+set multiplot layout 2,2 title "VZ toolkit against raw floors and OpenSceneGraph (medians; lower is better)"
 set grid
 set key top left
 set logscale xy
 set xlabel "models N"
 set ylabel "ms per frame"
-set title "Frame time: vertex arrays (solid: toolkit, dashed: raw GL)"
-plot "$tmp/frame_va_512.dat" u 1:2 w lp lw 2 lc 1 t "512 px toolkit", \
-     "$tmp/frame_va_512.dat" u 1:3 w lp dt 2 lc 1 t "512 px floor", \
-     "$tmp/frame_va_64.dat" u 1:2 w lp lw 2 lc 2 t "64 px toolkit", \
-     "$tmp/frame_va_64.dat" u 1:3 w lp dt 2 lc 2 t "64 px floor"
-set title "Frame time: immediate mode"
-plot "$tmp/frame_im_512.dat" u 1:2 w lp lw 2 lc 1 t "512 px toolkit", \
-     "$tmp/frame_im_512.dat" u 1:3 w lp dt 2 lc 1 t "512 px floor", \
-     "$tmp/frame_im_64.dat" u 1:2 w lp lw 2 lc 2 t "64 px toolkit", \
-     "$tmp/frame_im_64.dat" u 1:3 w lp dt 2 lc 2 t "64 px floor"
+set title "Frame time at 512 px, tuned heap (separate processes, clock time)"
+plot "$tmp/arr_512_tuned_wall.dat" u 1:3 w lp dt 2 lw 2 lc 0 t "raw GL, arrays", \
+     "$tmp/osg_512_tuned_wall.dat" u 1:2 w lp lw 2 lc 3 t "OpenSceneGraph", \
+     "$tmp/arr_512_tuned_wall.dat" u 1:2 w lp lw 2 lc 1 t "toolkit, arrays (smooth)", \
+     "$tmp/flat_512_tuned_wall.dat" u 1:2 w lp lw 2 lc 2 t "toolkit, flat (default)", \
+     "$tmp/flat_512_tuned_wall.dat" u 1:3 w lp dt 2 lc 2 t "raw GL, faceted arrays"
+set title "Toolkit / raw GL (clock time; 1 = floor)"
+unset logscale y
+set ylabel "ratio"
+set yrange [0:3]
+plot "$tmp/arr_512_tuned_wall.dat" u 1:4 w lp lw 2 lc 1 t "arrays 512 px tuned", \
+     "$tmp/arr_512_default_wall.dat" u 1:4 w lp dt 2 lc 1 t "arrays 512 px default heap", \
+     "$tmp/arr_64_tuned_wall.dat" u 1:4 w lp lw 2 lc 4 t "arrays 64 px tuned", \
+     "$tmp/arr_64_default_wall.dat" u 1:4 w lp dt 2 lc 4 t "arrays 64 px default heap", \
+     "$tmp/flat_512_tuned_wall.dat" u 1:4 w lp lw 2 lc 2 t "flat 512 px tuned", \
+     1 w l dt 3 lc 0 t ""
+set autoscale y
+set logscale y
+set ylabel "ms per frame"
 set title "Pick 5 x 5 at the view centre"
 set ylabel "ms per pick"
 plot "$tmp/pick.dat" u 1:2 w lp lw 2 lc 1 t "toolkit pickElements", \

@@ -5,7 +5,8 @@
 #   scripts/bench.sh --quick  one short pass of everything, to prove the
 #                             benchmarks build and run (CI); writes into build-bench/
 # The figures are medians of interleaved toolkit/floor runs; on a busy
-# machine they still move by several per cent from run to run.
+# machine they still move by several per cent from run to run. The frame
+# section runs bench/vzframe once per contender, heap and repetition.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +15,10 @@ if [ "${1:-}" = "--quick" ]; then quick="--quick"; fi
 
 scripts/setup-deps.sh
 # What only the benchmarks need: glm for the math floors, gnuplot for the plot,
-# assimp as the peer of the model readers.
+# assimp as the peer of the model readers, OpenSceneGraph as the peer of the
+# frame comparison.
 missing=()
-for p in libglm-dev gnuplot-nox libassimp-dev; do
+for p in libglm-dev gnuplot-nox libassimp-dev libopenscenegraph-dev; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -33,7 +35,7 @@ fi
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVZ_BUILD_BENCH=ON -DVZ_BUILD_TESTS=OFF \
   -DVZ_BUILD_DEMO=ON
-cmake --build "$build" -j"$(nproc)" --target vzbench
+cmake --build "$build" -j"$(nproc)" --target vzbench vzframe
 
 if [ -n "$quick" ]; then
   outdir="$build"

@@ -3,6 +3,7 @@
 #include "material/vz_Color.h"
 #include "material/vz_Material.h"
 #include "math/vz_FVector.h"
+#include "render/vz_DrawState.h"
 #include "model/vz_Model.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Shape.h"
@@ -38,11 +39,8 @@ bool vz_DrawSupport::facePrimitive(const vz_IndexFaceSet& set, int& corners, GLe
     }
 }
 
-void vz_DrawSupport::useVertexArrayOnly(const vz_FVector* positions) {
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
+void vz_DrawSupport::useVertexArrayOnly(vz_DrawState& state, const vz_FVector* positions) {
+    state.setClientArrays(true, false, false, false);
     glVertexPointer(3, GL_FLOAT, 0, positions);
 }
 

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 class vz_Color;
+class vz_DrawState;
 class vz_IndexFaceSet;
 class vz_Model;
 class vz_Shape;
@@ -28,7 +29,7 @@ public:
     // texture renderers leave theirs enabled pointing at another model's data,
     // possibly shorter than this one or already freed. Lines and points use
     // positions only: every other array is switched off.
-    static void useVertexArrayOnly(const vz_FVector* positions);
+    static void useVertexArrayOnly(vz_DrawState& state, const vz_FVector* positions);
 
     // The model's own line or point colour when it has one, else the ambient
     // colour of its effective material.

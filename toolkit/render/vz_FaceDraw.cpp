@@ -38,18 +38,6 @@ void materialCalls(const vz_Material* m, bool lightsOn) {
     }
 }
 
-// Mesa's llvmpipe (22.x) keeps shading flat after the shade model changes
-// from flat to smooth while polygon offset and smooth points or lines are
-// enabled — the engine's standing state — until one more primitive has gone
-// through its pipeline. A triangle with three equal corners has no area, so
-// it produces no fragments, but it lets the change take effect before the
-// real faces.
-void settleShadeModel() {
-    glBegin(GL_TRIANGLES);
-    for (int i = 0; i < 3; ++i) glVertex3f(0.0f, 0.0f, 0.0f);
-    glEnd();
-}
-
 const vz_Material* modelMaterial(vz_Model* model, bool useModelMaterial) {
     vz_Shape* shape = model->getAttachedShape();
     if (!useModelMaterial && shape != nullptr) return shape->getMaterial(0);
@@ -73,6 +61,13 @@ void applyModelMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial) {
     applyMaterial(modelMaterial(model, useModelMaterial), lightsOn);
 }
 
+void vz_FaceDraw::applyFaceMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial) {
+    const vz_Material* material = modelMaterial(model, useModelMaterial);
+    if (material == nullptr) return;
+    state->setLighting(lightsOn);
+    state->setMaterial(material, lightsOn);
+}
+
 void vz_FaceDraw::drawFaces(vz_Model* model, bool lightsOn, vz_DrawMode drawFlags, bool pickPass) {
     if (model == nullptr || model->getAttachedShape() == nullptr) return;
     const vz_ShapeMaterialMode shapeMode = model->getAttachedShape()->getMaterialMode();
@@ -81,16 +76,11 @@ void vz_FaceDraw::drawFaces(vz_Model* model, bool lightsOn, vz_DrawMode drawFlag
 
     const std::uint32_t flags = drawFlags;
     if ((flags & VZ_DRAW_BOTH_FACES) == VZ_DRAW_BOTH_FACES) {
-        glDisable(GL_CULL_FACE);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        state->setSides(vz_DrawState::Sides::Both);
     } else if ((flags & VZ_DRAW_BACK_FACES) == VZ_DRAW_BACK_FACES) {
-        glCullFace(GL_FRONT);
-        glEnable(GL_CULL_FACE);
-        glPolygonMode(GL_BACK, GL_FILL);
+        state->setSides(vz_DrawState::Sides::Back);
     } else {
-        glCullFace(GL_BACK);
-        glEnable(GL_CULL_FACE);
-        glPolygonMode(GL_FRONT, GL_FILL);
+        state->setSides(vz_DrawState::Sides::Front);
     }
 
     if (pickPass) {
@@ -122,9 +112,7 @@ void vz_FaceDraw::pickFaces(vz_Model* model) {
     const std::vector<vz_FVector>& pos = set->getPositions();
     const std::vector<int>& idx = set->getFaceIndices();
 
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    state->setClientArrays(false, false, false, false);
     for (int i = 0; i < faces; ++i) {
         glPushName(static_cast<GLuint>(i) * 3u);
         glBegin(GL_POLYGON);
@@ -137,15 +125,8 @@ void vz_FaceDraw::pickFaces(vz_Model* model) {
 void vz_FaceDraw::drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelMaterial) {
     vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(model->getAttachedShape());
     if (set == nullptr) return;
-    applyModelMaterial(model, lightsOn, useModelMaterial);
-    // The settling primitive is only needed when the shade model changes; a
-    // run of smooth models (the common case) skips that extra draw per model.
-    // It follows the change at once, so a model that draws nothing below
-    // cannot leave an unsettled change to the next one.
-    GLint previousShadeModel = GL_FLAT;
-    glGetIntegerv(GL_SHADE_MODEL, &previousShadeModel);
-    glShadeModel(GL_SMOOTH);
-    if (previousShadeModel != GL_SMOOTH) settleShadeModel();
+    applyFaceMaterial(model, lightsOn, useModelMaterial);
+    state->setShadeModel(GL_SMOOTH);
     set->updateVertexNormals();
     int corners = 0;
     GLenum primitive = 0;
@@ -157,9 +138,7 @@ void vz_FaceDraw::drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelM
     const std::vector<int>& idx = set->getFaceIndices();
 
     if (vertexArrayMode) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        state->setClientArrays(true, true, false, false);
         glVertexPointer(3, GL_FLOAT, 0, pos.data());
         glNormalPointer(GL_FLOAT, 0, normals.data());
         glDrawElements(primitive, faces * corners, GL_UNSIGNED_INT, idx.data());
@@ -176,8 +155,8 @@ void vz_FaceDraw::drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelM
 void vz_FaceDraw::drawFlatFaces(vz_Model* model, bool lightsOn, bool useModelMaterial) {
     vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(model->getAttachedShape());
     if (set == nullptr) return;
-    applyModelMaterial(model, lightsOn, useModelMaterial);
-    glShadeModel(GL_FLAT);
+    applyFaceMaterial(model, lightsOn, useModelMaterial);
+    state->setShadeModel(GL_FLAT);
     set->updateFaceNormals();
     int corners = 0;
     GLenum primitive = 0;
@@ -188,8 +167,22 @@ void vz_FaceDraw::drawFlatFaces(vz_Model* model, bool lightsOn, bool useModelMat
     if (faces == 0 || normals.size() < static_cast<std::size_t>(faces)) return;
     const std::vector<int>& idx = set->getFaceIndices();
 
-    // Flat faces carry one normal each, which vertex arrays cannot express
-    // without duplicating vertices: this route stays immediate.
+    if (vertexArrayMode) {
+        // Flat faces carry one normal each, which an indexed array cannot
+        // express: the face set's flat copy repeats every corner with its
+        // face's normal. The shade model stays flat, so lighting is taken at
+        // the same provoking vertex as in immediate mode.
+        set->updateFlatArrays();
+        const std::vector<vz_FVector>& flatPos = set->getFlatPositions();
+        const std::vector<vz_FVector>& flatNormals = set->getFlatNormals();
+        const std::size_t count = static_cast<std::size_t>(faces) * corners;
+        if (flatPos.size() < count || flatNormals.size() < count) return;
+        state->setClientArrays(true, true, false, false);
+        glVertexPointer(3, GL_FLOAT, 0, flatPos.data());
+        glNormalPointer(GL_FLOAT, 0, flatNormals.data());
+        glDrawArrays(primitive, 0, static_cast<GLsizei>(count));
+        return;
+    }
     glBegin(primitive);
     for (int i = 0; i < faces; ++i) {
         glNormal3fv(&normals[i].x);
@@ -202,7 +195,7 @@ void vz_FaceDraw::drawPaletteFaces(vz_Model* model, bool lightsOn) {
     vz_Shape* shape = model->getAttachedShape();
     vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(shape);
     if (set == nullptr) return;
-    glShadeModel(GL_FLAT);
+    state->setShadeModel(GL_FLAT);
     set->updateFaceNormals();
     int corners = 0;
     GLenum primitive = 0;
@@ -218,11 +211,10 @@ void vz_FaceDraw::drawPaletteFaces(vz_Model* model, bool lightsOn) {
     const vz_Material* fallback = model->getEffectiveMaterial();
     const int materialMode = set->getFaceMaterialMode();
 
-    if (lightsOn) {
-        glEnable(GL_LIGHTING);
-    } else {
-        glDisable(GL_LIGHTING);
-    }
+    state->setLighting(lightsOn);
+    // The materials below change inside glBegin/glEnd, where the cache
+    // cannot follow them.
+    state->forgetMaterial();
     glBegin(primitive);
     if (materialMode == 0) materialCalls(fallback, lightsOn);
     int current = -2;  // no material yet

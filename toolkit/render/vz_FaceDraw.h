@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/vz_Model.h"
+#include "render/vz_DrawState.h"
 
 class vz_IndexFaceSet;
 class vz_Material;
@@ -19,9 +20,17 @@ class vz_FaceDraw {
 public:
     vz_FaceDraw() = default;
     virtual ~vz_FaceDraw() = default;
+    // state may point into the object itself.
+    vz_FaceDraw(const vz_FaceDraw&) = delete;
+    vz_FaceDraw& operator=(const vz_FaceDraw&) = delete;
 
-    // Array mode submits smooth-shaded faces with one indexed draw call.
+    // Array mode submits smooth-shaded faces with one indexed draw call and
+    // flat-shaded faces with one draw of the face set's flat copy.
     void setVertexArrayMode(bool on) { vertexArrayMode = on; }
+    // The state cache shared with the engine's other renderers (not owned;
+    // the engine's outlives its renderers' use of it). Null returns to this
+    // renderer's own, which caches nothing.
+    void setDrawState(vz_DrawState* shared) { state = shared != nullptr ? shared : &ownState; }
 
     // The model must carry a shape.
     void drawFaces(vz_Model* model, bool lightsOn, vz_DrawMode drawFlags, bool pickPass);
@@ -31,8 +40,11 @@ private:
     void drawPaletteFaces(vz_Model* model, bool lightsOn);
     void drawSmoothFaces(vz_Model* model, bool lightsOn, bool useModelMaterial);
     void drawFlatFaces(vz_Model* model, bool lightsOn, bool useModelMaterial);
+    void applyFaceMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial);
 
     bool vertexArrayMode = false;
+    vz_DrawState ownState;
+    vz_DrawState* state = &ownState;
 };
 
 // Material application shared by the face and texture renderers.

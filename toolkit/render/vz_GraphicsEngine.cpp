@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <typeinfo>
 
 #include "image/vz_Image.h"
 #include "material/vz_Color.h"
@@ -41,9 +42,14 @@ constexpr double kDefaultFar = 6000.0;
 constexpr int kMaxLights = 8;
 
 // Faces drawn over edges and vertices at the same depth are pushed back by
-// this polygon offset, so lines and points on a face stay visible.
+// this polygon offset, so lines and points on a face stay visible. One unit
+// is the depth buffer's smallest step; on buffers deeper than 24 bits that
+// step is finer than a software rasteriser's float depth interpolation
+// resolves (llvmpipe's 32-bit buffer hides edges at 1 unit), so the units
+// grow to keep the offset as deep as one 24-bit step.
 constexpr GLfloat kPolygonOffsetFactor = 1.0f;
 constexpr GLfloat kPolygonOffsetUnits = 1.0f;
+constexpr GLint kOffsetReferenceDepthBits = 24;
 
 // Fragments at or below this alpha are discarded in every frame.
 constexpr GLfloat kAlphaReference = 0.01f;
@@ -139,7 +145,11 @@ vz_GraphicsEngine::vz_GraphicsEngine()
     : pointDraw(new vz_PointDraw),
       lineDraw(new vz_LineDraw),
       faceDraw(new vz_FaceDraw),
-      textureDraw(new vz_TextureDraw) {}
+      textureDraw(new vz_TextureDraw) {
+    pointDraw->setDrawState(&drawState);
+    lineDraw->setDrawState(&drawState);
+    faceDraw->setDrawState(&drawState);
+}
 
 vz_GraphicsEngine::~vz_GraphicsEngine() = default;
 
@@ -177,8 +187,10 @@ void vz_GraphicsEngine::setupGLState() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_NORMALIZE);
-    glEnable(GL_POINT_SMOOTH);
-    glEnable(GL_LINE_SMOOTH);
+    // Smoothing is switched on per model while its points or lines are drawn
+    // (dispatchRenderers): left on, it slows the drawing of every triangle.
+    glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -186,14 +198,25 @@ void vz_GraphicsEngine::setupGLState() {
     glEnable(GL_CULL_FACE);
     glShadeModel(GL_FLAT);
     // Offset applies to filled faces only, so edges and vertices at a face's
-    // depth are not hidden behind it.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(kPolygonOffsetFactor, kPolygonOffsetUnits);
+    // depth are not hidden behind it. It is switched on per model, for faces
+    // that the model's own edges or points go over (dispatchRenderers).
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    polygonOffsetUnits = kPolygonOffsetUnits;
+    if (depthBits > kOffsetReferenceDepthBits)
+        polygonOffsetUnits = std::ldexp(kPolygonOffsetUnits, depthBits - kOffsetReferenceDepthBits);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(kPolygonOffsetFactor, polygonOffsetUnits);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPolygonMode(GL_FRONT, GL_FILL);
     glDisable(GL_BLEND);
     glAlphaFunc(GL_GREATER, kAlphaReference);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    drawState.invalidate();
 }
 
 void vz_GraphicsEngine::selectDrawBuffer(int eye) {
@@ -427,6 +450,8 @@ void vz_GraphicsEngine::applyCameraTransform(const vz_Model* camera) {
 
 void vz_GraphicsEngine::drawDisplayLists(bool pickPass) {
     if (displayLink == nullptr) return;
+    // Application code may have changed any GL state since the last frame.
+    drawState.invalidate();
     const bool lightsOn = setupLights();
     if (pickPass) pickModels.clear();
     textureDraw->resetBoundTexture();
@@ -441,6 +466,7 @@ void vz_GraphicsEngine::drawDisplayLists(bool pickPass) {
 
 void vz_GraphicsEngine::drawEyeDisplayLists(bool pickPass) {
     if (displayLink == nullptr) return;
+    drawState.invalidate();
     const bool lightsOn = setupLights();
     if (pickPass) pickModels.clear();
     textureDraw->resetBoundTexture();
@@ -499,34 +525,46 @@ void vz_GraphicsEngine::drawModel(vz_Model* model, bool lightsOn, bool pickPass)
     if (shape == nullptr) return;
     glPushMatrix();
     applyModelTransform(model);
+    // The hooks of vz_Model itself do nothing; those of a derived class may
+    // change any GL state, so what the state cache remembers is dropped.
+    const bool ownHooks = typeid(*model) != typeid(vz_Model);
     model->beforeDraw();
+    if (ownHooks) drawState.invalidate();
     if (isTextureKind(shape->getType())) {
         if (!textureActive) {
             glEnable(GL_TEXTURE_2D);
             textureActive = true;
         }
         textureDraw->drawTexture(model, lightsOn, pickPass);
+        drawState.invalidate();
     } else {
         dispatchRenderers(model, lightsOn, pickPass);
     }
     model->afterDraw();
+    if (ownHooks) drawState.invalidate();
     glPopMatrix();
 }
 
 void vz_GraphicsEngine::applyModelTransform(const vz_Model* model) {
     // A child's placement is relative to its parent's frame.
     if (const vz_Model* parent = model->getParentModel()) applyModelTransform(parent);
-    const vz_Vector p = model->getPos();
-    const vz_Angle a = model->getOrientation();
-    glTranslated(p.x, p.y, p.z);
-    glRotated(-a.head * kRadToDeg, 0.0, 1.0, 0.0);
-    glRotated(a.pitch * kRadToDeg, 1.0, 0.0, 0.0);
-    glRotated(-a.bank * kRadToDeg, 0.0, 0.0, 1.0);
+    // The model keeps Trans(position) * RotY(-head) * RotX(pitch) *
+    // RotZ(-bank) up to date; times the scale it is what translate, three
+    // rotations and scale would build, in one call.
+    const vz_OrthoMatrix rigid = model->getRigidTransform();
+    double scale[3] = {1.0, 1.0, 1.0};
     if (model->isScaled()) {
         const double s = model->getScaleFactor();
-        glScaled(model->getAxisScale(VZ_AXIS_X) * s, model->getAxisScale(VZ_AXIS_Y) * s,
-                 model->getAxisScale(VZ_AXIS_Z) * s);
+        scale[0] = model->getAxisScale(VZ_AXIS_X) * s;
+        scale[1] = model->getAxisScale(VZ_AXIS_Y) * s;
+        scale[2] = model->getAxisScale(VZ_AXIS_Z) * s;
     }
+    GLdouble gl[16];  // column-major
+    for (int col = 0; col < 4; ++col) {
+        const double f = col < 3 ? scale[col] : 1.0;
+        for (int row = 0; row < 4; ++row) gl[4 * col + row] = rigid[row][col] * f;
+    }
+    glMultMatrixd(gl);
 }
 
 void vz_GraphicsEngine::dispatchRenderers(vz_Model* model, bool lightsOn, bool pickPass) {
@@ -536,14 +574,26 @@ void vz_GraphicsEngine::dispatchRenderers(vz_Model* model, bool lightsOn, bool p
         glDisable(GL_TEXTURE_2D);
         textureActive = false;
     }
-    if ((mode & VZ_DRAW_FACES) != 0) faceDraw->drawFaces(model, lightsOn, mode, pickPass);
-    if ((mode & VZ_DRAW_POINTS) != 0) pointDraw->drawPoints(model, pickPass);
-    if ((mode & VZ_DRAW_LINES) != 0) lineDraw->drawLines(model, pickPass);
-    if (lightsOn) {
-        glEnable(GL_LIGHTING);
-    } else {
-        glDisable(GL_LIGHTING);
+    const bool pointsOrLines = (mode & (VZ_DRAW_POINTS | VZ_DRAW_LINES)) != 0;
+    if ((mode & VZ_DRAW_FACES) != 0) {
+        // Edges and vertices lie at the depth of their faces: the offset
+        // pushes the faces back so those drawn over them stay visible.
+        // Faces alone are drawn without it, and without smoothing, both of
+        // which only cost rasterising time there.
+        drawState.setPolygonOffsetFill(pointsOrLines);
+        drawState.setPointSmooth(false);
+        drawState.setLineSmooth(false);
+        faceDraw->drawFaces(model, lightsOn, mode, pickPass);
     }
+    if ((mode & VZ_DRAW_POINTS) != 0) {
+        drawState.setPointSmooth(true);
+        pointDraw->drawPoints(model, pickPass);
+    }
+    if ((mode & VZ_DRAW_LINES) != 0) {
+        drawState.setLineSmooth(true);
+        lineDraw->drawLines(model, pickPass);
+    }
+    drawState.setLighting(lightsOn);
 }
 
 // --- picking ----------------------------------------------------------------

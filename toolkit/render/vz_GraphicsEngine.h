@@ -6,6 +6,7 @@
 
 #include "math/vz_Matrix.h"
 #include "math/vz_Vector.h"
+#include "render/vz_DrawState.h"
 
 class vz_DisplayLink;
 class vz_FaceDraw;
@@ -54,8 +55,16 @@ public:
     // the one attached before (ids are reused once a display link is gone).
     void attachScene(vz_DisplayLink* link);
 
-    // The one-time GL state of a new context.
+    // The standing GL state of a new context. Polygon offset and smooth
+    // points and lines are left off here: the frame switches them on only
+    // around what needs them (offset for faces that the same model's edges
+    // or points go over, smoothing for the points and lines themselves),
+    // because the rasteriser's triangle path is slower with them on. The
+    // offset's size is chosen here from the depth buffer's bits.
     void setupGLState();
+    // Polygon offset units in use (set by setupGLState): 1 for depth buffers
+    // of up to 24 bits, more for deeper ones.
+    float getPolygonOffsetUnits() const { return polygonOffsetUnits; }
     // 0 back-left, 1 back-right, any other the back buffer.
     void selectDrawBuffer(int eye);
 
@@ -156,4 +165,10 @@ private:
     int viewport[4] = {0, 0, 0, 0};
     // RGB rows of the last capture, bottom row first as GL reads them.
     std::vector<std::uint8_t> readBuffer;
+    // GL state of the renderers within a frame, shared by the face, line and
+    // point renderers. Forgotten at the start of every frame or pass and
+    // after anything the engine does not control has drawn (a model's own
+    // draw hooks, the texture renderer).
+    vz_DrawState drawState{true};
+    float polygonOffsetUnits = 1.0f;
 };

@@ -19,7 +19,7 @@ void vz_LineDraw::drawLines(vz_Model* model, bool pickPass) {
     const vz_ShapeMaterialMode shapeMode = shape->getMaterialMode();
     const vz_MaterialSource source = model->getMaterialSource();
 
-    glDisable(GL_LIGHTING);
+    state->setLighting(false);
     glLineWidth(static_cast<GLfloat>(model->getLineWidth()));
 
     if (pickPass) {
@@ -53,14 +53,14 @@ void vz_LineDraw::drawColorLines(vz_Model* model, bool useModelColor) {
         useModelColor ? vz_DrawSupport::ownColorOrAmbient(model->getEffectiveLineColor(), model)
                       : shape->getMaterial(0)->getAmbient();
 
-    glDisable(GL_LIGHTING);
+    state->setLighting(false);
     glLineWidth(static_cast<GLfloat>(model->getLineWidth()));
     glColor4fv(color->col);
 
     const std::vector<vz_FVector>& positions = faceSet->getPositions();
     const std::vector<int>& edges = faceSet->getEdgeIndices();
     if (vertexArrayMode) {
-        vz_DrawSupport::useVertexArrayOnly(positions.data());
+        vz_DrawSupport::useVertexArrayOnly(*state, positions.data());
         glDrawElements(GL_LINES, static_cast<GLsizei>(edges.size()), GL_UNSIGNED_INT, edges.data());
         return;
     }
@@ -77,7 +77,7 @@ void vz_LineDraw::pickLines(vz_Model* model) {
     const std::vector<vz_FVector>& positions = faceSet->getPositions();
     const std::vector<int>& edges = faceSet->getEdgeIndices();
     const std::size_t edgeCount = edges.size() / 2;
-    glDisableClientState(GL_VERTEX_ARRAY);
+    state->setClientArrays(false, false, false, false);
     for (std::size_t k = 0; k < edgeCount; ++k) {
         glPushName(static_cast<GLuint>(k * 3 + 1));
         glBegin(GL_LINES);

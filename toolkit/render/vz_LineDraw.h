@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/vz_DrawState.h"
+
 class vz_Model;
 
 // Draws the edges of one model's shape as unlit GL lines in one colour, with
@@ -9,9 +11,15 @@ class vz_LineDraw {
 public:
     vz_LineDraw() = default;
     virtual ~vz_LineDraw() = default;
+    // state may point into the object itself.
+    vz_LineDraw(const vz_LineDraw&) = delete;
+    vz_LineDraw& operator=(const vz_LineDraw&) = delete;
 
     // Array mode submits a face set's whole edge list with one indexed draw.
     void setVertexArrayMode(bool on) { vertexArrayMode = on; }
+    // The state cache shared with the engine's other renderers (not owned).
+    // Null returns to this renderer's own, which caches nothing.
+    void setDrawState(vz_DrawState* shared) { state = shared != nullptr ? shared : &ownState; }
 
     // The model must carry a shape. A pick pass draws every edge as its own
     // line under the name edge index * 3 + 1.
@@ -22,4 +30,6 @@ private:
     void drawColorLines(vz_Model* model, bool useModelColor);
 
     bool vertexArrayMode = false;
+    vz_DrawState ownState;
+    vz_DrawState* state = &ownState;
 };

@@ -48,7 +48,7 @@ void vz_PointDraw::drawPoints(vz_Model* model, bool pickPass) {
     const vz_ShapeMaterialMode shapeMode = shape->getMaterialMode();
     const vz_MaterialSource source = model->getMaterialSource();
 
-    glDisable(GL_LIGHTING);
+    state->setLighting(false);
     glPointSize(static_cast<GLfloat>(model->getPointSize()));
 
     if (pickPass) {
@@ -85,7 +85,7 @@ void vz_PointDraw::drawColorPoints(vz_Model* model, bool useModelColor) {
         const GLsizei count = vertexCountOf(*faceSet);
         const vz_FVector* positions = faceSet->getPositions().data();
         if (vertexArrayMode) {
-            vz_DrawSupport::useVertexArrayOnly(positions);
+            vz_DrawSupport::useVertexArrayOnly(*state, positions);
             glDrawArrays(GL_POINTS, 0, count);
             return;
         }
@@ -99,7 +99,7 @@ void vz_PointDraw::drawColorPoints(vz_Model* model, bool useModelColor) {
     // One array call covers a gap-free set with every point drawn; a hidden
     // point would show in it, so sets with hidden points take the walk below.
     if (vertexArrayMode && points.isGapFree() && pointSet->isAllDrawn()) {
-        vz_DrawSupport::useVertexArrayOnly(points.getData());
+        vz_DrawSupport::useVertexArrayOnly(*state, points.getData());
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(pointSet->getPointCount()));
         return;
     }
@@ -146,7 +146,7 @@ void vz_PointDraw::pickPoints(vz_Model* model) {
     if (const vz_IndexFaceSet* faceSet = vz_DrawSupport::faceSetOf(shape)) {
         const GLsizei count = vertexCountOf(*faceSet);
         const vz_FVector* positions = faceSet->getPositions().data();
-        glDisableClientState(GL_VERTEX_ARRAY);
+        state->setClientArrays(false, false, false, false);
         for (GLsizei i = 0; i < count; ++i) {
             glPushName(static_cast<GLuint>(i) * 3 + 2);
             glBegin(GL_POINTS);
@@ -159,7 +159,7 @@ void vz_PointDraw::pickPoints(vz_Model* model) {
     const vz_Point* pointSet = pointSetOf(shape);
     if (pointSet == nullptr) return;
     const vz_Array<vz_FVector>& points = pointSet->getPoints();
-    glDisableClientState(GL_VERTEX_ARRAY);
+    state->setClientArrays(false, false, false, false);
     for (int id = points.nextInUse(-1); id != -1; id = points.nextInUse(id)) {
         if (!pointSet->isPointDrawn(id)) continue;
         glPushName(static_cast<GLuint>(id) * 3 + 2);

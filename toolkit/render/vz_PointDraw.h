@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/vz_DrawState.h"
+
 class vz_Model;
 
 // Draws the vertices of one model's shape (a face set's vertices, or the
@@ -10,10 +12,16 @@ class vz_PointDraw {
 public:
     vz_PointDraw() = default;
     virtual ~vz_PointDraw() = default;
+    // state may point into the object itself.
+    vz_PointDraw(const vz_PointDraw&) = delete;
+    vz_PointDraw& operator=(const vz_PointDraw&) = delete;
 
     // Array mode submits a face set, or a point set without gaps, with one
     // draw call. A point set with gaps always goes through immediate mode.
     void setVertexArrayMode(bool on) { vertexArrayMode = on; }
+    // The state cache shared with the engine's other renderers (not owned).
+    // Null returns to this renderer's own, which caches nothing.
+    void setDrawState(vz_DrawState* shared) { state = shared != nullptr ? shared : &ownState; }
 
     // The model must carry a shape. A pick pass draws every vertex as its own
     // point under the name vertex index * 3 + 2 (a point set uses point ids).
@@ -25,4 +33,6 @@ private:
     void drawColorPoints(vz_Model* model, bool useModelColor);
 
     bool vertexArrayMode = false;
+    vz_DrawState ownState;
+    vz_DrawState* state = &ownState;
 };

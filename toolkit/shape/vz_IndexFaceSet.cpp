@@ -91,6 +91,7 @@ bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices) {
     vertexMoved.assign(static_cast<std::size_t>(vertices), 0);
     faceIndices.assign(static_cast<std::size_t>(faces) * static_cast<std::size_t>(corners), 0);
     faceMaterialIDs.assign(static_cast<std::size_t>(faces), -1);
+    flatStale = true;
     faceKind = corners == 3 ? VZ_FACE_TRIANGLES : VZ_FACE_QUADS;
     vertexCount = vertices;
     faceCount = faces;
@@ -297,6 +298,7 @@ bool vz_IndexFaceSet::moveVertex(int vertex, const vz_Vector& position, int base
     }
     positions[static_cast<std::size_t>(v)] = position;
     normalsStale = true;
+    flatStale = true;
     if (!vertexMoved[static_cast<std::size_t>(v)]) {
         vertexMoved[static_cast<std::size_t>(v)] = 1;
         movedVertices.push_back(v);
@@ -332,6 +334,7 @@ bool vz_IndexFaceSet::setFaceNormal(int face, const vz_Vector& normal, int base)
         return false;
     }
     faceNormals[static_cast<std::size_t>(f)] = normal;
+    flatStale = true;
     return true;
 }
 
@@ -374,6 +377,7 @@ void vz_IndexFaceSet::computeFaceNormal(int face) {
         }
     }
     faceNormals[static_cast<std::size_t>(face)] = unit(normal);
+    flatStale = true;
     faceNormalPending[static_cast<std::size_t>(face)] = 0;
     if (!vertexNormals.empty()) {
         for (int k = 0; k < corners; ++k) {
@@ -428,6 +432,28 @@ void vz_IndexFaceSet::updateFaceNormals() {
     }
     clearMoved();
     normalsStale = false;
+}
+
+void vz_IndexFaceSet::updateFlatArrays() {
+    if (!flatStale) {
+        return;
+    }
+    const int corners = getCornerCount();
+    const std::size_t faces = static_cast<std::size_t>(getFaceCount());
+    const std::size_t count = faces * static_cast<std::size_t>(corners);
+    if (faceNormals.size() < faces || faceIndices.size() < count) {
+        // Nothing consistent to copy yet: stays stale until the normals exist.
+        flatPositions.clear();
+        flatNormals.clear();
+        return;
+    }
+    flatPositions.resize(count);
+    flatNormals.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        flatPositions[i] = positions[static_cast<std::size_t>(faceIndices[i])];
+        flatNormals[i] = faceNormals[i / static_cast<std::size_t>(corners)];
+    }
+    flatStale = false;
 }
 
 vz_Vector vz_IndexFaceSet::vertexNormalSum(int vertex) const {
@@ -547,6 +573,7 @@ bool vz_IndexFaceSet::cloneFrom(vz_IndexFaceSet* source) {
     vertexMoved = source->vertexMoved;
     faceMaterialIDs = source->faceMaterialIDs;
     faceMaterialMode = source->faceMaterialMode;
+    flatStale = true;
     vertexCount = source->vertexCount;
     faceCount = source->faceCount;
     faceKind = source->faceKind;

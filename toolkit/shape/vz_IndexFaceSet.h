@@ -139,6 +139,13 @@ public:
     // Vertices moved since the normals were last brought up to date, each once.
     const std::vector<int>& getMovedVertices() const { return movedVertices; }
 
+    // The flat-shaded copy for array drawing: every face corner in face order
+    // (corners * face + corner) with its position and its face's normal.
+    // updateFlatArrays rebuilds it after a change; call updateFaceNormals first.
+    void updateFlatArrays();
+    const std::vector<vz_FVector>& getFlatPositions() const { return flatPositions; }
+    const std::vector<vz_FVector>& getFlatNormals() const { return flatNormals; }
+
     // --- clones and animation -----------------------------------------------
 
     // Copies the source's palette and mesh and shares its animation. A null
@@ -242,6 +249,12 @@ private:
     std::vector<int> movedVertices;
     std::vector<std::uint8_t> vertexMoved;  // membership of movedVertices, per vertex
     std::vector<int> faceMaterialIDs;       // -1: none
+    // Cache of updateFlatArrays, empty until first asked for. Invalidated
+    // (flatStale) by a build, a moved vertex, a face normal computed or set,
+    // and a clone.
+    std::vector<vz_FVector> flatPositions;
+    std::vector<vz_FVector> flatNormals;
+    bool flatStale = true;
     std::uint8_t faceMaterialMode = 0;
     // Owned unless sharesAnimation: then it belongs to the face set this one
     // was cloned from (or to one further up the clone chain).

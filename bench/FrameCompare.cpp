@@ -1,0 +1,215 @@
+// Frame cost of the toolkit against independent floors: a raw-GL program
+// with its own window, context and default GL state, and OpenSceneGraph on
+// the same scene. Each contender runs in its own process (vzframe), with
+// glibc's default heap and with the tuned heap; the runs are interleaved
+// (every repetition goes through all contenders and both heaps) and the
+// medians are reported. The last frame of every run is read back and
+// compared with the raw program's picture.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchCommon.h"
+
+namespace {
+
+// The heap settings of a tuned run: no trimming of the heap top and large
+// blocks kept out of mmap, so memory freed in a frame is reused in the next.
+const char* const kTunedHeap =
+    "glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432:"
+    "glibc.malloc.top_pad=67108864";
+
+const char* const kContenders[] = {"raw", "raw-flat", "osg", "vz", "vz-flat", "vz-floor"};
+constexpr int kContenderCount = sizeof(kContenders) / sizeof(kContenders[0]);
+
+std::string siblingProgram(const char* name) {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return name;
+    path[n] = '\0';
+    std::string dir(path);
+    const std::size_t slash = dir.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
+}
+
+struct Timing {
+    double ms = -1.0;   // clock per frame
+    double cpu = -1.0;  // processor time of the process per frame
+    double faults = -1.0;  // page faults per frame
+};
+
+// Runs one contender; negative times when it did not run.
+Timing runContender(const std::string& program, const std::string& who, int n, int size,
+                    bool tuned, double seconds, const std::string& picture) {
+    char cmd[8192];
+    std::snprintf(cmd, sizeof cmd,
+                  "env -u GLIBC_TUNABLES %s%s '%s' --who %s --n %d --size %d --seconds %.3f "
+                  "--picture '%s' 2>/dev/null",
+                  tuned ? "GLIBC_TUNABLES=" : "", tuned ? kTunedHeap : "", program.c_str(),
+                  who.c_str(), n, size, seconds, picture.c_str());
+    std::FILE* p = popen(cmd, "r");
+    Timing t;
+    if (p == nullptr) return t;
+    char line[256];
+    while (std::fgets(line, sizeof line, p) != nullptr) {
+        double ms = 0.0, cpu = 0.0, faults = 0.0;
+        if (std::sscanf(line, "ms=%lf cpu=%lf faults=%lf", &ms, &cpu, &faults) == 3) {
+            t.ms = ms;
+            t.cpu = cpu;
+            t.faults = faults;
+        }
+    }
+    if (pclose(p) != 0) return Timing();
+    return t;
+}
+
+std::vector<unsigned char> readFile(const std::string& path) {
+    std::vector<unsigned char> data;
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    if (fp == nullptr) return data;
+    unsigned char buf[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, fp)) > 0) data.insert(data.end(), buf, buf + got);
+    std::fclose(fp);
+    return data;
+}
+
+// Pixels whose colour differs by more than 1/255 in some channel; -1 when a
+// picture is missing or the sizes differ.
+int differingPixels(const std::string& a, const std::string& b) {
+    const std::vector<unsigned char> pa = readFile(a);
+    const std::vector<unsigned char> pb = readFile(b);
+    if (pa.empty() || pa.size() != pb.size()) return -1;
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pa.size(); i += 3) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(pa[i + c] - pb[i + c]) > 1) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+std::vector<int> frameSizes(const BenchOptions& opt) {
+    if (const char* only = std::getenv("VZ_BENCH_N")) return {std::atoi(only)};
+    if (opt.quick) return {10, 100};
+    return {10, 100, 1000, 4000};
+}
+
+std::string fmt(double v) {
+    if (v < 0.0) return "-";
+    char b[32];
+    std::snprintf(b, sizeof b, v < 10.0 ? "%.2f" : v < 100.0 ? "%.1f" : "%.0f", v);
+    return b;
+}
+
+std::string ratio(double a, double b) {
+    if (a < 0.0 || b <= 0.0) return "-";
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f", a / b);
+    return t;
+}
+
+}  // namespace
+
+void runFrameBench(const BenchOptions& opt, BenchResults& out) {
+    std::fprintf(stderr, "frame\n");
+    const std::string program = siblingProgram("vzframe");
+    char dirTemplate[] = "/tmp/vzframe-XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    if (dir == nullptr) {
+        std::fprintf(stderr, "frame: cannot make a temporary directory\n");
+        return;
+    }
+    const std::vector<int> pixelSizes = opt.quick ? std::vector<int>{64} : std::vector<int>{512, 64};
+    const int reps = opt.quick ? 1 : 3;
+    const double seconds = opt.quick ? 0.05 : 0.3;
+
+    std::string summary =
+        "| N / px | heap | clock | raw arrays | OSG | toolkit arrays | toolkit flat | raw faceted | "
+        "arrays / raw | arrays / OSG | flat / raw faceted | engine-context floor | px differ "
+        "(arrays, flat, OSG) |\n|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
+    for (int n : frameSizes(opt)) {
+        for (int size : pixelSizes) {
+            // times[clock][heap][contender], clock 0 wall, 1 processor
+            std::vector<double> times[2][2][kContenderCount];
+            std::vector<double> faults[2][kContenderCount];  // [heap][contender]
+            for (int r = 0; r < reps; ++r) {
+                for (int heap = 0; heap < 2; ++heap) {
+                    // Start each repetition with another contender, so no one
+                    // always follows the same neighbour.
+                    for (int j = 0; j < kContenderCount; ++j) {
+                        const int c = (j + r) % kContenderCount;
+                        const std::string picture = std::string(dir) + "/" + kContenders[c] +
+                                                    (heap == 1 ? "-tuned" : "-default") + ".rgb";
+                        const Timing t = runContender(program, kContenders[c], n, size,
+                                                      heap == 1, seconds, picture);
+                        if (t.ms > 0.0) {
+                            times[0][heap][c].push_back(t.ms);
+                            times[1][heap][c].push_back(t.cpu);
+                            faults[heap][c].push_back(t.faults);
+                        }
+                    }
+                }
+            }
+            for (int row = 0; row < 4; ++row) {
+                const int heap = row / 2;
+                const int clock = row % 2;
+                const char* heapName = heap == 1 ? "tuned" : "default";
+                const char* clockName = clock == 1 ? "cpu" : "wall";
+                double med[kContenderCount];
+                for (int c = 0; c < kContenderCount; ++c)
+                    med[c] = times[clock][heap][c].empty() ? -1.0 : median(times[clock][heap][c]);
+                const auto pic = [&](const char* who) {
+                    return std::string(dir) + "/" + who + (heap == 1 ? "-tuned" : "-default") + ".rgb";
+                };
+                const int diffArrays = differingPixels(pic("vz"), pic("raw"));
+                const int diffFlat = differingPixels(pic("vz-flat"), pic("raw-flat"));
+                const int diffOsg = differingPixels(pic("osg"), pic("raw"));
+                const std::string param = std::to_string(size) + "px N=" + std::to_string(n) + " " +
+                                          heapName + " heap " + clockName;
+                const double raw = med[0], rawFlat = med[1], osg = med[2], vz = med[3],
+                             vzFlat = med[4], vzFloor = med[5];
+                const auto faultsOf = [&](int c) {
+                    return faults[heap][c].empty() ? -1.0 : median(faults[heap][c]);
+                };
+                char note[160];
+                std::snprintf(note, sizeof note,
+                              "%d px differ from raw; page faults per frame %.0f (raw %.0f)",
+                              diffArrays, faultsOf(3), faultsOf(0));
+                if (vz > 0 && raw > 0) out.add({"frame", "arrays: toolkit / raw GL", param, vz, raw, "ms", note});
+                std::snprintf(note, sizeof note, "%d px differ from raw faceted", diffFlat);
+                if (vzFlat > 0 && rawFlat > 0)
+                    out.add({"frame", "flat: toolkit / raw faceted", param, vzFlat, rawFlat, "ms", note});
+                std::snprintf(note, sizeof note, "%d px differ from raw", diffOsg);
+                if (osg > 0 && raw > 0) out.add({"frame", "OSG / raw GL", param, osg, raw, "ms", note});
+                if (vz > 0 && osg > 0)
+                    out.add({"frame", "arrays: toolkit / OSG", param, vz, osg, "ms", ""});
+                if (vz > 0 && vzFloor > 0)
+                    out.add({"frame", "arrays: toolkit / engine-context floor", param, vz, vzFloor,
+                             "ms", "raw loop in the toolkit's context and GL state"});
+                summary += "| " + std::to_string(n) + " / " + std::to_string(size) + " | " + heapName +
+                           " | " + clockName + " | " + fmt(raw) + " | " + fmt(osg) + " | " + fmt(vz) + " | " + fmt(vzFlat) +
+                           " | " + fmt(rawFlat) + " | " + ratio(vz, raw) + " | " + ratio(vz, osg) +
+                           " | " + ratio(vzFlat, rawFlat) + " | " + fmt(vzFloor) + " | " +
+                           std::to_string(diffArrays) + ", " + std::to_string(diffFlat) + ", " +
+                           std::to_string(diffOsg) + " |\n";
+            }
+        }
+    }
+    for (int c = 0; c < kContenderCount; ++c) {
+        for (const char* h : {"-default", "-tuned"})
+            std::remove((std::string(dir) + "/" + kContenders[c] + h + ".rgb").c_str());
+    }
+    rmdir(dir);
+    std::printf("Frame cost, ms per frame (medians of %d interleaved runs, each contender in its own "
+                "process; wall: clock time, cpu: processor time of the contender's process, all "
+                "threads):\n\n%s\n", reps, summary.c_str());
+}
