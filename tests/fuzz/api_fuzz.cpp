@@ -258,7 +258,7 @@ void step(World& w, Input& in) {
             // (the build must refuse null arrays, whatever the counts).
             const bool small = faces >= 0 && faces <= 4 && vertices >= 0 && vertices <= 6;
             std::vector<int> indices(small ? static_cast<std::size_t>(faces * corners) : 0u);
-            for (int& i : indices) i = in.index(vertices) + in.byte() % 2;
+            for (int& i : indices) i = in.index(vertices + 1);
             std::vector<vz_Vector> points(small ? static_cast<std::size_t>(vertices) : 0u);
             for (vz_Vector& p : points) p = in.vector();
             w.mesh(in).buildFromArrays(faces, corners, indices.empty() ? nullptr : indices.data(),
