@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
+
+#include "support/ErrorCapture.h"
 
 namespace {
 
@@ -116,4 +119,62 @@ TEST(IDAdmin, TheProcessWideInstanceIssuesFromOne) {
     const int id = global->takeID();
     EXPECT_EQ(id, 1);
     EXPECT_TRUE(global->releaseID(id));
+}
+
+// Bases at the ends of int: every answer stays inside int and the flags are
+// never read outside their array (these overflowed before bounds were kept in
+// 64 bits).
+struct ExtremeBase {
+    int base;
+    int endMarker;  // what an empty admin answers for "base - 1"
+};
+
+class IDAdminExtremeBase : public ::testing::TestWithParam<ExtremeBase> {};
+
+TEST_P(IDAdminExtremeBase, IssuesWalksAndReleasesWithoutOverflow) {
+    const ExtremeBase c = GetParam();
+    vz_IDAdmin ids(c.base);
+    EXPECT_EQ(ids.getHighestInUse(), c.endMarker);
+    EXPECT_EQ(ids.countInUse(), 0);
+    EXPECT_FALSE(ids.isInUse(c.base));
+    EXPECT_FALSE(ids.isInUse(INT_MAX));
+    EXPECT_FALSE(ids.isInUse(INT_MIN));
+    EXPECT_EQ(ids.peekNextID(), c.base);
+    EXPECT_EQ(ids.takeID(), c.base);
+    EXPECT_TRUE(ids.isInUse(c.base));
+    EXPECT_EQ(ids.countInUse(), 1);
+    EXPECT_EQ(ids.getHighestInUse(), c.base);
+    EXPECT_EQ(ids.nextInUse(c.base), c.endMarker);
+    EXPECT_FALSE(ids.isInUse(INT_MAX == c.base ? INT_MIN : INT_MAX));
+    EXPECT_FALSE(ids.claimID(INT_MAX == c.base ? INT_MIN : INT_MAX));
+    EXPECT_TRUE(ids.releaseID(c.base));
+    EXPECT_EQ(ids.getHighestInUse(), c.endMarker);
+    EXPECT_EQ(ids.takeID(), c.base);
+
+    // Near INT_MAX the count is cut to the ids that exist above the base.
+    EXPECT_TRUE(ids.presetIDs(c.base > 0 ? INT_MAX : 3));
+    EXPECT_EQ(ids.countInUse(), c.base > 0 ? INT_MAX - c.base + 1 : 3);
+    EXPECT_EQ(ids.getHighestInUse(), c.base > 0 ? INT_MAX : c.base + 2);
+    ids.resetIDs(c.base);
+    EXPECT_EQ(ids.countInUse(), 0);
+    EXPECT_EQ(ids.nextInUse(INT_MIN), c.endMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, IDAdminExtremeBase,
+                         ::testing::Values(ExtremeBase{INT_MIN, INT_MAX},
+                                           ExtremeBase{INT_MIN + 1, INT_MIN},
+                                           ExtremeBase{INT_MAX, INT_MAX - 1},
+                                           ExtremeBase{INT_MAX - 1, INT_MAX - 2}));
+
+TEST(IDAdmin, TakingBeyondTheLargestIntIsRefusedWithAReport) {
+    ErrorCapture errors;
+    vz_IDAdmin ids(INT_MAX - 1);
+    EXPECT_EQ(ids.takeID(), INT_MAX - 1);
+    EXPECT_EQ(ids.takeID(), INT_MAX);
+    EXPECT_EQ(ids.peekNextID(), INT_MAX - 2);
+    EXPECT_EQ(ids.takeID(), INT_MAX - 2);  // the end marker: nothing issued
+    EXPECT_EQ(ids.countInUse(), 2);
+    EXPECT_EQ(errors.take(), ErrorCapture::report("vz_IDAdmin", "takeID", 1, "ID Overflow."));
+    EXPECT_TRUE(ids.releaseID(INT_MAX));
+    EXPECT_EQ(ids.takeID(), INT_MAX);  // a released id is still handed out again
 }

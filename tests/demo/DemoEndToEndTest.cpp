@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestDisplay.h"
+
 namespace {
 
 constexpr const char* kDemoPath = VZ_DEMO_PATH;
@@ -44,24 +46,9 @@ std::string commandOutput(const std::string& command) {
 
 // Pointer, keyboard and window stacking are shared by every program on the
 // display; test programs that use them take this lock in turn.
-class DisplayInputLock {
+class DisplayInputLock : public testdisplay::DisplayLock {
 public:
-    DisplayInputLock() {
-        std::string name = "/tmp/vz-input-lock";
-        if (const char* display = std::getenv("DISPLAY")) {
-            for (const char* c = display; *c; ++c) name += (*c == '/' ? '_' : *c);
-        }
-        fd = open(name.c_str(), O_CREAT | O_RDWR, 0666);
-        if (fd >= 0) flock(fd, LOCK_EX);
-    }
-    ~DisplayInputLock() {
-        if (fd >= 0) close(fd);
-    }
-    DisplayInputLock(const DisplayInputLock&) = delete;
-    DisplayInputLock& operator=(const DisplayInputLock&) = delete;
-
-private:
-    int fd = -1;
+    DisplayInputLock() : testdisplay::DisplayLock(testdisplay::kInputLock) {}
 };
 
 // The demo with its standard output on a pipe. A demo still running when the
@@ -254,8 +241,7 @@ bool isBlack(const Rgb& c) { return c.r >= 0 && c.r <= 8 && c.g <= 8 && c.b <= 8
 }  // namespace
 
 TEST(DemoEndToEnd, KeysSwitchScenesAndClosingTheWindowEndsWithResultZero) {
-    const char* display = std::getenv("DISPLAY");
-    ASSERT_TRUE(display && *display) << "no X display: run the tests under Xvfb";
+    ASSERT_TRUE(testdisplay::displayAvailable()) << testdisplay::kNoDisplayMessage;
     if (!commandAvailable("xdotool")) {
         GTEST_SKIP() << "xdotool is not installed: the demo cannot be driven";
     }

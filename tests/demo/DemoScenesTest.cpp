@@ -14,6 +14,7 @@
 #include "ScC_2.h"
 #include "material/vz_DefaultMaterials.h"
 #include "shape/vz_IndexFaceSet.h"
+#include "support/StreamCapture.h"
 #include "support/TempFile.h"
 
 namespace {
@@ -21,32 +22,9 @@ namespace {
 constexpr double kPoseTolerance = 1e-9;
 
 // Everything the process writes to standard output while it lives.
-class StdoutCapture {
+class StdoutCapture : public StreamCapture {
 public:
-    StdoutCapture() {
-        std::fflush(stdout);
-        saved = dup(1);
-        if (std::FILE* f = std::fopen(file.path().c_str(), "w")) {
-            dup2(fileno(f), 1);
-            std::fclose(f);
-        }
-    }
-    ~StdoutCapture() { restore(); }
-    std::string take() {
-        restore();
-        return file.read();
-    }
-
-private:
-    void restore() {
-        if (saved < 0) return;
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-        saved = -1;
-    }
-    TempFile file;
-    int saved = -1;
+    StdoutCapture() : StreamCapture(1) {}
 };
 
 bool contains(const std::vector<vz_Model*>& list, const vz_Model* m) {

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-// The allocation-failure tests need a refused allocation to come back as
-// null under AddressSanitizer too, as it does without it.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#include "support/AddressSpaceLimit.h"
 
 namespace {
 
@@ -46,33 +44,6 @@ bool isWholeChange(const vz_Image& image) {
     const Region r = regionOf(image);
     return image.isChanged() && r.x == -1 && r.y == -1 && r.w == -1 && r.h == -1;
 }
-
-// Limits the address space to what the process maps now plus `slack` bytes
-// for the lifetime of the object, so that larger allocations fail.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(std::size_t slack) {
-        getrlimit(RLIMIT_AS, &saved);
-        std::ifstream status("/proc/self/status");
-        std::string key;
-        std::size_t kb = 0;
-        while (status >> key) {
-            if (key == "VmSize:") {
-                status >> kb;
-                break;
-            }
-        }
-        rlimit limited = saved;
-        limited.rlim_cur = static_cast<rlim_t>(kb * 1024 + slack);
-        active = kb > 0 && setrlimit(RLIMIT_AS, &limited) == 0;
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved); }
-    bool isActive() const { return active; }
-
-private:
-    rlimit saved{};
-    bool active = false;
-};
 
 constexpr std::size_t kLimitSlack = 32u << 20;  // well below the 64 MiB asked for
 

@@ -4,6 +4,7 @@
 #include <FL/gl.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -333,4 +334,19 @@ TEST_F(PickTest, RecordsWithOtherNameStacksAreSkippedWithoutDisturbingTheRest) {
             << c.what;
         engine.attachScene(nullptr);
     }
+}
+
+// Window points anywhere in int are flipped to GL rows without overflow (the
+// sanitizer build saw "viewHeight - y" overflow near INT_MIN); points far off
+// the view find nothing, and the view still picks normally afterwards.
+TEST_F(PickTest, WindowPointsAtTheEndsOfIntFindNothingWithoutOverflow) {
+    Square sq(0, 0, -50, 10, flatMaterial(1, 0, 0));
+    scene.addModel(&sq.model);
+    engine.attachScene(&scene);
+    const int points[][2] = {{32, INT_MIN}, {32, INT_MIN + 1}, {32, INT_MAX},
+                             {INT_MIN, 32}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+    for (const auto& p : points) {
+        EXPECT_EQ(pick(3, p[0], p[1]).getEntryCount(), 0) << p[0] << ", " << p[1];
+    }
+    EXPECT_GT(pick(3, 32, 32).getEntryCount(), 0);
 }

@@ -2,7 +2,7 @@
 // showing their image texel for texel, repeat and region coordinates,
 // environment and sampling modes, material modes, whole and regional
 // re-uploads, resizing with the byte count following, the bind cache, the
-// process-wide texture list, degenerate triangles and pick geometry.
+// renderer's texture list, degenerate triangles and pick geometry.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -83,10 +83,10 @@ protected:
         ASSERT_TRUE(GlTestView::displayAvailable()) << GlTestView::kNoDisplayMessage;
         unlit.setAmbient(0.5f, 1.0f, 0.25f);
     }
-    // Textures are listed process-wide: each test leaves none behind for the
-    // next one, deleted while a context is current.
+    // Each test leaves no texture behind, deleted while its context is
+    // current.
     void TearDown() override {
-        view.runInContext([] { vz_TextureDraw::releaseAllTextures(); });
+        view.runInContext([this] { renderer.releaseAllTextures(); });
     }
 
     // Draws each model at its offset (a rectangle is centred on its origin)
@@ -162,7 +162,7 @@ TEST_F(TextureDraw, RectangleShowsTheImageTexelForTexel) {
 
     EXPECT_NE(image.getTextureName(), 0u);
     EXPECT_FALSE(image.isChanged());
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 64 * 64 * 4);
+    EXPECT_EQ(renderer.getTextureBytes(), 64 * 64 * 4);
     const TextureState state = textureState(image.getTextureName());
     EXPECT_TRUE(state.isTexture);
     EXPECT_EQ(state.width, 64);
@@ -342,7 +342,7 @@ TEST_F(TextureDraw, MaterialModeChoosesTheSurfaceColour) {
         ASSERT_TRUE(drawCentred(*model));
         EXPECT_EQ(view.countNear(c.expected, kRounding), 64 * 64);
         EXPECT_EQ(white.getTextureName() != 0u, c.drawn);
-        view.runInContext([] { vz_TextureDraw::releaseAllTextures(); });
+        view.runInContext([this] { renderer.releaseAllTextures(); });
     }
 }
 
@@ -441,7 +441,7 @@ TEST_F(TextureDraw, ChangedRegionAloneIsSentClippedToThePicture) {
                 if (view.pixel(x, y) != (inside ? picturePixel(image, x, y) : before)) ++wrong;
             }
         EXPECT_EQ(wrong, 0);
-        view.runInContext([] { vz_TextureDraw::releaseAllTextures(); });
+        view.runInContext([this] { renderer.releaseAllTextures(); });
     }
 }
 
@@ -451,7 +451,7 @@ TEST_F(TextureDraw, ResizedImageGetsANewTextureAndTheByteCountFollows) {
     vz_RectTexture rect;
     auto model = fullViewRect(rect, image);
     ASSERT_TRUE(drawCentred(*model));
-    ASSERT_EQ(vz_TextureDraw::getTextureBytes(), 64 * 64 * 4);
+    ASSERT_EQ(renderer.getTextureBytes(), 64 * 64 * 4);
     const unsigned int first = image.getTextureName();
 
     // Same buffer: the texture stays and is sent again whole.
@@ -460,18 +460,18 @@ TEST_F(TextureDraw, ResizedImageGetsANewTextureAndTheByteCountFollows) {
     EXPECT_EQ(image.getTextureName(), first);
     ASSERT_TRUE(drawCentred(*model));
     EXPECT_EQ(image.getTextureName(), first);
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 64 * 64 * 4);
+    EXPECT_EQ(renderer.getTextureBytes(), 64 * 64 * 4);
     EXPECT_EQ(view.countNear(GlTestView::rgb(0, 1, 0), 0), 64 * 64);
 
     // Another buffer: the old texture goes at once, a new one comes with the
     // next draw.
     ASSERT_TRUE(image.resizeImage(100, 70, true));
     EXPECT_EQ(image.getTextureName(), 0u);
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 0);
+    EXPECT_EQ(renderer.getTextureBytes(), 0);
     EXPECT_FALSE(textureState(first).isTexture);
     image.fillColor(0, 0, 255, 255);
     ASSERT_TRUE(drawCentred(*model));
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 128 * 128 * 4);
+    EXPECT_EQ(renderer.getTextureBytes(), 128 * 128 * 4);
     const TextureState state = textureState(image.getTextureName());
     EXPECT_EQ(state.width, 128);
     EXPECT_EQ(state.height, 128);
@@ -497,7 +497,7 @@ TEST_F(TextureDraw, BufferResizedUnderItsTextureIsUploadedAgain) {
     ASSERT_TRUE(drawCentred(*model));
     EXPECT_EQ(view.glError(), 0u);
     EXPECT_EQ(image.getTextureName(), name);
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 256 * 128 * 4);
+    EXPECT_EQ(renderer.getTextureBytes(), 256 * 128 * 4);
     const TextureState state = textureState(name);
     EXPECT_EQ(state.width, 256);
     EXPECT_EQ(state.height, 128);
@@ -560,7 +560,7 @@ TEST_F(TextureDraw, BindCacheSkipsTheTextureBoundLast) {
     EXPECT_TRUE(view.isNear(32, 32, textured, kRounding));
 }
 
-TEST_F(TextureDraw, ReleasingTexturesEmptiesTheProcessWideList) {
+TEST_F(TextureDraw, ReleasingTexturesEmptiesTheRenderersList) {
     vz_Image a(64, 64), b(100, 50);
     vz_RectTexture rectA, rectB;
     auto modelA = fullViewRect(rectA, a);
@@ -569,7 +569,7 @@ TEST_F(TextureDraw, ReleasingTexturesEmptiesTheProcessWideList) {
     const unsigned int nameA = a.getTextureName();
     const unsigned int nameB = b.getTextureName();
     ASSERT_NE(nameA, nameB);
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 64 * 64 * 4 + 128 * 64 * 4);
+    EXPECT_EQ(renderer.getTextureBytes(), 64 * 64 * 4 + 128 * 64 * 4);
 
     // One image: its texture only.
     a.markChanged(1, 1, 1, 1);
@@ -578,12 +578,12 @@ TEST_F(TextureDraw, ReleasingTexturesEmptiesTheProcessWideList) {
     EXPECT_FALSE(a.isChanged());
     EXPECT_FALSE(textureState(nameA).isTexture);
     EXPECT_TRUE(textureState(nameB).isTexture);
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 128 * 64 * 4);
+    EXPECT_EQ(renderer.getTextureBytes(), 128 * 64 * 4);
     view.runInContext([&] {
         vz_TextureDraw::releaseImageTexture(&a);  // no texture any more
         vz_TextureDraw::releaseImageTexture(nullptr);
     });
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 128 * 64 * 4);
+    EXPECT_EQ(renderer.getTextureBytes(), 128 * 64 * 4);
 
     // An image whose texture is not listed is left alone.
     vz_Image stranger(64, 64);
@@ -596,18 +596,18 @@ TEST_F(TextureDraw, ReleasingTexturesEmptiesTheProcessWideList) {
     ASSERT_TRUE(drawModels({{modelA.get(), {32, 32, 0}}}));
     const unsigned int newA = a.getTextureName();
     b.markAllChanged();
-    view.runInContext([] { vz_TextureDraw::releaseAllTextures(); });
+    view.runInContext([this] { renderer.releaseAllTextures(); });
     EXPECT_EQ(a.getTextureName(), 0u);
     EXPECT_EQ(b.getTextureName(), 0u);
     EXPECT_FALSE(b.isChanged());
     EXPECT_FALSE(textureState(newA).isTexture);
     EXPECT_FALSE(textureState(nameB).isTexture);
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 0);
+    EXPECT_EQ(renderer.getTextureBytes(), 0);
 
     // The next draw makes a fresh texture.
     ASSERT_TRUE(drawCentred(*modelA));
     EXPECT_NE(a.getTextureName(), 0u);
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 64 * 64 * 4);
+    EXPECT_EQ(renderer.getTextureBytes(), 64 * 64 * 4);
 }
 
 TEST_F(TextureDraw, DestroyedImageTakesItsTextureAlong) {
@@ -616,13 +616,13 @@ TEST_F(TextureDraw, DestroyedImageTakesItsTextureAlong) {
     auto model = fullViewRect(rect, *image);
     ASSERT_TRUE(drawCentred(*model));
     const unsigned int name = image->getTextureName();
-    ASSERT_EQ(vz_TextureDraw::getTextureBytes(), 64 * 64 * 4);
+    ASSERT_EQ(renderer.getTextureBytes(), 64 * 64 * 4);
     rect.setImage(nullptr);
     view.runInContext([&] { image.reset(); });
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 0);
+    EXPECT_EQ(renderer.getTextureBytes(), 0);
     EXPECT_FALSE(textureState(name).isTexture);
     // Releasing all afterwards does not reach the destroyed image.
-    view.runInContext([] { vz_TextureDraw::releaseAllTextures(); });
+    view.runInContext([this] { renderer.releaseAllTextures(); });
 }
 
 TEST_F(TextureDraw, TriangleShowsItsCornersOfThePicture) {
@@ -769,7 +769,7 @@ TEST_F(TextureDraw, PickPassNamesTheElementsOfEveryKind) {
     EXPECT_TRUE(pickNames(ifsModel).empty());
     // A pick pass makes no texture.
     EXPECT_EQ(image.getTextureName(), 0u);
-    EXPECT_EQ(vz_TextureDraw::getTextureBytes(), 0);
+    EXPECT_EQ(renderer.getTextureBytes(), 0);
 }
 
 TEST_F(TextureDraw, EngineDrawsTexturedModelsBetweenOthers) {
@@ -808,6 +808,97 @@ TEST_F(TextureDraw, EngineDrawsTexturedModelsBetweenOthers) {
     ASSERT_TRUE(view.runInContext([&] { engine.discardTextures(); }));
     EXPECT_EQ(image.getTextureName(), 0u);
     EXPECT_EQ(engine.getTextureBytes(), 0);
+    vz_GraphicsEngine::contextGeneration = savedGeneration;
+}
+
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+// A view with its own engine and scene of texture rectangles side by side:
+// each image on a 32 x 64 rectangle, the first over the left half of the view.
+struct TexturedView {
+    GlTestView view{kViewSize, kViewSize};
+    vz_GraphicsEngine engine;
+    vz_Scene scene;
+    const vz_Ortho ortho{-32.0, 32.0, -32.0, 32.0, 0.1, 100.0};
+    std::vector<std::unique_ptr<vz_RectTexture>> rects;
+    std::vector<std::unique_ptr<vz_Model>> models;
+
+    explicit TexturedView(const std::vector<vz_Image*>& images) {
+        scene.setProjection(&ortho);
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            rects.push_back(std::make_unique<vz_RectTexture>(32.0f, 64.0f));
+            rects.back()->setImage(images[i]);
+            rects.back()->setTextureMode(VZ_TEXMODE_REPLACE);
+            models.push_back(std::make_unique<vz_Model>(rects.back().get()));
+            models.back()->glPlace(-16.0 + 32.0 * static_cast<double>(i), 0.0, -10.0);
+            scene.addModel(models.back().get());
+        }
+        engine.prepare(kViewSize, kViewSize);
+        engine.attachScene(&scene);
+    }
+    bool render() { return view.renderEngine(engine, 1) && view.glError() == 0u; }
+    bool shows(int x, const Rgba& colour) const { return GlTestView::near(view.pixel(x, 32), colour, 0); }
+};
+
+}  // namespace
+
+// Texture names mean something only in the GL context that made them: two
+// views each keep their own textures, an image shown in both has one in each,
+// and destroying one view leaves the other's textures alone.
+TEST(TextureDrawManyViews, EachViewKeepsItsOwnTexturesAndOutlivesTheOther) {
+    ASSERT_TRUE(GlTestView::displayAvailable()) << GlTestView::kNoDisplayMessage;
+    const auto savedGeneration = vz_GraphicsEngine::contextGeneration;
+    vz_Image red(64, 64), green(64, 64);
+    red.fillColor(255, 0, 0, 255);
+    green.fillColor(0, 255, 0, 255);
+    const Rgba kRed = GlTestView::rgb(1, 0, 0);
+    const Rgba kGreen = GlTestView::rgb(0, 1, 0);
+
+    auto first = std::make_unique<TexturedView>(std::vector<vz_Image*>{&red});
+    TexturedView second({&green, &red});
+    ASSERT_TRUE(first->render());
+    ASSERT_TRUE(first->shows(10, kRed));
+    // The second view's first texture may get the same name in its context as
+    // the first view's texture of the red image; the red image still needs a
+    // texture of its own there.
+    ASSERT_TRUE(second.render());
+    EXPECT_TRUE(second.shows(10, kGreen));
+    EXPECT_TRUE(second.shows(50, kRed));
+    EXPECT_EQ(first->engine.getTextureBytes(), 64 * 64 * 4);
+    EXPECT_EQ(second.engine.getTextureBytes(), 2 * 64 * 64 * 4);
+
+    // The first view goes while the second view's context is current, as
+    // when it drew last.
+    GLuint redInSecond = 0;
+    ASSERT_TRUE(second.view.runInContext([&] {
+        second.engine.renderView();
+        redInSecond = red.getTextureName();  // the context that drew it last
+    }));
+    first.reset();
+    EXPECT_EQ(second.engine.getTextureBytes(), 2 * 64 * 64 * 4);
+    EXPECT_NE(green.getTextureName(), 0u);
+    EXPECT_NE(red.getTextureName(), 0u);
+    EXPECT_EQ(red.getTextureName(), redInSecond);
+    bool stillTexture = false;
+    ASSERT_TRUE(second.view.runInContext([&] { stillTexture = glIsTexture(redInSecond); }));
+    EXPECT_TRUE(stillTexture);
+    ASSERT_TRUE(second.render());
+    EXPECT_TRUE(second.shows(10, kGreen));
+    EXPECT_TRUE(second.shows(50, kRed));
+
+    // An image that changes its buffer lets go of its textures; the view
+    // makes a new one when it next draws it.
+    ASSERT_TRUE(red.resizeImage(100, 64, true));  // another buffer: the textures go
+    EXPECT_EQ(red.getTextureName(), 0u);
+    EXPECT_EQ(second.engine.getTextureBytes(), 64 * 64 * 4);
+    red.fillColor(0, 0, 255, 255);
+    ASSERT_TRUE(second.render());
+    EXPECT_TRUE(second.shows(50, GlTestView::rgb(0, 0, 1)));
+    EXPECT_EQ(second.engine.getTextureBytes(), 64 * 64 * 4 + 128 * 64 * 4);
+    ASSERT_TRUE(second.view.runInContext([&] { second.engine.discardTextures(); }));
     vz_GraphicsEngine::contextGeneration = savedGeneration;
 }
 

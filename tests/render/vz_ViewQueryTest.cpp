@@ -312,6 +312,9 @@ TEST_F(ViewQueryCaptureTest, TheBackBufferHoldsTheFrameJustDrawnTopRowFirst) {
 }
 
 TEST_F(ViewQueryCaptureTest, TheFrontBufferCaptureDeliversThePictureOnShow) {
+    // Keeping the shown frame is what lets the engine answer on its own: a
+    // swapped front buffer reads back black under software GL.
+    engine.setKeepShownFrame(true);
     ASSERT_TRUE(view.renderEngine(engine, 2));
     // After the swap, outside any draw, as an application's capture runs;
     // the back buffer holds something else by now.
@@ -339,4 +342,53 @@ TEST_F(ViewQueryCaptureTest, AnImageOfTheViewSizeIsReusedAndANullImageRefused) {
     EXPECT_TRUE(refused);
     EXPECT_EQ(image.getPixelData(), storage);
     EXPECT_TRUE(showsViewPicture(image));
+}
+
+namespace {
+
+// Counts the frames that draw it.
+class CountingModel : public vz_Model {
+public:
+    using vz_Model::vz_Model;
+    void beforeDraw() override { ++draws; }
+    int draws = 0;
+};
+
+}  // namespace
+
+// A front capture is the frame on show, taken without drawing the scene
+// again: a model moved since the last frame is captured where the screen
+// shows it, no model hook runs and the scene's fog flag is not used up.
+TEST_F(ViewQueryCaptureTest, TheFrontBufferCaptureDoesNotDrawTheSceneAgain) {
+    vz_IndexFaceSet unitSquare;
+    const std::vector<vz_Vector> corners = {{-4, -4, 0}, {4, -4, 0}, {4, 4, 0}, {-4, 4, 0}};
+    const std::vector<std::vector<int>> faces = {{1, 2, 3, 4}};
+    ASSERT_TRUE(unitSquare.buildFromLists(&corners, &faces, nullptr, false));
+    CountingModel counted(&unitSquare);
+    counted.setDrawFlags(VZ_DRAW_FACES);
+    counted.assignMaterial(flatMaterial(1, 1, 1));
+    counted.glPlace(0, 0, -40);
+    scene.addModel(&counted);
+    engine.setKeepShownFrame(true);
+    ASSERT_TRUE(view.renderEngine(engine, 1));
+    const int drawsShown = counted.draws;
+    const GlTestView::Rgba centreShown = view.pixel(kSize / 2, kSize / 2);
+
+    counted.glPlace(100, 100, -40);  // off the view, no frame drawn since
+    scene.setFogMode(1);
+    ASSERT_TRUE(scene.takeFogChanged());
+    scene.setFogMode(0);  // changed again: the flag is up, waiting for a frame
+    view.make_current();
+    vz_Image image;
+    ASSERT_TRUE(engine.captureImage(&image, false));
+    EXPECT_TRUE(showsViewPicture(image));
+    EXPECT_EQ(image.getR(kSize / 2, kSize / 2), centreShown.r);
+    EXPECT_EQ(image.getG(kSize / 2, kSize / 2), 255);  // the white square, where it was shown
+    EXPECT_EQ(counted.draws, drawsShown);
+    EXPECT_TRUE(scene.takeFogChanged());
+
+    // Keeping off: nothing is kept, and still nothing is drawn for a capture.
+    engine.setKeepShownFrame(false);
+    ASSERT_TRUE(engine.captureImage(&image, false));
+    EXPECT_EQ(counted.draws, drawsShown);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shape/MeshTestSupport.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/ErrorCapture.h"
 
 namespace {
@@ -246,6 +247,42 @@ TEST(Generators, DivisionCountsBelowOneAreRefusedWithAReport) {
     EXPECT_EQ(none.getFaceKind(), VZ_FACE_NONE);
     EXPECT_EQ(cap.take(), ErrorCapture::report("vz_IndexFaceSet", "buildSphere", 1,
                                                "Division Count Error."));
+}
+
+// Counts that fit an int but whose meshes the process cannot hold are refused
+// with a report before anything is built (they used to escape as
+// std::bad_alloc). The address space is limited so the refusal does not depend
+// on the machine's memory or overcommit policy.
+TEST(Generators, DivisionCountsWhoseMeshCannotBeAllocatedAreRefusedWithAReport) {
+    struct Case {
+        const char* method;
+        std::function<bool(vz_IndexFaceSet&)> build;
+    };
+    const Case cases[] = {
+        {"buildSphere", [](vz_IndexFaceSet& s) { return s.buildSphere(11585, 1.0); }},
+        {"buildSphere", [](vz_IndexFaceSet& s) { return s.buildSphere(1000, 1.0); }},
+        {"buildCone", [](vz_IndexFaceSet& s) { return s.buildCone(600000000, 1.0, 2.0); }},
+        {"buildDisc", [](vz_IndexFaceSet& s) { return s.buildDisc(500000000, 1.0); }},
+        {"buildPrism", [](vz_IndexFaceSet& s) { return s.buildPrism(500000000, 1.0, 1.0, 1.0); }},
+        {"rebuildSphere", [](vz_IndexFaceSet& s) { return s.rebuildSphere(11585); }},
+    };
+    ErrorCapture cap;
+    for (const Case& c : cases) {
+        vz_Sphere s(2, 1.0);
+        const std::vector<vz_Vector> before = positionsOf(s);
+        bool built = true;
+        {
+            AddressSpaceLimit limit(256u << 20);
+            ASSERT_TRUE(limit.isActive());
+            built = c.build(s);
+        }
+        EXPECT_FALSE(built) << c.method;
+        EXPECT_EQ(s.getFaceCount(), 48) << c.method;
+        EXPECT_TRUE(positionsOf(s) == before) << c.method;
+        const std::string method = c.method == std::string("rebuildSphere") ? "buildSphere" : c.method;
+        EXPECT_EQ(cap.take(), ErrorCapture::report("vz_IndexFaceSet", method, 2,
+                                                   "Memory Allocation Error."));
+    }
 }
 
 TEST(Generators, ResizingAShapeOfZeroRadiusIsRefusedWithAReport) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "shape/vz_IndexFaceSet.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/ErrorCapture.h"
 
 namespace {
@@ -221,4 +224,61 @@ TEST(Palette, PrintOfOneDefaultEntryLeadsTheEntryByOneTab) {
     EXPECT_EQ(lines[10], "\tColID = {");
     EXPECT_EQ(lines[11], "\t}");
     EXPECT_EQ(lines[12], "}");
+}
+
+// Growth the process cannot hold is refused with a report and leaves the
+// list as it was, instead of escaping as std::bad_alloc. The address space is
+// limited so the sizes are refused on any machine, overcommit or not.
+TEST(Palette, GrowthThatCannotBeAllocatedIsRefusedWithAReport) {
+    struct Case {
+        const char* method;
+        std::function<bool(vz_Palette&)> grow;
+    };
+    const Case cases[] = {
+        {"resizePalette", [](vz_Palette& p) { return p.resizePalette(INT_MAX); }},
+        {"resizePalette", [](vz_Palette& p) { return p.resizePalette(4 << 20); }},
+        {"setPalette", [](vz_Palette& p) { return p.setPalette(coloured(0.9f), INT_MAX); }},
+        {"setPalette", [](vz_Palette& p) { return p.setPalette(coloured(0.9f), 4 << 20); }},
+    };
+    ErrorCapture errors;
+    for (const Case& c : cases) {
+        vz_Palette p = paletteOf(2);
+        p.setColorID(1);
+        bool grown = true;
+        {
+            AddressSpaceLimit limit(64u << 20);
+            ASSERT_TRUE(limit.isActive());
+            grown = c.grow(p);
+        }
+        EXPECT_FALSE(grown) << c.method;
+        ASSERT_EQ(p.getPaletteSize(), 2) << c.method;
+        EXPECT_EQ(*p.getMaterial(1), coloured(0.2f)) << c.method;
+        EXPECT_EQ(p.getColorID(), 1);
+        EXPECT_EQ(errors.take(),
+                  ErrorCapture::report("vz_Palette", c.method, 1, "Memory Allocation Error."));
+    }
+    // The same palette still grows by what it can hold.
+    vz_Palette p = paletteOf(2);
+    EXPECT_TRUE(p.setPalette(coloured(0.9f), 9));
+    EXPECT_TRUE(p.resizePalette(12));
+    EXPECT_EQ(p.getPaletteSize(), 12);
+    EXPECT_EQ(errors.take(), "");
+}
+
+TEST(Palette, ShapeForwardsARefusedGrowthAndStillTakesThePaletteMode) {
+    ErrorCapture errors;
+    vz_IndexFaceSet shape;
+    bool stored = true;
+    {
+        AddressSpaceLimit limit(64u << 20);
+        ASSERT_TRUE(limit.isActive());
+        stored = shape.setPalette(coloured(0.5f), INT_MAX);
+    }
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(shape.getPaletteSize(), 0);
+    EXPECT_EQ(shape.getMaterialMode(), VZ_SHAPEMAT_PALETTE);
+    EXPECT_EQ(errors.take(),
+              ErrorCapture::report("vz_Palette", "setPalette", 1, "Memory Allocation Error."));
+    EXPECT_TRUE(shape.setPalette(coloured(0.5f), 1));
+    EXPECT_EQ(shape.getPaletteSize(), 2);
 }

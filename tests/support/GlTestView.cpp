@@ -1,5 +1,7 @@
 #include "support/GlTestView.h"
 
+#include "support/TestDisplay.h"
+
 #include <FL/Fl.H>
 #include <FL/gl.h>
 
@@ -28,10 +30,7 @@ GlTestView::GlTestView(int width, int height, const char* title)
 
 GlTestView::~GlTestView() { hide(); }
 
-bool GlTestView::displayAvailable() {
-    const char* d = std::getenv("DISPLAY");
-    return d != nullptr && *d != '\0';
-}
+bool GlTestView::displayAvailable() { return testdisplay::displayAvailable(); }
 
 GlTestView::Rgba GlTestView::rgb(float r, float g, float b, float a) {
     return Rgba{toByte(r), toByte(g), toByte(b), toByte(a)};

@@ -34,6 +34,8 @@
 #include <ostream>
 #include <vector>
 
+#include "support/TestDisplay.h"
+
 class GlTestView : public Fl_Gl_Window {
 public:
     // One pixel, each channel 0..255.
@@ -46,8 +48,7 @@ public:
     // Default per-channel tolerance of the colour checks. Software GL is
     // exact, but lighting and fog go through float-to-byte rounding.
     static constexpr int kColorTolerance = 3;
-    static constexpr const char* kNoDisplayMessage =
-        "no X display: run the tests under Xvfb (scripts/with-display.sh)";
+    static constexpr const char* kNoDisplayMessage = testdisplay::kNoDisplayMessage;
 
     GlTestView(int width, int height, const char* title = "vz test view");
     ~GlTestView() override;

@@ -13,18 +13,15 @@
 #include <memory>
 #include <string>
 
+#include "support/TestDisplay.h"
 #include "window/vz_Window.h"
 
 namespace windowtest {
 
-constexpr const char* kNoDisplayMessage =
-    "no X display: run the tests under Xvfb (scripts/with-display.sh)";
+using testdisplay::kNoDisplayMessage;
 constexpr const char* kNoXdotoolMessage = "xdotool is not installed: input is not simulated";
 
-inline bool displayAvailable() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
+using testdisplay::displayAvailable;
 
 inline bool xdotoolAvailable() {
     return std::system("command -v xdotool >/dev/null 2>&1") == 0;

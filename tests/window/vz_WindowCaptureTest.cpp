@@ -33,6 +33,7 @@
 #include "scene/vz_Scene.h"
 #include "shape/vz_Block.h"
 #include "support/TempFile.h"
+#include "support/TestDisplay.h"
 #include "window/vz_ScreenCapture.h"
 #include "window/vz_Window.h"
 
@@ -40,34 +41,29 @@ using windowtest::ShownView;
 
 namespace {
 
-// An exclusive lock on a file named after the display, held while it lives.
-class DisplayLock {
-public:
-    explicit DisplayLock(std::string name) {
-        if (const char* display = std::getenv("DISPLAY")) {
-            for (const char* c = display; *c; ++c) name += (*c == '/' ? '_' : *c);
-        }
-        fd = open(name.c_str(), O_CREAT | O_RDWR, 0666);
-        if (fd >= 0) flock(fd, LOCK_EX);
-    }
-    ~DisplayLock() {
-        if (fd >= 0) close(fd);
-    }
-    DisplayLock(const DisplayLock&) = delete;
-    DisplayLock& operator=(const DisplayLock&) = delete;
-
-private:
-    int fd = -1;
-};
+using DisplayLock = testdisplay::DisplayLock;
 
 // Screen places of the capture tests' top-level windows: away from the
-// other window tests and from the origin where unplaced windows appear.
+// other window tests and from the origin where unplaced windows appear, and
+// pulled in on a screen too small to hold them there (the tests run on any
+// display a developer has).
 constexpr int kCaptureTopX = 960;
 constexpr int kCaptureTopY = 700;
-// A top-level window reaching over the right edge of the 1280-pixel screen:
-// only the first 40 columns of its view are on the screen.
-constexpr int kEdgeTopX = 1200;
+int captureTopX() {
+    fl_open_display();
+    return std::max(0, std::min(kCaptureTopX, Fl::w() - ShownView<>::kTopWidth));
+}
+int captureTopY() {
+    fl_open_display();
+    return std::max(0, std::min(kCaptureTopY, Fl::h() - ShownView<>::kTopHeight));
+}
+// A top-level window reaching over the right edge of the screen, whatever
+// its width: only the first 40 columns of its view are on the screen.
 constexpr int kVisibleEdgeColumns = 40;
+int edgeTopX() {
+    fl_open_display();
+    return Fl::w() - ShownView<>::kViewX - kVisibleEdgeColumns;
+}
 
 struct Rgba {
     int r, g, b, a;
@@ -152,7 +148,7 @@ protected:
         boxModel.setPickable(true);
         scene.setBackgroundColor(0.0f, 0.0f, 1.0f);
         scene.addModel(&boxModel);
-        lock = std::make_unique<DisplayLock>("/tmp/vz-capture-lock");
+        lock = std::make_unique<DisplayLock>(testdisplay::kCaptureLock);
     }
     void TearDown() override {
         shown.reset();
@@ -160,7 +156,7 @@ protected:
     }
 
     // Shows the view with the scene and draws one frame of it.
-    CaptureView& show(int topX = kCaptureTopX, int topY = kCaptureTopY) {
+    CaptureView& show(int topX = captureTopX(), int topY = captureTopY()) {
         shown = std::make_unique<ShownView<CaptureView>>(topX, topY);
         view().attachScene(&scene);
         EXPECT_TRUE(drawFrame());
@@ -231,6 +227,34 @@ TEST_F(WindowCapture, EverySourceShowsTheDrawnPictureTopRowFirst) {
     ASSERT_TRUE(drawFrame());
     ASSERT_TRUE(view().frameCaptured);
     EXPECT_EQ(differingPixels(view().frameImage, first), 0);
+}
+
+// The front capture is the picture on show, not a new frame: a model moved
+// since the last frame is captured where the screen shows it, and no frame
+// (hence no model or view hook) runs for it.
+TEST_F(WindowCapture, FrontCaptureShowsAModelMovedSinceTheLastFrameWhereTheScreenShowsIt) {
+    show();
+    int bx = 0;
+    int by = 0;
+    boxPoint(bx, by);
+    vz_Image screen;
+    ASSERT_TRUE(view().captureImage(&screen, VZ_CAPTURE_SCREEN));
+    ASSERT_TRUE(pixelIs(screen, bx, by, kBox));
+
+    const int framesBefore = view().frames;
+    boxModel.glPlace(-kBoxX, -kBoxY, kBoxZ);  // the mirror place; no frame drawn
+    vz_Image front;
+    ASSERT_TRUE(view().captureImage(&front, VZ_CAPTURE_FRONT_BUFFER));
+    EXPECT_EQ(view().frames, framesBefore);
+    EXPECT_TRUE(pixelIs(front, bx, by, kBox));
+    EXPECT_TRUE(pixelIs(front, width() - 1 - bx, height() - 1 - by, kBackground));
+    EXPECT_EQ(differingPixels(front, screen), 0);
+
+    // The next frame shows the new place, and so does the capture after it.
+    ASSERT_TRUE(drawFrame());
+    ASSERT_TRUE(view().captureImage(&front, VZ_CAPTURE_FRONT_BUFFER));
+    EXPECT_TRUE(pixelIs(front, bx, by, kBackground));
+    EXPECT_TRUE(pixelIs(front, width() - 1 - bx, height() - 1 - by, kBox));
 }
 
 TEST_F(WindowCapture, CaptureResizesTheImageToTheView) {
@@ -339,11 +363,10 @@ TEST_F(WindowCapture, ScreenCopyOfAViewReachingOffTheScreenIsBlackBeyondTheEdge)
     show();
     // FLTK keeps a window it shows on the screen; moved later, it stays where
     // it was put.
-    shown->top->position(kEdgeTopX, kCaptureTopY);
+    shown->top->position(edgeTopX(), captureTopY());
     windowtest::pump(0.05);
     ASSERT_TRUE(drawFrame());
-    ASSERT_EQ(Fl::w(), kEdgeTopX + ShownView<CaptureView>::kViewX + kVisibleEdgeColumns)
-        << "the screen is expected to be 1280 pixels wide";
+    ASSERT_EQ(shown->top->x(), edgeTopX());
     vz_Image image;
     ASSERT_TRUE(view().captureImage(&image, VZ_CAPTURE_SCREEN));
     ASSERT_EQ(image.getWidth(), width());
@@ -450,7 +473,7 @@ TEST_F(WindowCapture, PickAtAWindowPointFindsTheBoxOnlyWhereItIsDrawn) {
 TEST_F(WindowCapture, PickWithoutAPointWaitsForAClickAndPicksThere) {
     if (!windowtest::xdotoolAvailable()) GTEST_SKIP() << windowtest::kNoXdotoolMessage;
     // The pointer is shared with the input tests.
-    DisplayLock input("/tmp/vz-input-lock");
+    DisplayLock input(testdisplay::kInputLock);
     show();
     int bx = 0;
     int by = 0;

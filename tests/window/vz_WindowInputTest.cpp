@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/TestDisplay.h"
 #include "WindowTestSupport.h"
 #include "window/vz_Window.h"
 
@@ -23,24 +24,9 @@ using windowtest::warpPointer;
 
 namespace {
 
-class DisplayInputLock {
+class DisplayInputLock : public testdisplay::DisplayLock {
 public:
-    DisplayInputLock() {
-        std::string name = "/tmp/vz-input-lock";
-        if (const char* display = std::getenv("DISPLAY")) {
-            for (const char* c = display; *c; ++c) name += (*c == '/' ? '_' : *c);
-        }
-        fd = open(name.c_str(), O_CREAT | O_RDWR, 0666);
-        if (fd >= 0) flock(fd, LOCK_EX);
-    }
-    ~DisplayInputLock() {
-        if (fd >= 0) close(fd);  // closing releases the lock
-    }
-    DisplayInputLock(const DisplayInputLock&) = delete;
-    DisplayInputLock& operator=(const DisplayInputLock&) = delete;
-
-private:
-    int fd = -1;
+    DisplayInputLock() : testdisplay::DisplayLock(testdisplay::kInputLock) {}
 };
 
 // A screen point well away from the view.

@@ -17,6 +17,7 @@
 #include "WindowTestSupport.h"
 #include "base/vz_Error.h"
 #include "scene/vz_Scene.h"
+#include "support/StreamCapture.h"
 #include "support/TempFile.h"
 #include "window/vz_OutputWindows.h"
 #include "window/vz_Window.h"
@@ -64,33 +65,9 @@ bool drawAgain(RecordingView& view) {
 }
 
 // Everything the process writes to standard error while it lives.
-class StderrCapture {
+class StderrCapture : public StreamCapture {
 public:
-    StderrCapture() {
-        std::fflush(stderr);
-        saved = dup(2);
-        std::FILE* f = std::fopen(file.path().c_str(), "w");
-        if (f) {
-            dup2(fileno(f), 2);
-            std::fclose(f);
-        }
-    }
-    ~StderrCapture() { restore(); }
-    std::string take() {
-        restore();
-        return file.read();
-    }
-
-private:
-    void restore() {
-        if (saved < 0) return;
-        std::fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-        saved = -1;
-    }
-    TempFile file;
-    int saved = -1;
+    StderrCapture() : StreamCapture(2) {}
 };
 
 }  // namespace

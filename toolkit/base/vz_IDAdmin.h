@@ -5,6 +5,13 @@
 // Allocator of small integer identifiers starting at a base value. Released
 // identifiers are handed out again before new ones, the most recently
 // released first. Plain value type: copies are independent.
+//
+// Any int is a valid base. Bounds are kept in 64 bits, so no base overflows
+// them; "base - 1", the end marker of walks and the answer of an empty
+// admin, is INT_MAX for the base INT_MIN, whose predecessor is not an int
+// (such an admin never issues INT_MAX). When every identifier from the base
+// to the largest one is issued, takeID reports "ID Overflow." and returns
+// that end marker without issuing anything.
 class vz_IDAdmin {
 public:
     explicit vz_IDAdmin(int base);
@@ -28,12 +35,18 @@ public:
     int nextInUse(int start) const;
     // Forgets every identifier and starts again from base.
     void resetIDs(int base);
-    // Starts again from the current base with base .. base + n - 1 in use.
-    void presetIDs(int n);
+    // Starts again from the current base with base .. base + n - 1 in use;
+    // n is cut to the identifiers that exist above the base, and a count
+    // whose flags cannot be allocated is refused with a report (false, the
+    // admin reset and empty).
+    bool presetIDs(int n);
 
 private:
+    long long endMarker() const;       // baseID - 1, or INT_MAX for the base INT_MIN
+    long long lastIssuable() const;    // the largest id takeID may issue
+
     int baseID = 0;
-    int maxID = -1;                    // highest id ever issued; baseID - 1 while none was
+    long long maxID = -1;              // highest id ever issued; baseID - 1 while none was
     std::vector<int> freeIDs;          // released ids waiting for reuse, last released at the back
     std::vector<unsigned char> inUse;  // entry i is 1 while baseID + i is issued
 };

@@ -231,11 +231,13 @@ bool vz_Image::cutImage(const vz_Image* source, int x, int y, int width, int hei
 
 void vz_Image::markAllChanged() {
     changed = true;
+    ++changeCount;
     changedRegion[0] = changedRegion[1] = changedRegion[2] = changedRegion[3] = -1;
 }
 
 void vz_Image::markChanged(int x, int y, int width, int height) {
     changed = true;
+    ++changeCount;
     changedRegion[0] = x;
     changedRegion[1] = y;
     changedRegion[2] = width;
@@ -244,6 +246,7 @@ void vz_Image::markChanged(int x, int y, int width, int height) {
 
 void vz_Image::clearChanged() {
     changed = false;
+    clearedChangeCount = changeCount;
     changedRegion[0] = changedRegion[1] = changedRegion[2] = changedRegion[3] = 0;
 }
 

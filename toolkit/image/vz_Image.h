@@ -116,10 +116,19 @@ public:
     void markChanged(int x, int y, int width, int height);
     void clearChanged();
     bool isChanged() const { return changed; }
+    // Counts every marking of a change (never cleared), so that each GL
+    // context holding a texture of the image can tell whether its copy is
+    // current; clearChanged leaves it alone.
+    std::uint64_t getChangeCount() const { return changeCount; }
+    // The change count when the changed flag was last cleared: the changed
+    // region describes what changed since then.
+    std::uint64_t getClearedChangeCount() const { return clearedChangeCount; }
     void getChangedRegion(int& x, int& y, int& width, int& height) const;
 
     // The GL texture made from this image; 0 = none. Written by the texture
-    // renderer.
+    // renderers: with several GL contexts each holds its own texture of the
+    // image, and this is the one of the context that drew it last (non-zero
+    // while any context holds one).
     unsigned int getTextureName() const { return textureName; }
     void setTextureName(unsigned int name) { textureName = name; }
 
@@ -145,6 +154,8 @@ private:
     std::uint8_t* pixelData = nullptr;  // pixels.get(), or null
     std::uint32_t textureName = 0;
     bool changed = true;
+    std::uint64_t changeCount = 1;
+    std::uint64_t clearedChangeCount = 0;
     int changedRegion[4] = {-1, -1, -1, -1};
     // Textures showing the image; each is told when the image is destroyed.
     vz_WatcherList<vz_ImageWatcher> watchers;

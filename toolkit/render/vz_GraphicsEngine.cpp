@@ -245,6 +245,12 @@ void vz_GraphicsEngine::renderView() {
     drawDisplayLists(false);
     glPopMatrix();
     glFlush();
+    if (keepShownFrame) {
+        glReadBuffer(GL_BACK);
+        readRgbRows(shownFrame);
+        shownWidth = viewWidth;
+        shownHeight = viewHeight;
+    }
 }
 
 void vz_GraphicsEngine::renderEye(int eye) {
@@ -273,11 +279,11 @@ void vz_GraphicsEngine::setTextureBindCache(bool on) { textureDraw->setBindCache
 bool vz_GraphicsEngine::getTextureBindCache() const { return textureDraw->getBindCache(); }
 
 void vz_GraphicsEngine::discardTextures() {
-    vz_TextureDraw::releaseAllTextures();
+    textureDraw->releaseAllTextures();
     ++contextGeneration;
 }
 
-int vz_GraphicsEngine::getTextureBytes() const { return vz_TextureDraw::getTextureBytes(); }
+int vz_GraphicsEngine::getTextureBytes() const { return textureDraw->getTextureBytes(); }
 
 // --- viewport and projection ----------------------------------------------
 
@@ -625,7 +631,8 @@ void vz_GraphicsEngine::applyPickProjection(int pickSize, int x, int y) {
     glPushName(0);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPickMatrix(static_cast<GLdouble>(x), static_cast<GLdouble>(viewHeight - y),
+    // In double: any int y flips without overflow.
+    gluPickMatrix(static_cast<GLdouble>(x), static_cast<GLdouble>(viewHeight) - static_cast<GLdouble>(y),
                   static_cast<GLdouble>(pickSize), static_cast<GLdouble>(pickSize), viewport);
     if (displayLink != nullptr) {
         loadProjection(displayLink->getProjection());
@@ -750,26 +757,36 @@ bool vz_GraphicsEngine::captureImage(vz_Image* image, bool fromBackBuffer) {
         readPixelsInto(image);
         return true;
     }
-    // The picture on show: a swapped front buffer cannot be read back
-    // reliably (software and composited GL return black or stale pixels),
-    // so the frame is drawn again into the back buffer and read from there
-    // before any swap. Only the back buffer changes; the next frame clears
-    // it anyway. A stereo view is drawn once, as the ordinary view.
-    GLint drawBuffer = GL_BACK;
-    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
-    glDrawBuffer(GL_BACK);
-    renderView();
-    glReadBuffer(GL_BACK);
+    // The picture on show, without drawing the scene again: the kept frame,
+    // or what the front buffer returns.
+    if (keepShownFrame && shownWidth == viewWidth && shownHeight == viewHeight &&
+        !shownFrame.empty()) {
+        storeRgbRows(shownFrame, image);
+        return true;
+    }
+    glReadBuffer(GL_FRONT);
     readPixelsInto(image);
-    glDrawBuffer(static_cast<GLenum>(drawBuffer));
     return true;
 }
 
+void vz_GraphicsEngine::setKeepShownFrame(bool on) {
+    keepShownFrame = on;
+    if (!on) {
+        std::vector<std::uint8_t>().swap(shownFrame);
+        shownWidth = shownHeight = 0;
+    }
+}
+
 void vz_GraphicsEngine::readPixelsInto(vz_Image* image) {
+    readRgbRows(readBuffer);
+    storeRgbRows(readBuffer, image);
+}
+
+void vz_GraphicsEngine::readRgbRows(std::vector<std::uint8_t>& rows) {
     const std::size_t rowBytes = static_cast<std::size_t>(viewWidth) * 3;
     // Zero-filled, so rows beyond a smaller drawable read as black rather
     // than as the previous capture.
-    readBuffer.assign(rowBytes * static_cast<std::size_t>(viewHeight), 0);
+    rows.assign(rowBytes * static_cast<std::size_t>(viewHeight), 0);
     // The buffer is sized for tightly packed rows; the pack state must say
     // so even when the view's GL set-up has not run on this context yet.
     GLint alignment = 4;
@@ -784,15 +801,18 @@ void vz_GraphicsEngine::readPixelsInto(vz_Image* image) {
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadPixels(0, 0, viewWidth, viewHeight, GL_RGB, GL_UNSIGNED_BYTE, readBuffer.data());
+    glReadPixels(0, 0, viewWidth, viewHeight, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
     glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
     glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+}
 
+void vz_GraphicsEngine::storeRgbRows(const std::vector<std::uint8_t>& rows, vz_Image* image) const {
+    const std::size_t rowBytes = static_cast<std::size_t>(viewWidth) * 3;
     // GL rows run bottom-up; the image counts rows from the top.
     for (int i = 0; i < viewHeight; ++i) {
-        const std::uint8_t* row = &readBuffer[rowBytes * static_cast<std::size_t>(i)];
+        const std::uint8_t* row = &rows[rowBytes * static_cast<std::size_t>(i)];
         const int imageRow = viewHeight - i - 1;
         for (int j = 0; j < viewWidth; ++j) {
             const std::uint8_t* p = row + 3 * static_cast<std::size_t>(j);

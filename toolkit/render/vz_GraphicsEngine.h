@@ -78,10 +78,10 @@ public:
     void setTextureBindCache(bool on);
     bool getTextureBindCache() const;
 
-    // Deletes every GL texture of the process (the context is going away)
-    // and counts a new context generation.
+    // Deletes the GL textures this engine made (its context is going away;
+    // other engines keep theirs) and counts a new context generation.
     void discardTextures();
-    // Bytes held in GL textures by all texture renderers.
+    // Bytes held in the GL textures this engine made.
     int getTextureBytes() const;
 
     // --- view queries: on demand, outside the frame, with the context current.
@@ -106,11 +106,22 @@ public:
     bool spaceToWindow(const vz_Vector& position, vz_Vector* out);
     // Reads the view's colour buffer into image, top row first, resizing it
     // to the view. fromBackBuffer reads the back buffer as it stands (inside
-    // a draw, before the swap); otherwise the picture on show is delivered
-    // by drawing the frame again into the back buffer and reading that,
-    // because the front buffer of a composited or software GL cannot be read
-    // back reliably once swapped. False for a null image.
+    // a draw, before the swap). Otherwise the picture on show: the frame kept
+    // at the end of the last renderView when keeping is on (see
+    // setKeepShownFrame), else the front buffer as GL returns it (a
+    // composited or software GL may return black once swapped). The scene is
+    // never drawn again for a capture, so no model hook runs and no scene
+    // flag is used up. False for a null image.
     bool captureImage(vz_Image* image, bool fromBackBuffer);
+    // With keeping on, every renderView ends by copying the finished frame
+    // (the one the swap will show) into the engine, so a later front capture
+    // delivers exactly what is on show. Off at construction: it costs one
+    // read-back per frame.
+    void setKeepShownFrame(bool on);
+    // The view size the engine draws and captures at.
+    int getViewWidth() const { return viewWidth; }
+    int getViewHeight() const { return viewHeight; }
+    bool getKeepShownFrame() const { return keepShownFrame; }
 
 private:
     void applyViewProjection();
@@ -143,6 +154,11 @@ private:
     bool windowToLine(double x, double y, vz_Vector* nearPoint, vz_Vector* farPoint);
     // Reads the current read buffer into readBuffer and then into image.
     void readPixelsInto(vz_Image* image);
+    // Reads the current read buffer (view size, tightly packed RGB rows,
+    // bottom row first) into rows.
+    void readRgbRows(std::vector<std::uint8_t>& rows);
+    // Stores RGB rows of the view size, bottom row first, into image.
+    void storeRgbRows(const std::vector<std::uint8_t>& rows, vz_Image* image) const;
 
     std::unique_ptr<vz_PointDraw> pointDraw;
     std::unique_ptr<vz_LineDraw> lineDraw;
@@ -171,4 +187,10 @@ private:
     // draw hooks, the texture renderer).
     vz_DrawState drawState{true};
     float polygonOffsetUnits = 1.0f;
+    bool keepShownFrame = false;
+    // The last finished frame while keeping is on (RGB rows, bottom first);
+    // emptied when keeping is turned off. Its size is the view size then.
+    std::vector<std::uint8_t> shownFrame;
+    int shownWidth = 0;
+    int shownHeight = 0;
 };

@@ -1,6 +1,7 @@
 #include "render/vz_TextureDraw.h"
 
 #include <GL/gl.h>
+#include <GL/glx.h>
 
 #include <algorithm>
 #include <climits>
@@ -26,25 +27,25 @@ namespace {
 // rule produces, so only empty images fall below it.
 constexpr int kMinTextureSide = 64;
 
-// The texture objects of every renderer and every GL context. Entry i of
-// `images` is the image whose texture is names[i]; a released texture leaves
-// 0 / null behind.
-struct TextureLists {
-    std::vector<GLuint> names;
-    std::vector<vz_Image*> images;
-    // Wider than the reported int: a few large textures would overflow it.
-    std::int64_t bytes = 0;
-    // Rows of a changed region, gathered for glTexSubImage2D.
-    std::vector<std::uint8_t> scratch;
-};
-
-// Made on first use and never destroyed: an image with static storage may
-// release its texture while static objects are destroyed, in any order with
-// respect to this file's own statics.
-TextureLists& lists() {
-    static TextureLists* const instance = new TextureLists;
+// Rows of a changed region, gathered for glTexSubImage2D. Plain memory, so
+// one buffer serves every renderer. Made on first use and never destroyed.
+std::vector<std::uint8_t>& scratchBuffer() {
+    static std::vector<std::uint8_t>* const instance = new std::vector<std::uint8_t>;
     return *instance;
 }
+
+// Every live texture renderer, so that an image releasing its pixels reaches
+// the textures each GL context holds of it. Bookkeeping only: no GL object
+// is process-wide. Made on first use and never destroyed, since images with
+// static storage may release their textures during static destruction.
+std::vector<vz_TextureDraw*>& liveRenderers() {
+    static std::vector<vz_TextureDraw*>* const instance = new std::vector<vz_TextureDraw*>;
+    return *instance;
+}
+
+// The GL context current on this thread, or null. Texture names mean
+// something only in the context that made them.
+const void* currentContext() { return glXGetCurrentContext(); }
 
 std::int64_t bufferBytes(const vz_Image& image) {
     return static_cast<std::int64_t>(image.getBufferWidth()) * image.getBufferHeight() * 4;
@@ -100,7 +101,7 @@ bool triangleNormal(const vz_Vector& p0, const vz_Vector& p1, const vz_Vector& p
 
 void vertex(const vz_Vector& p) { glVertex3d(p.x, p.y, p.z); }
 
-void createTexture(vz_Image& image, int samplingMode) {
+GLuint createTexture(vz_Image& image, int samplingMode) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -116,13 +117,10 @@ void createTexture(vz_Image& image, int samplingMode) {
 
     image.setTextureName(name);
     image.clearChanged();
-    TextureLists& l = lists();
-    l.names.push_back(name);
-    l.images.push_back(&image);
-    l.bytes += bufferBytes(image);
     // From now on an image that releases its pixels must release its
     // texture too.
     vz_Image::setTextureReleaseHook(&vz_TextureDraw::releaseImageTexture);
+    return name;
 }
 
 // Sends the changed region, clipped to the picture; nothing when the clipped
@@ -141,7 +139,7 @@ void uploadRegion(const vz_Image& image, int rx, int ry, int rw, int rh) {
     const int cw = static_cast<int>(x1 - x0);
     const int ch = static_cast<int>(y1 - y0);
 
-    std::vector<std::uint8_t>& scratch = lists().scratch;
+    std::vector<std::uint8_t>& scratch = scratchBuffer();
     const std::size_t rowBytes = static_cast<std::size_t>(cw) * 4u;
     const std::size_t needed = rowBytes * static_cast<std::size_t>(ch);
     if (scratch.size() < needed) {
@@ -166,7 +164,12 @@ void uploadRegion(const vz_Image& image, int rx, int ry, int rw, int rh) {
                     scratch.data());
 }
 
-void updateTexture(vz_Image& image) {
+// Sends what changed since this context's copy was made. The image's changed
+// region covers what changed since its flag was last cleared, so the region
+// alone is enough only when this copy was current then; when another
+// context's upload cleared it since, the whole buffer goes. Returns the bytes
+// the texture now holds.
+std::int64_t updateTexture(vz_Image& image, bool regionSuffices) {
     glBindTexture(GL_TEXTURE_2D, image.getTextureName());
     GLint glWidth = 0;
     GLint glHeight = 0;
@@ -178,7 +181,7 @@ void updateTexture(vz_Image& image) {
     if (glWidth == bw && glHeight == bh) {
         int rx = 0, ry = 0, rw = 0, rh = 0;
         image.getChangedRegion(rx, ry, rw, rh);
-        if (rw < 1 || rh < 1) {
+        if (!regionSuffices || rw < 1 || rh < 1) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
                             image.getPixelData());
         } else {
@@ -188,11 +191,9 @@ void updateTexture(vz_Image& image) {
         // The buffer was resized under the texture: send it whole again.
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bw, bh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      image.getPixelData());
-        TextureLists& l = lists();
-        l.bytes -= static_cast<std::int64_t>(glWidth) * glHeight * 4;
-        l.bytes += bufferBytes(image);
     }
     image.clearChanged();
+    return bufferBytes(image);
 }
 
 // --- geometry ------------------------------------------------------------------
@@ -391,9 +392,74 @@ void pickFaceSet(vz_IFSTexture& ifs) {
 
 }  // namespace
 
-vz_TextureDraw::vz_TextureDraw() = default;
+vz_TextureDraw::vz_TextureDraw() { liveRenderers().push_back(this); }
 
-vz_TextureDraw::~vz_TextureDraw() { releaseAllTextures(); }
+vz_TextureDraw::~vz_TextureDraw() {
+    releaseAllTextures();
+    std::vector<vz_TextureDraw*>& live = liveRenderers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+vz_TextureDraw::Entry* vz_TextureDraw::findEntry(const vz_Image* image) {
+    for (Entry& e : entries) {
+        if (e.image == image) return &e;
+    }
+    return nullptr;
+}
+
+bool vz_TextureDraw::inOwnContext() const { return context != nullptr && context == currentContext(); }
+
+void vz_TextureDraw::adoptCurrentContext() {
+    const void* now = currentContext();
+    if (context == now) return;
+    // Textures of another context (one that went away, or the view's context
+    // was re-created) cannot be deleted from here, nor used: they are
+    // forgotten, and die with their context.
+    if (context != nullptr) forgetEntries();
+    context = now;
+}
+
+void vz_TextureDraw::flushPendingDeletes() {
+    if (pendingDeletes.empty() || !inOwnContext()) return;
+    glDeleteTextures(static_cast<GLsizei>(pendingDeletes.size()), pendingDeletes.data());
+    pendingDeletes.clear();
+}
+
+void vz_TextureDraw::dropEntry(std::size_t index, bool deleteNow) {
+    const Entry e = entries[index];
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+    bytes -= e.bytes;
+    if (deleteNow) {
+        glDeleteTextures(1, &e.name);
+    } else {
+        pendingDeletes.push_back(e.name);
+    }
+    if (e.image) handOver(e.image, e.name);
+}
+
+void vz_TextureDraw::handOver(vz_Image* image, unsigned int droppedName) {
+    if (image->getTextureName() != droppedName) return;
+    // The image's name stays non-zero while any context still holds a
+    // texture of it, so its release still reaches that one.
+    for (vz_TextureDraw* other : liveRenderers()) {
+        if (const Entry* e = other->findEntry(image)) {
+            image->setTextureName(e->name);
+            return;
+        }
+    }
+    image->clearChanged();
+    image->setTextureName(0);
+}
+
+void vz_TextureDraw::forgetEntries() {
+    std::vector<Entry> old;
+    old.swap(entries);
+    bytes = 0;
+    pendingDeletes.clear();
+    for (const Entry& e : old) {
+        if (e.image) handOver(e.image, e.name);
+    }
+}
 
 void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) {
     if (!model || !(model->getDrawFlags() & VZ_DRAW_TEXTURE)) return;
@@ -431,17 +497,37 @@ void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) 
             break;
     }
 
+    adoptCurrentContext();
+    flushPendingDeletes();
+
     // A new texture may get the name of one deleted since the last bind, so
     // the cache cannot vouch for it.
     bool created = false;
-    if (!glIsTexture(image.getTextureName())) {
-        createTexture(image, texture->getSamplingMode());
-        created = true;
-    } else if (image.isChanged()) {
-        updateTexture(image);
+    Entry* entry = findEntry(&image);
+    if (entry && !glIsTexture(entry->name)) {
+        dropEntry(static_cast<std::size_t>(entry - entries.data()), false);
+        pendingDeletes.pop_back();  // not a texture: nothing to delete
+        entry = nullptr;
     }
+    if (!entry) {
+        const std::uint64_t change = image.getChangeCount();
+        const GLuint made = createTexture(image, texture->getSamplingMode());
+        entries.push_back(Entry{made, &image, change, bufferBytes(image)});
+        bytes += bufferBytes(image);
+        entry = &entries.back();
+        created = true;
+    } else if (entry->uploadedChange != image.getChangeCount()) {
+        const std::uint64_t change = image.getChangeCount();
+        const bool regionSuffices =
+            image.isChanged() && entry->uploadedChange == image.getClearedChangeCount();
+        const std::int64_t held = updateTexture(image, regionSuffices);
+        bytes += held - entry->bytes;
+        entry->bytes = held;
+        entry->uploadedChange = change;
+    }
+    image.setTextureName(entry->name);
 
-    const unsigned int name = image.getTextureName();
+    const unsigned int name = entry->name;
     if (!bindCache || created || name != lastBoundTexture) {
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, environmentMode(texture->getTextureMode()));
@@ -478,34 +564,28 @@ void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) 
 }
 
 void vz_TextureDraw::releaseAllTextures() {
-    TextureLists& l = lists();
-    if (l.names.empty()) return;
-    glDeleteTextures(static_cast<GLsizei>(l.names.size()), l.names.data());
-    for (vz_Image* image : l.images) {
-        if (!image) continue;
-        image->clearChanged();
-        image->setTextureName(0);
+    if (!inOwnContext()) {
+        // Another context (or none) is current: the names mean nothing here.
+        forgetEntries();
+        return;
     }
-    l.names.clear();
-    l.images.clear();
-    l.bytes = 0;
+    flushPendingDeletes();
+    while (!entries.empty()) dropEntry(entries.size() - 1, true);
+    bytes = 0;
 }
 
 void vz_TextureDraw::releaseImageTexture(vz_Image* image) {
     if (!image || image->getTextureName() == 0) return;
-    TextureLists& l = lists();
-    const auto found = std::find(l.names.begin(), l.names.end(), image->getTextureName());
-    if (found == l.names.end()) return;
-    const std::size_t index = static_cast<std::size_t>(found - l.names.begin());
-    const GLuint name = *found;
-    glDeleteTextures(1, &name);
-    image->clearChanged();
-    image->setTextureName(0);
-    l.names[index] = 0;
-    l.images[index] = nullptr;
-    l.bytes -= bufferBytes(*image);
+    for (vz_TextureDraw* renderer : liveRenderers()) {
+        if (Entry* e = renderer->findEntry(image)) {
+            // A context that is not current deletes the name the next time it
+            // draws textures (or dies with it); the image is let go now.
+            renderer->dropEntry(static_cast<std::size_t>(e - renderer->entries.data()),
+                                renderer->inOwnContext());
+        }
+    }
 }
 
-int vz_TextureDraw::getTextureBytes() {
-    return static_cast<int>(std::clamp<std::int64_t>(lists().bytes, 0, INT_MAX));
+int vz_TextureDraw::getTextureBytes() const {
+    return static_cast<int>(std::clamp<std::int64_t>(bytes, 0, INT_MAX));
 }

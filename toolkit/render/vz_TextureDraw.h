@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 class vz_Image;
 class vz_Model;
 
@@ -7,15 +11,17 @@ class vz_Model;
 // face set) and keeps the GL texture objects made from their images. The
 // graphics engine enables GL_TEXTURE_2D before handing a texture model over.
 //
-// Texture objects are listed process-wide, not per renderer: every view and
-// GL context shares one list, so that all of them can be deleted when a
-// context goes away and the memory they hold can be reported. The list
-// assumes one GL thread.
+// Texture objects belong to the GL context they were made in: each renderer
+// (one per graphics engine, so one per view) lists the textures it made and
+// the context they live in. An image drawn in two views has a texture in
+// each. Destroying a renderer or releasing its textures touches only its own.
+// Names are deleted only while their context is current; a renderer that
+// finds another context current forgets its textures instead (they die with
+// their context). The lists assume one GL thread.
 class vz_TextureDraw {
 public:
     vz_TextureDraw();
-    // Deletes every listed texture (the current GL context must be the one
-    // the textures were made in, or none).
+    // Releases this renderer's textures (releaseAllTextures).
     virtual ~vz_TextureDraw();
     vz_TextureDraw(const vz_TextureDraw&) = delete;
     vz_TextureDraw& operator=(const vz_TextureDraw&) = delete;
@@ -37,18 +43,39 @@ public:
     // names, without texture or material.
     void drawTexture(vz_Model* model, bool lightsOn, bool pickPass);
 
-    // Deletes every listed texture and gives every listed image texture
-    // name 0 again, so the next draw creates a fresh texture in whatever
-    // context is then current.
-    static void releaseAllTextures();
-    // Deletes the texture of one image, if it is listed. vz_Image calls it
-    // (through its release hook) when it releases its pixels.
+    // Deletes this renderer's textures (when its context is current, else
+    // forgets them) and gives each of their images texture name 0 again,
+    // unless another context still holds a texture of it; the next draw
+    // creates a fresh texture in whatever context is then current.
+    void releaseAllTextures();
+    // Deletes the textures of one image in every renderer that holds one.
+    // vz_Image calls it (through its release hook) when it releases its
+    // pixels. A renderer whose context is not current deletes the name the
+    // next time it draws a texture.
     static void releaseImageTexture(vz_Image* image);
-    // Bytes held in listed textures: buffer width * height * 4 summed over
-    // them, saturated at the largest int.
-    static int getTextureBytes();
+    // Bytes held in this renderer's textures: buffer width * height * 4
+    // summed over them, saturated at the largest int.
+    int getTextureBytes() const;
 
 private:
+    struct Entry {
+        unsigned int name;
+        vz_Image* image;              // not owned: an image leaves through releaseImageTexture
+        std::uint64_t uploadedChange; // the image's change count the texture shows
+        std::int64_t bytes;
+    };
+    Entry* findEntry(const vz_Image* image);
+    bool inOwnContext() const;
+    void adoptCurrentContext();
+    void flushPendingDeletes();
+    void dropEntry(std::size_t index, bool deleteNow);
+    void forgetEntries();
+    static void handOver(vz_Image* image, unsigned int droppedName);
+
+    std::vector<Entry> entries;               // the textures made in `context`
+    std::vector<unsigned int> pendingDeletes; // names to delete when `context` is current again
+    const void* context = nullptr;            // GL context of the entries; null before the first
+    std::int64_t bytes = 0;
     bool vertexArrayMode = false;
     bool bindCache = false;
     unsigned int lastBoundTexture = 0;

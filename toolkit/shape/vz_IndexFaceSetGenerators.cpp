@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/vz_Allocation.h"
 #include "base/vz_Error.h"
 #include "math/vz_Tolerance.h"
 #include "shape/vz_IndexFaceSet.h"
@@ -31,9 +32,21 @@ constexpr int kBoxFaces[6 * 4] = {
 // A generated mesh is refused for division counts below 1 and for counts whose
 // vertices or faces would not fit an int (evaluated in double so the test
 // itself cannot overflow).
+//
+// A count that fits but whose mesh the process cannot hold is refused too
+// (code 2), before anything is built: the generator's lists and the face
+// set's arrays are estimated generously per vertex and per face and asked of
+// the allocator as one block.
+constexpr double kBytesPerVertex = 192.0;
+constexpr double kBytesPerFace = 160.0;
+
 bool divisionAccepted(const char* method, int division, double vertices, double faces) {
     if (division < 1 || vertices > INT_MAX || faces > INT_MAX) {
         putError(kClassName, method, 1, "Division Count Error.");
+        return false;
+    }
+    if (!vz_canAllocate(kBytesPerVertex * vertices + kBytesPerFace * faces)) {
+        putError(kClassName, method, 2, "Memory Allocation Error.");
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "base/vz_Allocation.h"
 #include "base/vz_Error.h"
 
 // Compilers that can check it refuse to build the fallback unless it is
@@ -22,22 +23,42 @@ void vz_Palette::clear() {
     thisColorID = -1;
 }
 
-void vz_Palette::pushPalette(const vz_Material& material) { materials.push_back(material); }
+namespace {
 
-void vz_Palette::setPalette(const vz_Material& material, int id) {
+void reportNoMemory(const char* method) {
+    putError("vz_Palette", method, 1, "Memory Allocation Error.");
+}
+
+}  // namespace
+
+bool vz_Palette::pushPalette(const vz_Material& material) {
+    const vz_Material entry(material);  // the argument may be one of our entries
+    if (!vz_tryResize(materials, materials.size() + 1)) {
+        reportNoMemory("pushPalette");
+        return false;
+    }
+    materials.back() = entry;
+    return true;
+}
+
+bool vz_Palette::setPalette(const vz_Material& material, int id) {
     if (id < 0) {
-        return;
+        return true;
     }
     const auto index = static_cast<std::size_t>(id);
     if (index < materials.size()) {
         materials[index] = material;
-        return;
+        return true;
     }
     // The argument may be one of our own entries, which padding can move:
     // take the copy before the list grows.
     const vz_Material entry(material);
-    materials.resize(index);
-    materials.push_back(entry);
+    if (!vz_tryResize(materials, index + 1)) {
+        reportNoMemory("setPalette");
+        return false;
+    }
+    materials[index] = entry;
+    return true;
 }
 
 vz_Material* vz_Palette::getMaterial(int id) {
@@ -51,7 +72,13 @@ const vz_Material* vz_Palette::getMaterial(int id) const {
     return const_cast<vz_Palette*>(this)->getMaterial(id);
 }
 
-void vz_Palette::resizePalette(int n) { materials.resize(n > 0 ? static_cast<std::size_t>(n) : 0); }
+bool vz_Palette::resizePalette(int n) {
+    if (!vz_tryResize(materials, n > 0 ? static_cast<std::size_t>(n) : 0)) {
+        reportNoMemory("resizePalette");
+        return false;
+    }
+    return true;
+}
 
 void vz_Palette::Print(int indent, const std::string& tag) const {
     // The tag is caller text: it is concatenated, never used as a format.

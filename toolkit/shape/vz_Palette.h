@@ -32,10 +32,13 @@ public:
     int getColorID() const { return thisColorID; }
 
     // Appends a copy; later changes to the argument do not reach the entry.
-    void pushPalette(const vz_Material& material);
+    // Growth that cannot be allocated is refused with a report ("Memory
+    // Allocation Error.") and false, leaving the list as it was; the same
+    // holds for setPalette and resizePalette.
+    bool pushPalette(const vz_Material& material);
     // Stores a copy as entry id, first padding the list with default
     // materials when id lies beyond its end. A negative id is ignored.
-    void setPalette(const vz_Material& material, int id);
+    bool setPalette(const vz_Material& material, int id);
 
     int getPaletteSize() const { return static_cast<int>(materials.size()); }
 
@@ -51,7 +54,7 @@ public:
 
     // Cuts the list to n entries or pads it with default materials up to n;
     // a negative n counts as 0. The colour ID is left as it is.
-    void resizePalette(int n);
+    bool resizePalette(int n);
 
     // Writes the palette and its entries as text lines through the
     // message-only error channel, each led by `indent` tabs (none for a

@@ -23,18 +23,16 @@ void vz_Shape::setColorID(int id) {
     materialMode = VZ_SHAPEMAT_ID;
 }
 
-void vz_Shape::pushPalette(const vz_Material& material) {
-    if (palette) {
-        palette->pushPalette(material);
-    }
+bool vz_Shape::pushPalette(const vz_Material& material) {
+    const bool stored = palette && palette->pushPalette(material);
     materialMode = VZ_SHAPEMAT_PALETTE;
+    return stored;
 }
 
-void vz_Shape::setPalette(const vz_Material& material, int id) {
-    if (palette) {
-        palette->setPalette(material, id);
-    }
+bool vz_Shape::setPalette(const vz_Material& material, int id) {
+    const bool stored = palette && palette->setPalette(material, id);
     materialMode = VZ_SHAPEMAT_PALETTE;
+    return stored;
 }
 
 int vz_Shape::getColorID() const { return palette ? palette->getColorID() : -1; }

@@ -50,10 +50,11 @@ public:
 
     // Empties the palette; the material mode stays as it is.
     void clearMaterial();
-    // These set the material mode too, whether or not the palette changed.
+    // These set the material mode too, whether or not the palette changed;
+    // the palette operations return false when it refused the growth.
     void setColorID(int id);
-    void pushPalette(const vz_Material& material);
-    void setPalette(const vz_Material& material, int id);
+    bool pushPalette(const vz_Material& material);
+    bool setPalette(const vz_Material& material, int id);
 
     int getColorID() const;
     void setMaterialMode(vz_ShapeMaterialMode mode) { materialMode = mode; }

@@ -143,7 +143,10 @@ bool decodeScreenPixels(const vz_ScreenPixels& pixels, vz_Image* image, int x, i
     return true;
 }
 
-bool captureScreenArea(unsigned long nativeWindow, int width, int height, vz_Image* image) {
+namespace {
+
+bool captureArea(unsigned long nativeWindow, int width, int height, vz_Image* image,
+                 bool windowOnly) {
     if (image == nullptr || width < 1 || height < 1 || nativeWindow == 0) return false;
     fl_open_display();
     Display* display = fl_display;
@@ -173,16 +176,23 @@ bool captureScreenArea(unsigned long nativeWindow, int width, int height, vz_Ima
     }
 
     // Only the part on the screen can be read; the server refuses a
-    // rectangle reaching beyond it.
-    const long long left = std::max<long long>(screenX, 0);
-    const long long top = std::max<long long>(screenY, 0);
-    const long long right = std::min<long long>(static_cast<long long>(screenX) + width, screen.width);
-    const long long bottom =
-        std::min<long long>(static_cast<long long>(screenY) + height, screen.height);
+    // rectangle reaching beyond it (and, read from the window itself, beyond
+    // the window).
+    long long left = std::max<long long>(screenX, 0);
+    long long top = std::max<long long>(screenY, 0);
+    long long right = std::min<long long>(static_cast<long long>(screenX) + width, screen.width);
+    long long bottom = std::min<long long>(static_cast<long long>(screenY) + height, screen.height);
+    if (windowOnly) {
+        right = std::min<long long>(right, static_cast<long long>(screenX) + attributes.width);
+        bottom = std::min<long long>(bottom, static_cast<long long>(screenY) + attributes.height);
+    }
     GrabbedImage grabbed(nullptr);
     if (left < right && top < bottom) {
-        grabbed.image = XGetImage(display, attributes.root, static_cast<int>(left),
-                                  static_cast<int>(top), static_cast<unsigned>(right - left),
+        const Window source = windowOnly ? window : attributes.root;
+        const long long offsetX = windowOnly ? screenX : 0;
+        const long long offsetY = windowOnly ? screenY : 0;
+        grabbed.image = XGetImage(display, source, static_cast<int>(left - offsetX),
+                                  static_cast<int>(top - offsetY), static_cast<unsigned>(right - left),
                                   static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
         if (grabbed.image == nullptr || trap.failed()) return false;
     }
@@ -213,6 +223,16 @@ bool captureScreenArea(unsigned long nativeWindow, int width, int height, vz_Ima
                            static_cast<int>(top - screenY));
     }
     return true;
+}
+
+}  // namespace
+
+bool captureScreenArea(unsigned long nativeWindow, int width, int height, vz_Image* image) {
+    return captureArea(nativeWindow, width, height, image, false);
+}
+
+bool captureWindowPixels(unsigned long nativeWindow, int width, int height, vz_Image* image) {
+    return captureArea(nativeWindow, width, height, image, true);
 }
 
 unsigned long nativeWindowOf(const Fl_Window* window) {

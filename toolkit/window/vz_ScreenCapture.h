@@ -41,5 +41,11 @@ bool decodeScreenPixels(const vz_ScreenPixels& pixels, vz_Image* image, int x, i
 // the application's error handler.
 bool captureScreenArea(unsigned long nativeWindow, int width, int height, vz_Image* image);
 
+// As captureScreenArea, but reads the window's own pixels: what it shows,
+// not a window lying on top of it (where the server keeps no copy of covered
+// parts, those are undefined). Parts beyond the window or the screen come
+// out black.
+bool captureWindowPixels(unsigned long nativeWindow, int width, int height, vz_Image* image);
+
 // The X window id of a shown FLTK window, or 0 while it is not shown.
 unsigned long nativeWindowOf(const Fl_Window* window);

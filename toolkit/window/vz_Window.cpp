@@ -52,6 +52,9 @@ vz_Window::vz_Window(int x, int y, int width, int height, std::string label)
 vz_Window::~vz_Window() {
     attachScene(nullptr);
     capturedImage.releaseImage();
+    // The engine deletes only textures of the context current at the time:
+    // make it this view's, so another view's textures are never touched.
+    if (shown() && context()) make_current();
     engine.discardTextures();
     if (--instanceCount == 0) releaseTextOutput();
 }
@@ -257,6 +260,15 @@ bool vz_Window::captureImage(vz_Image* image, vz_CaptureSource source) {
     if (source == VZ_CAPTURE_SCREEN) {
         return captureScreenArea(nativeWindowOf(this), w(), h(), image);
     }
+    if (source == VZ_CAPTURE_FRONT_BUFFER && !engine.getKeepShownFrame()) {
+        // The picture on show is the view's window: read it as the display
+        // holds it (a swapped front buffer may read back black), without
+        // drawing the scene again, so no hook runs and the screen and the
+        // capture agree even when models moved since the last frame.
+        if (!shown()) return false;
+        return captureWindowPixels(nativeWindowOf(this), engine.getViewWidth(),
+                                   engine.getViewHeight(), image);
+    }
     return useContext() && engine.captureImage(image, source != VZ_CAPTURE_FRONT_BUFFER);
 }
 
@@ -276,6 +288,7 @@ bool vz_Window::captureToFile(std::string path, vz_ImageFileFormat format,
 void vz_Window::setStereo(bool on) {
     // Switching the mode re-creates the GL context, which takes the texture
     // objects with it.
+    if (shown() && context()) make_current();
     engine.discardTextures();
     if (!on) {
         mode(mode() & ~FL_STEREO);
