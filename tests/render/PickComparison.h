@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -68,6 +69,16 @@ inline const Entry* find(const std::vector<Entry>& list, const Entry& e) {
     return nullptr;
 }
 
+// Mesa's selection records scale depths by 2^32 in single precision and
+// convert without a clamp, so a depth of exactly 1 wraps round to 0 there,
+// and one rounded a hair below 0 (a point clipped at the near plane) to
+// nearly 1. The CPU pick reports 1 and 0; depths are compared round the
+// wrap.
+inline double depthError(double a, double b) {
+    const double d = std::fabs(a - b);
+    return std::min(d, std::fabs(1.0 - d));
+}
+
 inline ::testing::AssertionResult sameEntries(const std::vector<Entry>& actual,
                                               const std::vector<Entry>& expected,
                                               double depthTolerance) {
@@ -75,8 +86,8 @@ inline ::testing::AssertionResult sameEntries(const std::vector<Entry>& actual,
         return ::testing::AssertionFailure() << "entries " << describe(actual) << "\nexpected "
                                              << describe(expected);
     for (std::size_t i = 0; i < actual.size(); ++i) {
-        if (std::fabs(actual[i].nearDepth - expected[i].nearDepth) > depthTolerance ||
-            std::fabs(actual[i].farDepth - expected[i].farDepth) > depthTolerance)
+        if (depthError(actual[i].nearDepth, expected[i].nearDepth) > depthTolerance ||
+            depthError(actual[i].farDepth, expected[i].farDepth) > depthTolerance)
             return ::testing::AssertionFailure() << "depths differ: " << describe(actual)
                                                  << "\nexpected " << describe(expected);
     }

@@ -297,15 +297,7 @@ vz_CpuPick::DrawState currentDrawState() {
     return state;
 }
 
-// Mesa's selection records scale depths by 2^32 in single precision and
-// convert without a clamp, so a depth of exactly 1 wraps round to 0 there,
-// and one rounded a hair below 0 (a point clipped at the near plane) to
-// nearly 1. The CPU pick reports 1 and 0; depths are compared round the
-// wrap.
-double depthError(double gl, double cpu) {
-    const double d = std::fabs(gl - cpu);
-    return std::min(d, std::fabs(1.0 - d));
-}
+using pickcompare::depthError;
 
 // GL's clipper hands the pieces of a face cut by the pick volume on with a
 // polygon offset of their own; the depths of such a face agree less closely.
