@@ -8,6 +8,7 @@
 #include "image/vz_Image.h"
 #include "math/vz_Angle.h"
 #include "math/vz_FVector.h"
+#include "math/vz_OrthoMatrix.h"
 #include "model/vz_Model.h"
 #include "render/vz_DrawSupport.h"
 #include "render/vz_PickData.h"
@@ -59,14 +60,6 @@ Mat4 translation(double x, double y, double z) {
     return r;
 }
 
-Mat4 scaling(double x, double y, double z) {
-    Mat4 r = identity();
-    r.m[0] = x;
-    r.m[5] = y;
-    r.m[10] = z;
-    return r;
-}
-
 // Rotation by angle radians about coordinate axis 0 (x), 1 (y) or 2 (z),
 // counter-clockwise looking down the axis, as glRotate turns.
 Mat4 rotation(int axis, double angle) {
@@ -83,20 +76,20 @@ Mat4 rotation(int axis, double angle) {
 }
 
 // The model's placement in world coordinates, as the engine's model
-// transform builds it: the parent's first, then translate, head, pitch,
-// bank and scale.
+// transform builds it: the parent's first, then translate, head, pitch and
+// bank (the model's cached rigid transform) and scale.
 Mat4 modelMatrix(const vz_Model* model) {
-    Mat4 parent = identity();
-    if (const vz_Model* p = model->getParentModel()) parent = modelMatrix(p);
-    const vz_Vector pos = model->getPos();
-    const vz_Angle a = model->getOrientation();
-    Mat4 r = parent * translation(pos.x, pos.y, pos.z) * rotation(1, -a.head) *
-             rotation(0, a.pitch) * rotation(2, -a.bank);
+    const vz_OrthoMatrix rigid = model->getRigidTransform();
+    Mat4 r;
+    for (int i = 0; i < 16; ++i) r.m[i] = rigid[i / 4][i % 4];
     if (model->isScaled()) {
         const double s = model->getScaleFactor();
-        r = r * scaling(model->getAxisScale(VZ_AXIS_X) * s, model->getAxisScale(VZ_AXIS_Y) * s,
-                        model->getAxisScale(VZ_AXIS_Z) * s);
+        const double f[3] = {model->getAxisScale(VZ_AXIS_X) * s, model->getAxisScale(VZ_AXIS_Y) * s,
+                             model->getAxisScale(VZ_AXIS_Z) * s};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) r.m[4 * row + col] *= f[col];
     }
+    if (const vz_Model* p = model->getParentModel()) return modelMatrix(p) * r;
     return r;
 }
 
@@ -297,7 +290,8 @@ void testSegment(const Volume& v, const double* p0, const double* p1, DepthRange
 
 // Whether the culling in force drops a triangle, from the sign of its
 // orientation in homogeneous window coordinates (positive: counter-clockwise
-// on screen, the front). GL drops a triangle of no area whenever it culls.
+// on screen, the front). GL's selection takes a triangle of no area (seen
+// edge-on) for a back face.
 bool culled(const Volume& v, const vz_CpuPick::DrawState& cull, double margin, const double* p0,
             const double* p1, const double* p2) {
     if (!cull.cullEnabled) return false;
@@ -317,8 +311,7 @@ bool culled(const Volume& v, const vz_CpuPick::DrawState& cull, double margin, c
         std::fabs(y[0]) * (std::fabs(x[1] * w[2]) + std::fabs(w[1] * x[2])) +
         std::fabs(w[0]) * (std::fabs(x[1] * y[2]) + std::fabs(y[1] * x[2]));
     if (margin != 0.0 && std::fabs(det) <= v.cullTolerance * scale) return margin < 0.0;
-    if (det == 0.0) return true;
-    return cull.cullFront ? det > 0.0 : det < 0.0;
+    return cull.cullFront ? det > 0.0 : det <= 0.0;
 }
 
 // The polygon offset GL adds to the window depth of every corner of a
