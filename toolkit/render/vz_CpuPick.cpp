@@ -547,6 +547,39 @@ void vz_CpuPick::pick(const vz_DisplayLink* link, int viewWidth, int viewHeight,
     const Mat4 clip = pickMatrix * projectionMatrix(link->getProjection(), viewWidth, viewHeight) *
                       viewMatrix(link->getCamera());
 
+    // The pick volume in world coordinates, its planes of unit normal and
+    // a little wide, for rejecting models by their bounding spheres before
+    // anything is transformed.
+    double worldPlanes[6][4];
+    for (int i = 0; i < 3; ++i) {
+        for (int side = 0; side < 2; ++side) {
+            double* p = worldPlanes[2 * i + side];
+            for (int k = 0; k < 4; ++k)
+                p[k] = clip.m[12 + k] * (1.0 + std::max(margin, 0.0) + kSearchSlack) +
+                       (side == 0 ? 1.0 : -1.0) * clip.m[4 * i + k];
+            const double len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (len > 0.0)
+                for (int k = 0; k < 4; ++k) p[k] /= len;
+        }
+    }
+    // Whether the model's bounding sphere (local centre, radius) lies wholly
+    // outside the pick volume, given the model's world matrix.
+    auto rejected = [&](const Mat4& w, const double* c, double radius) {
+        double centre[3];
+        for (int i = 0; i < 3; ++i)
+            centre[i] = w.m[4 * i] * c[0] + w.m[4 * i + 1] * c[1] + w.m[4 * i + 2] * c[2] + w.m[4 * i + 3];
+        // The Frobenius norm of the 3 x 3 part bounds how much it lengthens
+        // any vector, with non-uniform scales and parents' skew alike.
+        double norm2 = 0.0;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) norm2 += w.m[4 * row + col] * w.m[4 * row + col];
+        const double bound = std::sqrt(norm2);
+        const double r = radius * bound;
+        for (const double* p : worldPlanes)
+            if (apply(p, centre[0], centre[1], centre[2]) < -r) return true;
+        return false;
+    };
+
     DrawState cull = initialState;
     Volume volume;
     auto pickModel = [&](vz_Model* model) {
@@ -563,7 +596,17 @@ void vz_CpuPick::pick(const vz_DisplayLink* link, int viewWidth, int viewHeight,
             return;
         }
 
-        makeVolume(clip * modelMatrix(model), margin, viewWidth, viewHeight, volume);
+        // Only face sets (also inside a texture shape) carry bounds.
+        const vz_IndexFaceSet* bounded =
+            isTexture ? textureFaceSet(*texture) : vz_DrawSupport::faceSetOf(shape);
+        const Mat4 world = modelMatrix(model);
+        if (bounded != nullptr) {
+            const vz_MeshBVH& bvh = bounded->getBVH();
+            if (bvh.getBoundRadius() < 0.0 ||
+                rejected(world, bvh.getBoundCentre(), bvh.getBoundRadius()))
+                return;
+        }
+        makeVolume(clip * world, margin, viewWidth, viewHeight, volume);
         const DrawState faceCull = cull;
 
         if (isTexture) {
@@ -735,6 +778,22 @@ bool vz_CpuPick::pickRay(const vz_DisplayLink* link, const vz_Vector& origin,
         if (det < 0.0 && sides != 0) sides = 3 - sides;
 
         const double limit = found ? best : std::numeric_limits<double>::max();
+        if (set != nullptr) {
+            // The ray must pass within the bounding sphere, and not wholly
+            // before the origin or beyond the nearest hit so far.
+            const vz_MeshBVH& bvh = set->getBVH();
+            const double radius = bvh.getBoundRadius();
+            if (radius < 0.0) return;
+            const double* c = bvh.getBoundCentre();
+            const double oc[3] = {c[0] - o[0], c[1] - o[1], c[2] - o[2]};
+            const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            const double along = (oc[0] * d[0] + oc[1] * d[1] + oc[2] * d[2]) / dd;
+            const double cc = oc[0] * oc[0] + oc[1] * oc[1] + oc[2] * oc[2];
+            const double miss2 = cc - along * along * dd;  // squared distance from the line
+            if (miss2 > radius * radius * (1.0 + 1e-9)) return;
+            const double half = std::sqrt(std::max(0.0, radius * radius - miss2) / dd);
+            if (along + half < 0.0 || along - half > limit) return;
+        }
         int face = -1;
         double t = 0.0;
         bool hitHere = false;
