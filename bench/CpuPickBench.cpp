@@ -196,7 +196,7 @@ void runCpuPickBench(const BenchOptions& opt, BenchResults& out) {
     const std::vector<int> divisions = opt.quick ? std::vector<int>{4} : std::vector<int>{4, 8, 16, 32, 64};
     for (int d : divisions) {
         PickScene scene(opt.quick ? 10 : 1000, d, true);
-        pickCase(opt, out, engine, scene, "pick 5x5, 1000 spheres",
+        pickCase(opt, out, engine, scene, "pick 5x5 over 1000 spheres",
                  "tri/model=" + std::to_string(scene.trianglesPerSphere()), d <= 4);
     }
 
