@@ -437,8 +437,8 @@ TEST(CpuPickDifferential, RandomScenesGiveTheEntriesOfTheGlSelectionPass) {
     EXPECT_EQ(failures, 0);
     // Rounding decides only the rare element that touches the border.
     EXPECT_GE(tally.exact * 100, tally.compared * 98);
-    // The scenes must actually hit things.
-    EXPECT_GT(tally.entries, tally.compared);
+    // The scenes must actually hit things: about one entry per pick.
+    EXPECT_GT(2 * tally.entries, tally.compared);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ TEST_F(PickRayTest, SeesFacesFromTheSidesTheirModelsDraw) {
         {"no faces drawn: passed through", VZ_DRAW_LINES, 9.0},
     };
     for (const Case& c : cases) {
+        // Models do not leave their scenes when they die.
+        scene.removeAllModels();
         models.clear();
         addBox(0, 0, 0, c.flags);
         addBox(0, 0, -10);
