@@ -45,6 +45,7 @@ double median(std::vector<double> values);
 // Sections; each appends its rows.
 void runFrameBench(const BenchOptions& opt, BenchResults& out);
 void runPickBench(const BenchOptions& opt, BenchResults& out);
+void runCpuPickBench(const BenchOptions& opt, BenchResults& out);
 void runMeshBench(const BenchOptions& opt, BenchResults& out);
 void runExportBench(const BenchOptions& opt, BenchResults& out);
 void runMathBench(const BenchOptions& opt, BenchResults& out);

@@ -2,7 +2,7 @@
 //
 //   vzbench [--quick] [--csv FILE] [--only SECTION[,SECTION...]]
 //
-// Sections: frame, pick, mesh, export, read, math, pacing. The table goes to
+// Sections: frame, pick, cpupick, mesh, export, read, math, pacing. The table goes to
 // standard output (Markdown), progress to standard error. GL sections need
 // an X display (scripts/with-display.sh provides Xvfb).
 #include <cstdio>
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     if (wanted(only, "read")) runReadBench(opt, results);
     if (wanted(only, "frame")) runFrameBench(opt, results);
     if (wanted(only, "pick")) runPickBench(opt, results);
+    if (wanted(only, "cpupick")) runCpuPickBench(opt, results);
     if (wanted(only, "pacing")) runPacingBench(opt, results);
 
     results.printTable();

@@ -50,4 +50,5 @@ echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores" >
 scripts/with-display.sh "$build/bench/vzbench" $quick --csv "$csv" > "$table"
 cat "$table"
 bench/plot.sh "$csv" "$png"
+bench/plot-cpupick.sh "$csv" "${png%.png}-pick.png"
 echo "figures: $csv, $table, $png"

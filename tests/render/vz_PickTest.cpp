@@ -271,12 +271,17 @@ TEST_F(PickTest, APickLeavesTheOrdinaryViewInPlace) {
 
 TEST_F(PickTest, HitsBeyondTheSelectionBufferGiveNoEntries) {
     // n squares stacked along the view axis in one face set: every face is
-    // a hit record of five words, and the buffer holds 2560 words.
+    // a hit record of five words, and the buffer holds 2560 words. The CPU
+    // pick has no such buffer and delivers every hit.
     struct Case {
+        vz_PickMethod method;
         int faces;
         int expectedEntries;
-    } cases[] = {{512, 512}, {513, 0}};
+    } cases[] = {{VZ_PICK_GL_SELECT, 512, 512},
+                 {VZ_PICK_GL_SELECT, 513, 0},
+                 {VZ_PICK_CPU, 513, 513}};
     for (const Case& c : cases) {
+        engine.setPickMethod(c.method);
         std::vector<vz_Vector> positions;
         std::vector<std::vector<int>> faces;
         for (int f = 0; f < c.faces; ++f) {

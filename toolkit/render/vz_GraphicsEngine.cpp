@@ -614,12 +614,39 @@ void vz_GraphicsEngine::pickElements(vz_PickData* data, int pickSize, int x, int
         data->clearEntries();
         return;
     }
+    if (pickMethod == VZ_PICK_CPU) {
+        cpuPick.pick(displayLink, viewWidth, viewHeight, pickSize, x, y, currentDrawState(), data);
+        return;
+    }
     applyPickProjection(pickSize, x, y);
     applyCamera();
     drawDisplayLists(true);
     const GLint hits = glRenderMode(GL_RENDER);
     decodeHits(data, hits);
     applyViewProjection();
+}
+
+vz_CpuPick::DrawState vz_GraphicsEngine::currentDrawState() {
+    // Texture shapes are culled as GL's culling stands when they come, and
+    // face depths carry the polygon offset in force.
+    vz_CpuPick::DrawState state;
+    GLint face = GL_BACK;
+    GLfloat factor = 0.0f;
+    GLfloat units = 0.0f;
+    state.cullEnabled = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    glGetIntegerv(GL_CULL_FACE_MODE, &face);
+    state.cullFront = face == GL_FRONT;
+    state.offsetEnabled = glIsEnabled(GL_POLYGON_OFFSET_FILL) == GL_TRUE;
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    state.offsetFactor = factor;
+    state.offsetUnits = units;
+    return state;
+}
+
+bool vz_GraphicsEngine::pickRay(const vz_Vector& origin, const vz_Vector& direction,
+                                vz_RayHit* hit) {
+    return cpuPick.pickRay(displayLink, origin, direction, hit);
 }
 
 void vz_GraphicsEngine::applyPickProjection(int pickSize, int x, int y) {

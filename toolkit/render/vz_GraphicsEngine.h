@@ -7,6 +7,7 @@
 #include "math/vz_Matrix.h"
 #include "math/vz_Vector.h"
 #include "render/vz_DrawState.h"
+#include "render/vz_CpuPick.h"
 
 class vz_DisplayLink;
 class vz_FaceDraw;
@@ -92,6 +93,15 @@ public:
     // one per element hit, in the order GL reports them. A null data is
     // ignored. Leaves the ordinary viewport and projection loaded.
     void pickElements(vz_PickData* data, int pickSize, int x, int y);
+    // Which pass answers pickElements: VZ_PICK_CPU (the default) works the
+    // entries out geometrically without drawing; VZ_PICK_GL_SELECT draws the
+    // scene in GL selection mode. Both give the same entries (see vz_CpuPick).
+    void setPickMethod(vz_PickMethod method) { pickMethod = method; }
+    vz_PickMethod getPickMethod() const { return pickMethod; }
+    // The nearest face of a pickable model on the ray origin + t * direction
+    // (world coordinates, t >= 0): model, face, point and distance. Needs no
+    // GL context. False, with hit untouched, without a scene or a hit.
+    bool pickRay(const vz_Vector& origin, const vz_Vector& direction, vz_RayHit* hit);
     // Where the view line through window point (x, y) meets the plane. False,
     // with out unwritten, without a scene, for an empty view, or when the
     // line runs parallel to the plane.
@@ -145,6 +155,8 @@ private:
     void dispatchRenderers(vz_Model* model, bool lightsOn, bool pickPass);
 
     void applyPickProjection(int pickSize, int x, int y);
+    // The GL state the CPU pick follows: culling and polygon offset.
+    vz_CpuPick::DrawState currentDrawState();
     // Turns the selection buffer's hit records into entries of data.
     void decodeHits(vz_PickData* data, int hits);
     // Projection x modelview (with the camera) as GL has them; also reads
@@ -193,4 +205,6 @@ private:
     std::vector<std::uint8_t> shownFrame;
     int shownWidth = 0;
     int shownHeight = 0;
+    vz_PickMethod pickMethod = VZ_PICK_CPU;
+    vz_CpuPick cpuPick;
 };

@@ -8,6 +8,7 @@
 #include "base/vz_Error.h"
 #include "shape/vz_FaceSetFiles.h"
 #include "shape/vz_MeshAnimation.h"
+#include "shape/vz_MeshBVH.h"
 
 namespace {
 
@@ -75,11 +76,17 @@ int vz_IndexFaceSet::getCornerCount() const {
     }
 }
 
+const vz_MeshBVH& vz_IndexFaceSet::getBVH() const {
+    if (!bvh) bvh.reset(new vz_MeshBVH(*this));
+    return *bvh;
+}
+
 bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices) {
     if (!acceptsShape(faces, corners, vertices)) {
         return false;
     }
     positions.assign(static_cast<std::size_t>(vertices), vz_FVector());
+    bvh.reset();
     vertexNormals.clear();
     faceNormals.clear();
     edgeIndices.clear();
@@ -297,6 +304,7 @@ bool vz_IndexFaceSet::moveVertex(int vertex, const vz_Vector& position, int base
         return false;
     }
     positions[static_cast<std::size_t>(v)] = position;
+    bvh.reset();
     normalsStale = true;
     flatStale = true;
     if (!vertexMoved[static_cast<std::size_t>(v)]) {
@@ -559,6 +567,7 @@ bool vz_IndexFaceSet::cloneFrom(vz_IndexFaceSet* source) {
 
     palette = source->palette;
     positions = source->positions;
+    bvh.reset();
     restPositions = source->restPositions;
     vertexNormals = source->vertexNormals;
     faceNormals = source->faceNormals;

@@ -11,6 +11,7 @@
 #include "shape/vz_ParserData.h"
 
 class vz_MeshAnimation;
+class vz_MeshBVH;
 
 // What the faces of a face set are; the renderers draw only triangles and
 // quadrilaterals.
@@ -138,6 +139,9 @@ public:
     bool isNormalsStale() const { return normalsStale; }
     // Vertices moved since the normals were last brought up to date, each once.
     const std::vector<int>& getMovedVertices() const { return movedVertices; }
+    // The bounding-volume hierarchy of the faces, built on the first call
+    // after a change of the mesh (the CPU pick and ray queries use it).
+    const vz_MeshBVH& getBVH() const;
 
     // The flat-shaded copy for array drawing: every face corner in face order
     // (corners * face + corner) with its position and its face's normal.
@@ -265,6 +269,8 @@ private:
     bool sharesAnimation = false;
     std::vector<vz_IndexFaceSet*> clones;     // not owned; each unlinks itself on destruction
     vz_IndexFaceSet* cloneSource = nullptr;  // not owned; unlinks this one on destruction
+    // Owned; made by getBVH, dropped by every build, vertex move and clone.
+    mutable std::unique_ptr<vz_MeshBVH> bvh;
 };
 
 static_assert(sizeof(int) == 4, "index arrays are handed to OpenGL as GL_UNSIGNED_INT");

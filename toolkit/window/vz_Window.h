@@ -163,6 +163,14 @@ public:
     // As above around the point where the user next clicks into the view
     // (see waitForClick).
     void pickElements(vz_PickData* data, int pickSize);
+    // VZ_PICK_CPU (default) or VZ_PICK_GL_SELECT: see vz_GraphicsEngine.
+    void setPickMethod(vz_PickMethod method) { engine.setPickMethod(method); }
+    vz_PickMethod getPickMethod() const { return engine.getPickMethod(); }
+    // The nearest face of a pickable model on the ray origin + t * direction
+    // (world coordinates, t >= 0). Works also while the view is not shown.
+    bool pickRay(const vz_Vector& origin, const vz_Vector& direction, vz_RayHit* hit) {
+        return engine.pickRay(origin, direction, hit);
+    }
 
     // Reads the view's picture into image, top row first; the image takes the
     // view's size. Schedules a redraw. False for a null image, and for a view

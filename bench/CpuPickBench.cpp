@@ -1,0 +1,247 @@
+// The CPU pick against the GL selection pass it replaces, in the same run:
+// a 5 x 5 pick at the view centre over N lit models (boxes and 8-division
+// spheres), over 1000 models of growing spheres, the cost of building the
+// face set's bounding-volume hierarchy against building the mesh itself and
+// its bytes per triangle, and the nearest-hit ray query.
+#include <FL/Fl.H>
+#include <FL/Fl_Gl_Window.H>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchCommon.h"
+#include "material/vz_DefaultMaterials.h"
+#include "model/vz_Model.h"
+#include "render/vz_CpuPick.h"
+#include "render/vz_GraphicsEngine.h"
+#include "render/vz_PickData.h"
+#include "scene/vz_Projection.h"
+#include "scene/vz_Scene.h"
+#include "shape/vz_Block.h"
+#include "shape/vz_Light.h"
+#include "shape/vz_MeshBVH.h"
+#include "shape/vz_Sphere.h"
+
+namespace {
+
+constexpr int kViewSize = 512;
+constexpr int kPickSize = 5;
+constexpr double kGridHalfWidth = 40.0;
+constexpr double kCameraDistance = 120.0;
+
+class PickView : public Fl_Gl_Window {
+public:
+    PickView() : Fl_Gl_Window(0, 0, kViewSize, kViewSize, "vzbench cpupick") {
+        mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
+    }
+    void draw() override {}
+};
+
+// N models on a square grid facing the camera, every other one a sphere of
+// the given division, the rest boxes, turned a little each; a model sits at
+// the view centre.
+class PickScene : public vz_Scene {
+public:
+    PickScene(int n, int sphereDivision, bool spheresOnly) {
+        int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        if (side % 2 == 0) ++side;
+        const double spacing = 2.0 * kGridHalfWidth / side;
+        const double size = spacing * 0.6;
+        box = std::make_unique<vz_Block>(size, size, size);
+        sphere = std::make_unique<vz_Sphere>(sphereDivision, size * 0.5);
+        camera.glPlace(0.0, 0.0, kCameraDistance);
+        camera.glFocus(0.0, 0.0, 0.0);
+        setCamera(&camera);
+        lightModel.attachShape(&light);
+        lightModel.assignMaterial(MatLightGrey);
+        lightModel.glFocus(-1.0, -1.0, -2.0);
+        addModel(&lightModel);
+        for (int i = 0; i < n; ++i) {
+            auto m = std::make_unique<vz_Model>();
+            const bool isSphere = spheresOnly || i % 2 == 1;
+            m->attachShape(isSphere ? static_cast<vz_Shape*>(sphere.get()) : box.get());
+            m->assignMaterial(isSphere ? MatRed : MatAmber);
+            m->setSmoothShading(true);
+            m->setPickable(true);
+            const int cell = (i + side * side / 2) % (side * side);
+            const double x = -kGridHalfWidth + spacing * (0.5 + cell % side);
+            const double y = -kGridHalfWidth + spacing * (0.5 + cell / side);
+            m->glPlace(x, y, 0.0);
+            m->glRotateWithVec(x, y, 0.0, VZ_AXIS_Y, 0.1 * i);
+            m->glRotateWithVec(x, y, 0.0, VZ_AXIS_X, 0.37 + 0.05 * i);
+            addModel(m.get());
+            models.push_back(std::move(m));
+        }
+    }
+    ~PickScene() override { removeAllModels(); }
+    int trianglesPerSphere() const {
+        return sphere->getFaceCount() * (sphere->getCornerCount() - 2);
+    }
+
+    vz_Model camera;
+    vz_Model lightModel;
+    vz_Light light{VZ_LIGHTKIND_PARALLEL};
+    std::unique_ptr<vz_Block> box;
+    std::unique_ptr<vz_Sphere> sphere;
+    std::vector<std::unique_ptr<vz_Model>> models;
+};
+
+template <class Fn>
+__attribute__((noinline)) double timeEach(int reps, Fn&& fn) {
+    glFinish();
+    const auto start = BenchClock::now();
+    for (int i = 0; i < reps; ++i) fn();
+    glFinish();
+    return secondsSince(start) / reps;
+}
+
+// Runs a and b interleaved, samples times each, reps per sample chosen from
+// one trial so a sample lasts about sampleSeconds; medians in seconds.
+template <class A, class B>
+void interleave(int samples, double sampleSeconds, int maxReps, A&& a, B&& b, double& ta,
+                double& tb) {
+    const int repsA = std::max(1, std::min(maxReps, static_cast<int>(sampleSeconds / std::max(1e-9, timeEach(1, a)))));
+    const int repsB = std::max(1, std::min(maxReps, static_cast<int>(sampleSeconds / std::max(1e-9, timeEach(1, b)))));
+    std::vector<double> va, vb;
+    for (int r = 0; r < samples; ++r) {
+        if (r % 2 == 0) {
+            va.push_back(timeEach(repsA, a));
+            vb.push_back(timeEach(repsB, b));
+        } else {
+            vb.push_back(timeEach(repsB, b));
+            va.push_back(timeEach(repsA, a));
+        }
+    }
+    ta = median(va);
+    tb = median(vb);
+}
+
+bool sameEntries(const vz_PickData& a, const vz_PickData& b) {
+    if (a.getEntryCount() != b.getEntryCount()) return false;
+    for (int i = 0; i < a.getEntryCount(); ++i)
+        if (a.getEntryModel(i) != b.getEntryModel(i) || a.getEntryId(i) != b.getEntryId(i) ||
+            a.getEntryType(i) != b.getEntryType(i))
+            return false;
+    return true;
+}
+
+// One pick case: CPU pick against GL selection (when withGl) on the scene.
+void pickCase(const BenchOptions& opt, BenchResults& out, vz_GraphicsEngine& engine,
+              PickScene& scene, const std::string& item, const std::string& param, bool withGl) {
+    engine.attachScene(&scene);
+    engine.renderView();
+    vz_PickData cpuData, glData;
+    const int c = kViewSize / 2;
+    auto cpuPick = [&] {
+        engine.setPickMethod(VZ_PICK_CPU);
+        engine.pickElements(&cpuData, kPickSize, c, c);
+    };
+    auto glPick = [&] {
+        engine.setPickMethod(VZ_PICK_GL_SELECT);
+        engine.pickElements(&glData, kPickSize, c, c);
+    };
+    const int samples = opt.quick ? 1 : opt.runs;
+    const double sampleSeconds = opt.quick ? 0.0 : 0.05;
+    double tc = 0.0, tg = -1.0;
+    if (withGl) {
+        interleave(samples, sampleSeconds, opt.quick ? 1 : 1000, cpuPick, glPick, tc, tg);
+    } else {
+        cpuPick();  // builds the hierarchies
+        std::vector<double> v;
+        const int reps = std::max(1, std::min(1000, static_cast<int>(sampleSeconds / std::max(1e-9, timeEach(1, cpuPick)))));
+        for (int r = 0; r < samples; ++r) v.push_back(timeEach(reps, cpuPick));
+        tc = median(v);
+    }
+    char note[96];
+    if (withGl) {
+        std::snprintf(note, sizeof note, "%d hits; floor: GL selection; %s", cpuData.getEntryCount(),
+                      sameEntries(cpuData, glData) ? "same entries" : "ENTRIES DIFFER");
+    } else {
+        std::snprintf(note, sizeof note, "%d hits", cpuData.getEntryCount());
+    }
+    out.add({"cpupick", item, param, tc * 1e3, withGl ? tg * 1e3 : -1.0, "ms", note});
+    engine.setPickMethod(VZ_PICK_CPU);
+    engine.attachScene(nullptr);
+}
+
+}  // namespace
+
+void runCpuPickBench(const BenchOptions& opt, BenchResults& out) {
+    std::fprintf(stderr, "cpupick\n");
+    PickView view;
+    view.show();
+    Fl::check();
+    view.make_current();
+    vz_GraphicsEngine engine;
+    engine.prepare(kViewSize, kViewSize);
+    engine.setupGLState();
+
+    // Pick time against N (GL selection up to 1000 models: beyond, one pass
+    // takes seconds under software GL).
+    const std::vector<int> sizes = opt.quick ? std::vector<int>{10, 100}
+                                             : std::vector<int>{10, 100, 1000, 10000};
+    for (int n : sizes) {
+        PickScene scene(n, 8, false);
+        pickCase(opt, out, engine, scene, "pick 5x5 at centre", "N=" + std::to_string(n),
+                 n <= 1000);
+    }
+
+    // Pick time against triangles per model, 1000 spheres.
+    const std::vector<int> divisions = opt.quick ? std::vector<int>{4} : std::vector<int>{4, 8, 16, 32, 64};
+    for (int d : divisions) {
+        PickScene scene(opt.quick ? 10 : 1000, d, true);
+        pickCase(opt, out, engine, scene, "pick 5x5 over 1000 spheres",
+                 "tri/model=" + std::to_string(scene.trianglesPerSphere()), d <= 4);
+    }
+
+    // Hierarchy build against mesh build, and its size.
+    const std::vector<int> meshDivisions = opt.quick ? std::vector<int>{8} : std::vector<int>{8, 32, 128};
+    for (int d : meshDivisions) {
+        const int samples = opt.quick ? 1 : opt.runs;
+        std::vector<double> tm, tb;
+        std::size_t bytes = 0;
+        int triangles = 0;
+        for (int r = 0; r < samples; ++r) {
+            vz_IndexFaceSet set;
+            auto start = BenchClock::now();
+            set.buildSphere(d, 1.0);
+            tm.push_back(secondsSince(start));
+            start = BenchClock::now();
+            const vz_MeshBVH bvh(set);
+            tb.push_back(secondsSince(start));
+            bytes = bvh.getByteCount();
+            triangles = set.getFaceCount();
+        }
+        char note[96];
+        std::snprintf(note, sizeof note, "floor: buildSphere; %.1f bytes per triangle",
+                      static_cast<double>(bytes) / std::max(1, triangles));
+        out.add({"cpupick", "hierarchy build", "triangles=" + std::to_string(triangles),
+                 median(tb) * 1e3, median(tm) * 1e3, "ms", note});
+    }
+
+    // The ray query through the view centre, 1000 models.
+    {
+        PickScene scene(opt.quick ? 10 : 1000, 8, false);
+        vz_CpuPick pick;
+        vz_RayHit hit;
+        bool found = false;
+        auto ray = [&] {
+            found = pick.pickRay(&scene, vz_Vector(0.01, 0.02, kCameraDistance),
+                                 vz_Vector(0.0, 0.0, -1.0), &hit);
+        };
+        ray();
+        const int reps = opt.quick ? 1 : 200;
+        std::vector<double> v;
+        for (int r = 0; r < (opt.quick ? 1 : opt.runs); ++r) v.push_back(timeEach(reps, ray));
+        out.add({"cpupick", "ray query", "N=" + std::to_string(scene.models.size()),
+                 median(v) * 1e6, -1.0, "us", found ? "hit" : "no hit"});
+    }
+    view.hide();
+    Fl::check();
+}
