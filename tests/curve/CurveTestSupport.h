@@ -30,7 +30,8 @@ inline vz_Curve unitCircle(double radius) {
     return c;
 }
 
-// Space curves with uneven knots (a repeated inner knot among them).
+// Space curves with uneven knots (a repeated inner knot among them from
+// degree 2 on).
 inline std::vector<vz_Vector> wavyPoints(int count) {
     std::vector<vz_Vector> p;
     for (int i = 0; i < count; ++i)
@@ -43,7 +44,7 @@ inline std::vector<double> wavyKnots(int degree, int count) {
     const int inner = count - degree - 1;
     double v = 0.0;
     for (int i = 0; i < inner; ++i) {
-        if (i != 2) v += 0.5 + 0.37 * ((i * 7) % 5);  // the third inner knot repeats the second
+        if (i != 2 || degree < 2) v += 0.5 + 0.37 * ((i * 7) % 5);  // the third inner knot repeats the second
         k.push_back(v);
     }
     k.insert(k.end(), static_cast<std::size_t>(degree + 1), v + 1.25);

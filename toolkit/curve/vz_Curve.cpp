@@ -469,6 +469,8 @@ bool vz_Curve::closestPoint(const vz_Vector& target, double* u, vz_Vector* point
 
 namespace {
 
+constexpr double kProbeShare = 0.8;
+
 struct Tessellator {
     const vz_Curve& curve;
     double tolerance;
@@ -503,7 +505,9 @@ bool vz_Curve::tessellate(double chordTolerance, std::vector<double>* parameters
     if (!(chordTolerance > 0.0) || !std::isfinite(chordTolerance) || parameters == nullptr)
         return refuse("tessellate", VZ_CURVEERR_ARGUMENT);
     std::vector<double> result;
-    Tessellator t{*this, chordTolerance, &result};
+    // Three probes can miss the peak of a lopsided bulge by a few per cent:
+    // they are held to a tighter bound than the one promised.
+    Tessellator t{*this, kProbeShare * chordTolerance, &result};
     const std::vector<double> breaks = getBreakpoints();
     result.push_back(breaks.front());
     for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
