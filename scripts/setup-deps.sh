@@ -9,6 +9,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev
   libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
+  libsisl-dev
   admesh python3-ezdxf libcoin-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth xdotool x11-apps x11-utils xfonts-base imagemagick
