@@ -135,3 +135,13 @@ TEST(CurveMeasure, AdaptiveTessellationNeedsNoMoreSegmentsThanUniform) {
     }
     EXPECT_LT(static_cast<int>(adaptive.size()) - 1, uniform);
 }
+
+TEST(CurveMeasure, UnreachableTolerancesStayBounded) {
+    // Far below double precision: the work is bounded and the answers exact.
+    const vz_Curve circle = curve_test::unitCircle(1.0);
+    std::vector<double> params;
+    ASSERT_TRUE(circle.tessellate(1e-300, &params));
+    EXPECT_LT(params.size(), 1000000u);
+    EXPECT_LE(circle.chordError(params, 4), 1e-8);
+    EXPECT_NEAR(circle.arcLength(1e-300), 2.0 * kPi, 1e-12);
+}

@@ -159,6 +159,8 @@ const RefusalCase kRefusals[] = {
      [](vz_Curve& c) { return c.insertKnot(0.5, 4); }},
     {"degree elevation by zero", "elevateDegree", VZ_CURVEERR_ARGUMENT, "Argument Error.",
      [](vz_Curve& c) { return c.elevateDegree(0); }},
+    {"degree elevation beyond the cap", "elevateDegree", VZ_CURVEERR_ARGUMENT, "Argument Error.",
+     [](vz_Curve& c) { return c.elevateDegree(vz_Curve::kMaxElevatedDegree); }},
     {"split at the start", "split", VZ_CURVEERR_PARAM, "Parameter Out Of Range.",
      [](vz_Curve& c) { return c.split(0.0, nullptr, nullptr); }},
     {"closest point to infinity", "closestPoint", VZ_CURVEERR_COORD, "Coordinate Error.",

@@ -90,7 +90,10 @@ double adaptiveGauss(const F& f, double a, double b, double whole, double tolera
     const double m = 0.5 * (a + b);
     const double left = gauss5(f, a, m);
     const double right = gauss5(f, m, b);
-    if (depth >= vz_curve_detail::kMaxSubdivisionDepth || std::fabs(left + right - whole) <= tolerance)
+    // Below a few units in the last place the halves cannot agree any better:
+    // a tolerance finer than that would only burn evaluations.
+    const double reachable = std::max(tolerance, 1e-14 * std::fabs(left + right));
+    if (depth >= vz_curve_detail::kMaxSubdivisionDepth || std::fabs(left + right - whole) <= reachable)
         return left + right;
     return adaptiveGauss(f, a, m, left, 0.5 * tolerance, depth + 1) +
            adaptiveGauss(f, m, b, right, 0.5 * tolerance, depth + 1);
@@ -470,6 +473,7 @@ bool vz_Curve::closestPoint(const vz_Vector& target, double* u, vz_Vector* point
 namespace {
 
 constexpr double kProbeShare = 0.8;
+constexpr double kSmallestRelativeTolerance = 1e-9;
 
 struct Tessellator {
     const vz_Curve& curve;
@@ -504,6 +508,13 @@ bool vz_Curve::tessellate(double chordTolerance, std::vector<double>* parameters
     if (isEmpty()) return refuse("tessellate", VZ_CURVEERR_EMPTY);
     if (!(chordTolerance > 0.0) || !std::isfinite(chordTolerance) || parameters == nullptr)
         return refuse("tessellate", VZ_CURVEERR_ARGUMENT);
+    // Positions are drawn in single precision: a tolerance below a
+    // billionth of the curve's extent is raised to that, which also bounds
+    // the number of segments.
+    double extent = 0.0;
+    for (int i = 1; i < getControlPointCount(); ++i)
+        extent = std::max(extent, (getControlPoint(i) - getControlPoint(0)).length());
+    chordTolerance = std::max(chordTolerance, kSmallestRelativeTolerance * extent);
     std::vector<double> result;
     // Three probes can miss the peak of a lopsided bulge by a few per cent:
     // they are held to a tighter bound than the one promised.

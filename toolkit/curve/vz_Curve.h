@@ -42,6 +42,10 @@ enum vz_CurveError : std::int32_t {
 // parameter outside [getStart(), getEnd()] are refused the same way.
 class vz_Curve {
 public:
+    // Degree elevation stops here: the binomial weights of the elevation
+    // stay exact in double precision well beyond it.
+    static constexpr int kMaxElevatedDegree = 64;
+
     vz_Curve() = default;  // empty: no control points, every query refused
 
     // --- definition -----------------------------------------------------------
@@ -114,7 +118,8 @@ public:
     // Inserts u (inside the domain, ends excluded) `times` times; refused when
     // u would then be repeated more than degree times.
     bool insertKnot(double u, int times = 1);
-    // Raises the degree by `by` (1 or more); the result has clamped knots.
+    // Raises the degree by `by` (1 or more, up to kMaxElevatedDegree in all);
+    // the result has clamped knots.
     bool elevateDegree(int by = 1);
     // Removes u up to `times` times where the curve stays within `tolerance`;
     // returns how many were removed (0 when refused).
@@ -127,7 +132,8 @@ public:
 
     // Parameters of a polyline whose chords stay within `chordTolerance` of the
     // curve, start and end included. Spans are halved where a probe at a
-    // quarter, half or three quarters lies too far from the chord.
+    // quarter, half or three quarters lies too far from the chord. A tolerance
+    // below a billionth of the control points' extent is raised to that.
     bool tessellate(double chordTolerance, std::vector<double>* parameters) const;
     // Largest distance between the curve and the chords of a polyline through
     // the given parameters, probed at `probes` points inside each chord.

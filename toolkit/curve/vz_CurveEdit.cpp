@@ -175,7 +175,7 @@ bool vz_Curve::split(double u, vz_Curve* before, vz_Curve* after) const {
 
 bool vz_Curve::elevateDegree(int by) {
     if (isEmpty()) return refuse("elevateDegree", VZ_CURVEERR_EMPTY);
-    if (by < 1) return refuse("elevateDegree", VZ_CURVEERR_ARGUMENT);
+    if (by < 1 || by > kMaxElevatedDegree - degree) return refuse("elevateDegree", VZ_CURVEERR_ARGUMENT);
     const int p = degree;
     const int q = p + by;
     const std::vector<double> breaks = getBreakpoints();
