@@ -474,6 +474,12 @@ namespace {
 
 constexpr double kProbeShare = 0.8;
 constexpr double kSmallestRelativeTolerance = 1e-9;
+// The estimate of the pieces a span needs: samples of the bend per span,
+// the share of the tolerance it aims at (below the probes' share, so that
+// the probes rarely halve a piece it made), and a bound on its pieces.
+constexpr int kEstimateSamples = 16;
+constexpr double kEstimateShare = 0.6;
+constexpr int kMaxEstimatedPieces = 1 << 16;
 
 struct Tessellator {
     const vz_Curve& curve;
@@ -528,12 +534,43 @@ bool vz_Curve::tessellate(double chordTolerance, std::vector<double>* parameters
             result.push_back(b);
             continue;
         }
-        // A curved span is halved once up front: a symmetric arc (a closed
-        // loop, an S) can put all three probes of the whole span on its chord.
-        const double m = 0.5 * (a + b);
-        const vz_Vector pm = t.at(m);
-        t.refine(a, t.at(a), m, pm, 1);
-        t.refine(m, pm, b, t.at(b), 1);
+        // A short chord strays by about h^2 |C''| / 8 from the curve, where
+        // h is its parameter step and C'' is taken across the tangent. Steps
+        // that spread sqrt(|C''|) evenly give every chord the same error and
+        // the fewest chords; the probes then refine what the estimate missed.
+        // At least two pieces per span: a symmetric arc (a closed loop, an S)
+        // can put all three probes of the whole span on its chord.
+        double g[kEstimateSamples + 1];
+        double cumulative[kEstimateSamples + 1];
+        for (int k = 0; k <= kEstimateSamples; ++k) {
+            vz_Vector d[3];
+            derivativesUnchecked(a + (b - a) * k / kEstimateSamples, 2, d);
+            const double speed2 = d[1].lengthSq();
+            const vz_Vector across = speed2 > 0.0 ? d[2] - d[1] * (dot(d[1], d[2]) / speed2) : d[2];
+            g[k] = std::sqrt(across.length() / (8.0 * kEstimateShare * chordTolerance));
+            cumulative[k] = k == 0 ? 0.0 : cumulative[k - 1] + 0.5 * (g[k] + g[k - 1]) * (b - a) / kEstimateSamples;
+        }
+        const double total = cumulative[kEstimateSamples];
+        const int pieces = static_cast<int>(std::clamp(std::ceil(total), 2.0, double(kMaxEstimatedPieces)));
+        double previous = a;
+        vz_Vector previousPoint = t.at(a);
+        int k = 0;
+        for (int j = 1; j <= pieces; ++j) {
+            double next = b;
+            if (j < pieces) {
+                const double target = total * j / pieces;
+                while (k + 1 < kEstimateSamples && cumulative[k + 1] < target) ++k;
+                const double span = cumulative[k + 1] - cumulative[k];
+                const double f = span > 0.0 ? std::clamp((target - cumulative[k]) / span, 0.0, 1.0) : 0.0;
+                next = a + (b - a) * (k + f) / kEstimateSamples;
+                if (total <= 0.0) next = a + (b - a) * j / pieces;
+            }
+            if (!(next > previous)) continue;
+            const vz_Vector nextPoint = t.at(next);
+            t.refine(previous, previousPoint, next, nextPoint, 1);
+            previous = next;
+            previousPoint = nextPoint;
+        }
     }
     *parameters = std::move(result);
     return true;
