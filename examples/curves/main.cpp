@@ -73,7 +73,7 @@ class CurveScene : public vz_Scene {
 public:
     CurveScene() {
         setCamera(&camera);
-        camera.glPlace(0.0, 0.0, 100.0);
+        camera.glPlace(0.0, 0.0, 125.0);
         camera.glFocus(0.0, 0.0, 0.0);
         lightModel.attachShape(&light);
         lightModel.assignMaterial(MatLightGrey);
