@@ -139,10 +139,9 @@ public:
     // the given parameters, probed at `probes` points inside each chord.
     double chordError(const std::vector<double>& parameters, int probes = 16) const;
 
+private:
     // Reports with this class's name; returns false.
     static bool refuse(const char* method, vz_CurveError code);
-
-private:
     int findSpan(double u) const;
     bool checkParameter(const char* method, double u) const;
     // Homogeneous point and derivatives up to `order` (0 ... 2) at u; d holds

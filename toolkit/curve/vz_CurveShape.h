@@ -38,7 +38,8 @@ public:
     // Parameter range of segment k (the edge id of a pick); false outside.
     bool getSegmentRange(int segment, double* u0, double* u1) const;
 
-    // The control points joined in order; empty while the curve is.
+    // The control points joined in order; empty while the curve is. It is a
+    // member: a model showing it must not outlive this shape.
     const vz_LineSet& getControlPolygon() const { return controlPolygon; }
     vz_LineSet& getControlPolygon() { return controlPolygon; }
 
@@ -48,5 +49,5 @@ private:
     vz_Curve curve;
     double chordTolerance = kDefaultChordTolerance;
     std::vector<double> parameters;  // of the polyline's vertices; redone with the curve or tolerance
-    vz_LineSet controlPolygon;       // owned; follows the curve
+    vz_LineSet controlPolygon;       // owned; redone with the curve
 };
