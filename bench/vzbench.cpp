@@ -13,6 +13,8 @@
 #include "BenchCommon.h"
 #include "material/vz_DefaultMaterials.h"
 
+void runCurveBench(const BenchOptions& opt, BenchResults& out);  // CurveBench.cpp
+
 namespace {
 
 bool wanted(const std::string& only, const char* section) {
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     if (wanted(only, "pick")) runPickBench(opt, results);
     if (wanted(only, "cpupick")) runCpuPickBench(opt, results);
     if (wanted(only, "pacing")) runPacingBench(opt, results);
+    if (wanted(only, "curve")) runCurveBench(opt, results);
 
     results.printTable();
     if (!csv.empty() && !results.writeCsv(csv)) {

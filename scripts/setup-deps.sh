@@ -10,6 +10,7 @@ PACKAGES=(
   libpng-dev libjpeg-dev zlib1g-dev
   libassimp-dev assimp-utils
   libgtest-dev libbenchmark-dev doxygen
+  libsisl-dev
   admesh python3-ezdxf libcoin-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth xdotool x11-apps x11-utils xfonts-base imagemagick

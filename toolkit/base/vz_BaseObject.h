@@ -35,6 +35,7 @@ enum vz_ObjectType : std::int32_t {
     VZ_VERTEX = 42,
     VZ_EDGE = 44,
     VZ_LOOP = 45,
+    VZ_LINESET = 50,
 };
 
 // Gives an object its kind. Derived constructors refine the value with

@@ -32,6 +32,7 @@ vz_DrawMode defaultDrawMode(vz_ObjectType kind) {
         case 7:
         case 8:
         case 13:
+        case VZ_LINESET:
             return VZ_DRAW_LINES;
         case VZ_POINT:
             return VZ_DRAW_POINTS;

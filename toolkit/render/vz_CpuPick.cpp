@@ -706,6 +706,29 @@ void vz_CpuPick::pick(const vz_DisplayLink* link, int viewWidth, int viewHeight,
             return;
         }
 
+        // A line set (a curve's polyline, say): its segments are edges, as the
+        // line renderer names them; a linear walk, such sets are short.
+        const std::vector<vz_FVector>* linePositions = nullptr;
+        const std::vector<int>* linePairs = nullptr;
+        if (vz_DrawSupport::lineListOf(shape, linePositions, linePairs)) {
+            if ((mode & VZ_DRAW_LINES) == 0) return;
+            const std::size_t count = linePositions->size();
+            double a[3], b[3];
+            for (std::size_t e = 0; 2 * e + 1 < linePairs->size(); ++e) {
+                const int i0 = (*linePairs)[2 * e];
+                const int i1 = (*linePairs)[2 * e + 1];
+                if (i0 < 0 || i1 < 0 || static_cast<std::size_t>(i0) >= count ||
+                    static_cast<std::size_t>(i1) >= count)
+                    continue;
+                toDouble((*linePositions)[static_cast<std::size_t>(i0)], a);
+                toDouble((*linePositions)[static_cast<std::size_t>(i1)], b);
+                DepthRange r;
+                testSegment(volume, a, b, r);
+                if (r.hit) data->appendEntry(model, static_cast<int>(e), VZ_EDGE, r.nearDepth, r.farDepth);
+            }
+            return;
+        }
+
         if (const vz_Point* pointSet = pointSetOf(shape)) {
             if ((mode & VZ_DRAW_POINTS) == 0) return;
             const vz_Array<vz_FVector>& points = pointSet->getPoints();

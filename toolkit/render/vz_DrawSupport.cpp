@@ -6,6 +6,7 @@
 #include "render/vz_DrawState.h"
 #include "model/vz_Model.h"
 #include "shape/vz_IndexFaceSet.h"
+#include "shape/vz_LineSet.h"
 #include "shape/vz_Shape.h"
 
 const vz_IndexFaceSet* vz_DrawSupport::faceSetOf(const vz_Shape* shape) {
@@ -22,6 +23,21 @@ const vz_IndexFaceSet* vz_DrawSupport::faceSetOf(const vz_Shape* shape) {
 
 vz_IndexFaceSet* vz_DrawSupport::faceSetOf(vz_Shape* shape) {
     return const_cast<vz_IndexFaceSet*>(faceSetOf(static_cast<const vz_Shape*>(shape)));
+}
+
+bool vz_DrawSupport::lineListOf(const vz_Shape* shape, const std::vector<vz_FVector>*& positions,
+                                const std::vector<int>*& pairs) {
+    if (const vz_IndexFaceSet* set = faceSetOf(shape)) {
+        positions = &set->getPositions();
+        pairs = &set->getEdgeIndices();
+        return true;
+    }
+    if (shape == nullptr || shape->getType() != VZ_LINESET) return false;
+    const vz_LineSet* lines = dynamic_cast<const vz_LineSet*>(shape);
+    if (lines == nullptr) return false;
+    positions = &lines->getPositions();
+    pairs = &lines->getEdgeIndices();
+    return true;
 }
 
 bool vz_DrawSupport::facePrimitive(const vz_IndexFaceSet& set, int& corners, GLenum& primitive) {

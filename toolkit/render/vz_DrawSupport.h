@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 class vz_Color;
 class vz_DrawState;
 class vz_IndexFaceSet;
@@ -20,6 +22,11 @@ public:
     // null here too, as does a null shape.
     static const vz_IndexFaceSet* faceSetOf(const vz_Shape* shape);
     static vz_IndexFaceSet* faceSetOf(vz_Shape* shape);
+
+    // The positions and segment pairs the line renderer draws: a face set's
+    // edge list or a line set's segments. False for any other shape.
+    static bool lineListOf(const vz_Shape* shape, const std::vector<vz_FVector>*& positions,
+                           const std::vector<int>*& pairs);
 
     // Primitive and corner count of a face set's faces; false for a face kind
     // the renderers do not draw.

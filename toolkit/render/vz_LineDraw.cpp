@@ -46,8 +46,9 @@ void vz_LineDraw::drawLines(vz_Model* model, bool pickPass) {
 
 void vz_LineDraw::drawColorLines(vz_Model* model, bool useModelColor) {
     vz_Shape* shape = model->getAttachedShape();
-    const vz_IndexFaceSet* faceSet = vz_DrawSupport::faceSetOf(shape);
-    if (faceSet == nullptr) return;
+    const std::vector<vz_FVector>* positionList = nullptr;
+    const std::vector<int>* edgeList = nullptr;
+    if (!vz_DrawSupport::lineListOf(shape, positionList, edgeList)) return;
 
     const vz_Color* color =
         useModelColor ? vz_DrawSupport::ownColorOrAmbient(model->getEffectiveLineColor(), model)
@@ -57,8 +58,8 @@ void vz_LineDraw::drawColorLines(vz_Model* model, bool useModelColor) {
     glLineWidth(static_cast<GLfloat>(model->getLineWidth()));
     glColor4fv(color->col);
 
-    const std::vector<vz_FVector>& positions = faceSet->getPositions();
-    const std::vector<int>& edges = faceSet->getEdgeIndices();
+    const std::vector<vz_FVector>& positions = *positionList;
+    const std::vector<int>& edges = *edgeList;
     if (vertexArrayMode) {
         vz_DrawSupport::useVertexArrayOnly(*state, positions.data());
         glDrawElements(GL_LINES, static_cast<GLsizei>(edges.size()), GL_UNSIGNED_INT, edges.data());
@@ -70,12 +71,13 @@ void vz_LineDraw::drawColorLines(vz_Model* model, bool useModelColor) {
 }
 
 void vz_LineDraw::pickLines(vz_Model* model) {
-    const vz_IndexFaceSet* faceSet = vz_DrawSupport::faceSetOf(model->getAttachedShape());
-    if (faceSet == nullptr) return;
+    const std::vector<vz_FVector>* positionList = nullptr;
+    const std::vector<int>* edgeList = nullptr;
+    if (!vz_DrawSupport::lineListOf(model->getAttachedShape(), positionList, edgeList)) return;
 
     glLineWidth(static_cast<GLfloat>(model->getLineWidth()));
-    const std::vector<vz_FVector>& positions = faceSet->getPositions();
-    const std::vector<int>& edges = faceSet->getEdgeIndices();
+    const std::vector<vz_FVector>& positions = *positionList;
+    const std::vector<int>& edges = *edgeList;
     const std::size_t edgeCount = edges.size() / 2;
     state->setClientArrays(false, false, false, false);
     for (std::size_t k = 0; k < edgeCount; ++k) {

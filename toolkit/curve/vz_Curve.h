@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "math/vz_Vector.h"
+
+// End conditions of a cubic spline through points.
+enum vz_CurveEnd : std::int32_t {
+    VZ_CURVEEND_NATURAL = 0,  // no bending at the ends (second derivative zero)
+    VZ_CURVEEND_CLAMPED = 1,  // the first derivative at each end is given
+};
+
+// How the points of an interpolating curve are spread over its parameter.
+enum vz_CurveParametrization : std::int32_t {
+    VZ_CURVEPARAM_UNIFORM = 0,      // equal steps
+    VZ_CURVEPARAM_CHORD = 1,        // steps proportional to the distance between points
+    VZ_CURVEPARAM_CENTRIPETAL = 2,  // steps proportional to its square root (no loops or cusps)
+};
+
+// Failure kinds every curve report uses as its code.
+enum vz_CurveError : std::int32_t {
+    VZ_CURVEERR_COUNT = 1,      // "Degree Error.": too few points for the degree
+    VZ_CURVEERR_KNOTCOUNT = 2,  // "Knot Count Error."
+    VZ_CURVEERR_KNOTS = 3,      // "Knot Vector Error.": decreasing, empty domain, too many repeats
+    VZ_CURVEERR_WEIGHT = 4,     // "Weight Error.": not positive or not finite
+    VZ_CURVEERR_COORD = 5,      // "Coordinate Error.": NaN or infinite values
+    VZ_CURVEERR_PARAM = 6,      // "Parameter Out Of Range."
+    VZ_CURVEERR_EMPTY = 7,      // "Empty Curve."
+    VZ_CURVEERR_ARGUMENT = 8,   // "Argument Error.": a count, index or tolerance out of range
+};
+
+// A parametric curve of any degree as a non-uniform rational B-spline: a
+// Bezier curve is one span with clamped knots, a B-spline has all weights 1.
+// Control points are kept in homogeneous form (w x, w y, w z, w), so knot
+// insertion, splitting and degree elevation work on rational curves exactly
+// as on polynomial ones.
+//
+// Every setter validates its whole input before changing anything: a refused
+// call reports through putError with class "vz_Curve", the operation's name
+// and a vz_CurveError code, and leaves the curve as it was. Queries at a
+// parameter outside [getStart(), getEnd()] are refused the same way.
+class vz_Curve {
+public:
+    // Degree elevation stops here: the binomial weights of the elevation
+    // stay exact in double precision well beyond it.
+    static constexpr int kMaxElevatedDegree = 64;
+
+    vz_Curve() = default;  // empty: no control points, every query refused
+
+    // --- definition -----------------------------------------------------------
+
+    // Degree = number of points - 1 (at least two points), domain [0, 1].
+    bool setBezier(const std::vector<vz_Vector>& points);
+    // knots: points + degree + 1 values, non-decreasing, none repeated more
+    // than degree + 1 times (inner ones at most degree times), and a
+    // non-empty domain [knots[degree], knots[points]].
+    bool setBSpline(int degree, const std::vector<vz_Vector>& points, const std::vector<double>& knots);
+    // Clamped knots spaced evenly over [0, 1].
+    bool setUniformBSpline(int degree, const std::vector<vz_Vector>& points);
+    // weights: one positive finite value per point.
+    bool setNurbs(int degree, const std::vector<vz_Vector>& points, const std::vector<double>& weights,
+                  const std::vector<double>& knots);
+    // A C2 cubic spline through the points (at least two), parameter from 0 to
+    // 1. Clamped ends take the derivatives with respect to that parameter.
+    bool interpolateCubic(const std::vector<vz_Vector>& points, vz_CurveEnd ends,
+                          vz_CurveParametrization spacing, const vz_Vector& startDerivative = vz_Vector(),
+                          const vz_Vector& endDerivative = vz_Vector());
+    // A C1 Catmull-Rom spline through the points (at least two).
+    bool interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_CurveParametrization spacing);
+
+    bool setControlPoint(int index, const vz_Vector& point);
+    bool setWeight(int index, double weight);
+    void clear();
+
+    // --- what it is -----------------------------------------------------------
+
+    bool isEmpty() const { return controls.empty(); }
+    bool isRational() const { return rational; }
+    int getDegree() const { return degree; }
+    int getControlPointCount() const { return static_cast<int>(controls.size() / 4); }
+    vz_Vector getControlPoint(int index) const;  // (0, 0, 0) outside the points
+    double getWeight(int index) const;           // 0 outside the points
+    const std::vector<double>& getKnots() const { return knots; }
+    double getStart() const;  // 0 for an empty curve
+    double getEnd() const;
+    // The distinct knot values inside the domain, ends included: the curve is
+    // a polynomial (or rational) piece between neighbours.
+    std::vector<double> getBreakpoints() const;
+
+    // --- evaluation -------------------------------------------------------------
+
+    // Point and, where asked for (non-null), first and second derivative.
+    bool evaluate(double u, vz_Vector* point, vz_Vector* first = nullptr, vz_Vector* second = nullptr) const;
+    vz_Vector pointAt(double u) const;  // (0, 0, 0) when refused
+    // Unit tangent; (0, 0, 0) where refused or where the curve stands still.
+    vz_Vector tangentAt(double u) const;
+    // |C' x C''| / |C'|^3; 0 where refused or where the curve stands still.
+    double curvatureAt(double u) const;
+    // Point without checks or reports, for inner loops: u must lie in the
+    // domain of a non-empty curve.
+    void pointUnchecked(double u, double out[3]) const;
+
+    // --- measures -----------------------------------------------------------------
+
+    // Length of the whole curve or of [u0, u1] to an absolute tolerance; -1 when
+    // refused.
+    double arcLength(double tolerance = 1e-9) const;
+    double arcLength(double u0, double u1, double tolerance = 1e-9) const;
+    // The parameter at which the arc length from the start reaches `length`
+    // (0 ... arcLength()); the start when refused.
+    double parameterAtLength(double length, double tolerance = 1e-9) const;
+    // Parameter and point of the curve nearest to `target`.
+    bool closestPoint(const vz_Vector& target, double* u, vz_Vector* point = nullptr) const;
+
+    // --- editing that keeps the shape ---------------------------------------------
+
+    // Inserts u (inside the domain, ends excluded) `times` times; refused when
+    // u would then be repeated more than degree times.
+    bool insertKnot(double u, int times = 1);
+    // Raises the degree by `by` (1 or more, up to kMaxElevatedDegree in all);
+    // the result has clamped knots.
+    bool elevateDegree(int by = 1);
+    // Removes u up to `times` times where the curve stays within `tolerance`;
+    // returns how many were removed (0 when refused).
+    int removeKnot(double u, int times, double tolerance = 1e-9);
+    // The pieces before and after u (inside the domain, ends excluded); either
+    // output may be null.
+    bool split(double u, vz_Curve* before, vz_Curve* after) const;
+
+    // --- tessellation ---------------------------------------------------------------
+
+    // Parameters of a polyline whose chords stay within `chordTolerance` of the
+    // curve, start and end included. Spans are halved where a probe at a
+    // quarter, half or three quarters lies too far from the chord. A tolerance
+    // below a billionth of the control points' extent is raised to that.
+    bool tessellate(double chordTolerance, std::vector<double>* parameters) const;
+    // Largest distance between the curve and the chords of a polyline through
+    // the given parameters, probed at `probes` points inside each chord.
+    double chordError(const std::vector<double>& parameters, int probes = 16) const;
+
+private:
+    // Reports with this class's name; returns false.
+    static bool refuse(const char* method, vz_CurveError code);
+    int findSpan(double u) const;
+    bool checkParameter(const char* method, double u) const;
+    // Homogeneous point and derivatives up to `order` (0 ... 2) at u; d holds
+    // 4 * (order + 1) values.
+    void homogeneousDerivatives(double u, int order, double* d) const;
+    void derivativesUnchecked(double u, int order, vz_Vector* out) const;
+    double speedAt(double u) const;
+    void insertUnchecked(double u, int span, int multiplicity, int times);
+    int multiplicityOf(double u) const;
+    void adopt(int newDegree, std::vector<double>&& newKnots, std::vector<double>&& newControls);
+    void updateRational();
+
+    int degree = 0;
+    std::vector<double> knots;     // controlCount + degree + 1 values
+    std::vector<double> controls;  // 4 per control point: w x, w y, w z, w
+    bool rational = false;         // some weight differs from 1
+};

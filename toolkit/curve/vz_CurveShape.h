@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "curve/vz_Curve.h"
+#include "shape/vz_LineSet.h"
+
+// A curve a model can carry: its segments are a polyline through the curve,
+// tessellated adaptively so that no chord strays further than the chordal
+// tolerance (in the model's own units), and redone whenever the curve or the
+// tolerance changes. The line renderer draws and picks it as a line set: a
+// picked edge id is a segment index, which getSegmentRange turns back into
+// curve parameters.
+//
+// The control polygon is kept as a second line set, to be shown by a model
+// of its own (with its own colour) when wanted.
+class vz_CurveShape : public vz_LineSet {
+public:
+    // Default chordal tolerance: a hundredth of a unit.
+    static constexpr double kDefaultChordTolerance = 0.01;
+
+    vz_CurveShape() = default;
+    // Starts with a copy of the curve (refused with a report when empty).
+    explicit vz_CurveShape(const vz_Curve& curve, double chordTolerance = kDefaultChordTolerance);
+
+    // Refused with a report (class "vz_CurveShape") for an empty curve, a
+    // tolerance that is not positive and finite, or a refused control point;
+    // the shape is then unchanged.
+    bool setCurve(const vz_Curve& curve);
+    bool setChordTolerance(double tolerance);
+    bool setControlPoint(int index, const vz_Vector& point);
+
+    const vz_Curve& getCurve() const { return curve; }
+    double getChordTolerance() const { return chordTolerance; }
+
+    // Parameters of the polyline's vertices, start to end.
+    const std::vector<double>& getParameters() const { return parameters; }
+    // Parameter range of segment k (the edge id of a pick); false outside.
+    bool getSegmentRange(int segment, double* u0, double* u1) const;
+
+    // The control points joined in order; empty while the curve is. It is a
+    // member: a model showing it must not outlive this shape.
+    const vz_LineSet& getControlPolygon() const { return controlPolygon; }
+    vz_LineSet& getControlPolygon() { return controlPolygon; }
+
+private:
+    void retessellate();
+
+    vz_Curve curve;
+    double chordTolerance = kDefaultChordTolerance;
+    std::vector<double> parameters;  // of the polyline's vertices; redone with the curve or tolerance
+    vz_LineSet controlPolygon;       // owned; redone with the curve
+};
