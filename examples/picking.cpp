@@ -121,7 +121,11 @@ int main(int argc, char** argv) {
         wasPressed = pressed;
         scene.step();
     }
-    if (frames > 0) scene.pickAt(view, view.w() / 2, view.h() / 2);  // the headless click
+    if (frames > 0) {
+        scene.pickAt(view, view.w() / 2, view.h() / 2);  // the headless click
+        view.renderFrame(true);  // the front capture takes what is on show: show the highlight
+        Fl::check();
+    }
     if (!screenshot.empty() && !view.captureToFile(screenshot, VZ_IMAGE_PNG, VZ_CAPTURE_FRONT_BUFFER)) {
         std::fprintf(stderr, "could not write %s\n", screenshot.c_str());
         return 1;
