@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -202,7 +203,12 @@ void step(World& w, Input& in) {
         // --- identifier admins
         case 17: w.ids.resetIDs(in.anyInt()); break;
         case 18: w.ids.takeID(); break;
-        case 19: w.ids.releaseID(w.ids.getHighestInUse() - static_cast<int>(in.byte() % 3)); break;
+        case 19: {
+            // Near the highest id in use, in 64 bits: that id may be INT_MIN + 1.
+            const long long id = static_cast<long long>(w.ids.getHighestInUse()) - in.byte() % 3;
+            w.ids.releaseID(static_cast<int>(std::max<long long>(id, INT_MIN)));
+            break;
+        }
         case 20: w.ids.claimID(in.anyInt()); (void)w.ids.nextInUse(in.anyInt()); break;
         case 21: {
             const int n = in.count(kSmallCount);
