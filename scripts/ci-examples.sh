@@ -9,7 +9,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-EXAMPLES=(orbit planets picking capture_export fog_overlay stereo many_models)
+EXAMPLES=(orbit planets picking capture_export fog_overlay stereo many_models load_model curves)
+# Build target and program of an example: most are examples/<name>.cpp, two
+# have folders of their own.
+target_of() {
+  case "$1" in load_model) echo load_model ;; curves) echo vzcurves ;; *) echo "example_$1" ;; esac
+}
+program_of() {
+  case "$1" in
+    load_model) echo "$BUILD/examples/load_model/load_model" ;;
+    curves) echo "$BUILD/examples/curves/vzcurves" ;;
+    *) echo "$BUILD/examples/example_$1" ;;
+  esac
+}
 FRAMES=60
 FUZZ=${VZ_EXAMPLE_FUZZ:-6%}
 MAX_SHARE=${VZ_EXAMPLE_MAX_SHARE:-0.005}
@@ -26,7 +38,9 @@ fi
 
 scripts/setup-deps.sh
 cmake -S . -B "$BUILD" -DVZ_BUILD_EXAMPLES=ON >/dev/null
-cmake --build "$BUILD" -j2 --target "${EXAMPLES[@]/#/example_}"
+targets=()
+for name in "${EXAMPLES[@]}"; do targets+=("$(target_of "$name")"); done
+cmake --build "$BUILD" -j2 --target "${targets[@]}"
 mkdir -p "$OUT" examples/reference
 
 failed=()
@@ -35,7 +49,7 @@ for name in "${EXAMPLES[@]}"; do
   rm -f "$shot" "$OUT/$name-diff.png"
   extra=()
   if [ "$name" = capture_export ]; then extra=(--out "$OUT"); fi
-  if ! "$BUILD/examples/example_$name" --frames "$FRAMES" --screenshot "$shot" "${extra[@]}" \
+  if ! "$(program_of "$name")" --frames "$FRAMES" --screenshot "$shot" "${extra[@]}" \
       >"$OUT/$name.log" 2>&1; then
     echo "FAIL $name: the program failed (see $OUT/$name.log)"
     cat "$OUT/$name.log"
