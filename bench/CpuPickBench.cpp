@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchCommon.h"
+#include "BenchGridScene.h"
 #include "material/vz_DefaultMaterials.h"
 #include "model/vz_Model.h"
 #include "render/vz_CpuPick.h"
@@ -32,8 +33,6 @@ namespace {
 
 constexpr int kViewSize = 512;
 constexpr int kPickSize = 5;
-constexpr double kGridHalfWidth = 40.0;
-constexpr double kCameraDistance = 120.0;
 
 class PickView : public Fl_Gl_Window {
 public:
@@ -41,55 +40,6 @@ public:
         mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
     }
     void draw() override {}
-};
-
-// N models on a square grid facing the camera, every other one a sphere of
-// the given division, the rest boxes, turned a little each; a model sits at
-// the view centre.
-class PickScene : public vz_Scene {
-public:
-    PickScene(int n, int sphereDivision, bool spheresOnly) {
-        int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-        if (side % 2 == 0) ++side;
-        const double spacing = 2.0 * kGridHalfWidth / side;
-        const double size = spacing * 0.6;
-        box = std::make_unique<vz_Block>(size, size, size);
-        sphere = std::make_unique<vz_Sphere>(sphereDivision, size * 0.5);
-        camera.glPlace(0.0, 0.0, kCameraDistance);
-        camera.glFocus(0.0, 0.0, 0.0);
-        setCamera(&camera);
-        lightModel.attachShape(&light);
-        lightModel.assignMaterial(MatLightGrey);
-        lightModel.glFocus(-1.0, -1.0, -2.0);
-        addModel(&lightModel);
-        for (int i = 0; i < n; ++i) {
-            auto m = std::make_unique<vz_Model>();
-            const bool isSphere = spheresOnly || i % 2 == 1;
-            m->attachShape(isSphere ? static_cast<vz_Shape*>(sphere.get()) : box.get());
-            m->assignMaterial(isSphere ? MatRed : MatAmber);
-            m->setSmoothShading(true);
-            m->setPickable(true);
-            const int cell = (i + side * side / 2) % (side * side);
-            const double x = -kGridHalfWidth + spacing * (0.5 + cell % side);
-            const double y = -kGridHalfWidth + spacing * (0.5 + cell / side);
-            m->glPlace(x, y, 0.0);
-            m->glRotateWithVec(x, y, 0.0, VZ_AXIS_Y, 0.1 * i);
-            m->glRotateWithVec(x, y, 0.0, VZ_AXIS_X, 0.37 + 0.05 * i);
-            addModel(m.get());
-            models.push_back(std::move(m));
-        }
-    }
-    ~PickScene() override { removeAllModels(); }
-    int trianglesPerSphere() const {
-        return sphere->getFaceCount() * (sphere->getCornerCount() - 2);
-    }
-
-    vz_Model camera;
-    vz_Model lightModel;
-    vz_Light light{VZ_LIGHTKIND_PARALLEL};
-    std::unique_ptr<vz_Block> box;
-    std::unique_ptr<vz_Sphere> sphere;
-    std::vector<std::unique_ptr<vz_Model>> models;
 };
 
 template <class Fn>
@@ -133,7 +83,7 @@ bool sameEntries(const vz_PickData& a, const vz_PickData& b) {
 
 // One pick case: CPU pick against GL selection (when withGl) on the scene.
 void pickCase(const BenchOptions& opt, BenchResults& out, vz_GraphicsEngine& engine,
-              PickScene& scene, const std::string& item, const std::string& param, bool withGl) {
+              BenchGridScene& scene, const std::string& item, const std::string& param, bool withGl) {
     engine.attachScene(&scene);
     engine.renderView();
     vz_PickData cpuData, glData;
@@ -187,7 +137,7 @@ void runCpuPickBench(const BenchOptions& opt, BenchResults& out) {
     const std::vector<int> sizes = opt.quick ? std::vector<int>{10, 100}
                                              : std::vector<int>{10, 100, 1000, 10000};
     for (int n : sizes) {
-        PickScene scene(n, 8, false);
+        BenchGridScene scene(n, 8, false);
         pickCase(opt, out, engine, scene, "pick 5x5 at centre", "N=" + std::to_string(n),
                  n <= 1000);
     }
@@ -195,7 +145,7 @@ void runCpuPickBench(const BenchOptions& opt, BenchResults& out) {
     // Pick time against triangles per model, 1000 spheres.
     const std::vector<int> divisions = opt.quick ? std::vector<int>{4} : std::vector<int>{4, 8, 16, 32, 64};
     for (int d : divisions) {
-        PickScene scene(opt.quick ? 10 : 1000, d, true);
+        BenchGridScene scene(opt.quick ? 10 : 1000, d, true);
         pickCase(opt, out, engine, scene, "pick 5x5 over 1000 spheres",
                  "tri/model=" + std::to_string(scene.trianglesPerSphere()), d <= 4);
     }
@@ -227,7 +177,7 @@ void runCpuPickBench(const BenchOptions& opt, BenchResults& out) {
 
     // The ray query through the view centre, 1000 models.
     {
-        PickScene scene(opt.quick ? 10 : 1000, 8, false);
+        BenchGridScene scene(opt.quick ? 10 : 1000, 8, false);
         vz_CpuPick pick;
         vz_RayHit hit;
         bool found = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchCommon.h"
+#include "BenchGridScene.h"
 #include "material/vz_DefaultMaterials.h"
 #include "material/vz_Material.h"
 #include "math/vz_Angle.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 constexpr int kSphereDivision = 8;
-constexpr double kGridHalfWidth = 40.0;  // models fill a square of +-40 units
-constexpr double kCameraDistance = 120.0;
 
 // A GL window the benchmark draws into directly (make_current), outside
 // FLTK's draw cycle, so nothing but the measured calls runs in the clock.
@@ -49,51 +48,6 @@ void waitUntilShown(BenchView& view) {
     for (int i = 0; i < 100 && !view.shown(); ++i) Fl::wait(0.01);
     for (int i = 0; i < 20; ++i) Fl::wait(0.01);
 }
-
-// N lit models in a grid, alternating a box and a sphere of 8 divisions.
-class GridScene : public vz_Scene {
-public:
-    explicit GridScene(int n) {
-        int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-        if (side % 2 == 0) ++side;  // odd: a model sits at the view centre, where picks go
-        const double spacing = 2.0 * kGridHalfWidth / side;
-        const double size = spacing * 0.6;
-        box = std::make_unique<vz_Block>(size, size, size);
-        sphere = std::make_unique<vz_Sphere>(kSphereDivision, size * 0.5);
-        camera.glPlace(0.0, 0.0, kCameraDistance);
-        camera.glFocus(0.0, 0.0, 0.0);
-        setCamera(&camera);
-        lightModel.attachShape(&light);
-        lightModel.assignMaterial(MatLightGrey);
-        lightModel.glFocus(-1.0, -1.0, -2.0);
-        addModel(&lightModel);
-        for (int i = 0; i < n; ++i) {
-            auto m = std::make_unique<vz_Model>();
-            m->attachShape(i % 2 == 0 ? static_cast<vz_Shape*>(box.get()) : sphere.get());
-            m->assignMaterial(i % 2 == 0 ? MatAmber : MatRed);
-            m->setSmoothShading(true);  // array mode draws smooth faces as arrays
-            m->setPickable(true);
-            // Cells are filled from the centre cell on, so every N has a
-            // model under the pick point.
-            const int cell = (i + side * side / 2) % (side * side);
-            const double x = -kGridHalfWidth + spacing * (0.5 + cell % side);
-            const double y = -kGridHalfWidth + spacing * (0.5 + cell / side);
-            m->glPlace(x, y, 0.0);
-            m->glRotateWithVec(x, y, 0.0, VZ_AXIS_Y, 0.1 * i);
-            m->glRotateWithVec(x, y, 0.0, VZ_AXIS_X, 0.37 + 0.05 * i);
-            addModel(m.get());
-            models.push_back(std::move(m));
-        }
-    }
-    ~GridScene() override { removeAllModels(); }
-
-    vz_Model camera;
-    vz_Model lightModel;
-    vz_Light light{VZ_LIGHTKIND_PARALLEL};
-    std::unique_ptr<vz_Block> box;
-    std::unique_ptr<vz_Sphere> sphere;
-    std::vector<std::unique_ptr<vz_Model>> models;
-};
 
 // What the floor loop reads: plain records, prepared once.
 struct FloorModel {
@@ -114,7 +68,7 @@ struct Floor {
     vz_Color background;
 };
 
-Floor makeFloor(GridScene& scene) {
+Floor makeFloor(BenchGridScene& scene) {
     Floor f;
     for (auto& m : scene.models) {
         auto* set = dynamic_cast<vz_IndexFaceSet*>(m->getAttachedShape());
@@ -279,7 +233,7 @@ void runPickBench(const BenchOptions& opt, BenchResults& out) {
     const double sampleSeconds = opt.quick ? 0.0 : 0.04;
     const int samples = opt.quick ? 1 : opt.runs;
     for (int n : sceneSizes(opt)) {
-        GridScene scene(n);
+        BenchGridScene scene(n, kSphereDivision);
         const Floor floor = makeFloor(scene);
         engine.attachScene(&scene);
         engine.setVertexArrayMode(true);
