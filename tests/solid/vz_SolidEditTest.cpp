@@ -249,6 +249,14 @@ TEST(SolidEdit, AnUncommittedTransactionRollsBack) {
         ASSERT_TRUE(vz_SolidEdit::sweepFace(&s, 1, {0, 0, 1}));  // nested: joins the outer one
         ASSERT_TRUE(s.moveVertex(2, {9, 9, 9}));
         EXPECT_FALSE(history.undo());  // not while a transaction is open
+        ErrorCapture cap;
+        s.clear();
+        const vz_Vector points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        const int tri[] = {0, 1, 2};
+        EXPECT_FALSE(s.buildFromArrays(1, 3, tri, 3, points, 0));
+        EXPECT_EQ(cap.take(), ErrorCapture::report("vz_Solid", "clear", 1, "Edit Error: a transaction is open.") +
+                                  ErrorCapture::report("vz_Solid", "buildFromArrays", 8,
+                                                       "Edit Error: a transaction is open."));
     }
     EXPECT_EQ(dumpSolid(s), before);
     EXPECT_EQ(history.getUndoCount(), 0);
