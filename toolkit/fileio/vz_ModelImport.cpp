@@ -1,5 +1,6 @@
 #include "fileio/vz_ModelImport.h"
 
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -15,6 +16,7 @@
 
 #include "base/vz_Error.h"
 #include "fileio/vz_FileBytes.h"
+#include "fileio/vz_ModelReaders.h"
 #include "fileio/vz_NodeMotion.h"
 #include "material/vz_Material.h"
 #include "model/vz_Model.h"
@@ -34,18 +36,25 @@ void report(const char* method, const std::string& path, vz_ModelImportError cod
 // The face set's own readers, by extension (lower case). Each reports its
 // own failures. A new hand-written reader is one more line here.
 
+using MemoryReader = bool (*)(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
+                               const std::string& name);
+
 struct HandReader {
     const char* extension;
     bool (*read)(vz_IndexFaceSet& faceSet, const std::string& path);
+    MemoryReader readMemory;  // null where the reader only reports (HRC, RDS)
 };
 
 const HandReader kHandReaders[] = {
-    {".mqo", [](vz_IndexFaceSet& s, const std::string& p) { return s.importMQO(p, 0); }},
-    {".smf", [](vz_IndexFaceSet& s, const std::string& p) { return s.importSMF(p); }},
-    {".wrl", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }},
-    {".vrml", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }},
-    {".hrc", [](vz_IndexFaceSet& s, const std::string& p) { return s.importHRC(p); }},
-    {".rds", [](vz_IndexFaceSet& s, const std::string& p) { return s.importRDS(p); }},
+    {".mqo", [](vz_IndexFaceSet& s, const std::string& p) { return s.importMQO(p, 0); },
+     [](vz_IndexFaceSet& s, const char* d, std::size_t n, const std::string& name) {
+         return vz_readMQOFromMemory(s, d, n, name, 0);
+     }},
+    {".smf", [](vz_IndexFaceSet& s, const std::string& p) { return s.importSMF(p); }, vz_readSMFFromMemory},
+    {".wrl", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }, vz_readVRMLFromMemory},
+    {".vrml", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }, vz_readVRMLFromMemory},
+    {".hrc", [](vz_IndexFaceSet& s, const std::string& p) { return s.importHRC(p); }, nullptr},
+    {".rds", [](vz_IndexFaceSet& s, const std::string& p) { return s.importRDS(p); }, nullptr},
 };
 
 const HandReader* handReaderFor(const std::string& path) {
@@ -59,6 +68,20 @@ const HandReader* handReaderFor(const std::string& path) {
     }
     return nullptr;
 }
+
+// The name reports give a file in memory.
+std::string memoryName(const std::string& formatHint) { return "memory." + formatHint; }
+
+// A file in memory stands alone: every other file it names is missing, so
+// nothing it says can make the library read from the disk (or from a device
+// that never ends).
+class NoFiles : public Assimp::IOSystem {
+public:
+    bool Exists(const char*) const override { return false; }
+    char getOsSeparator() const override { return '/'; }
+    Assimp::IOStream* Open(const char*, const char*) override { return nullptr; }
+    void Close(Assimp::IOStream*) override {}
+};
 
 // --- files ------------------------------------------------------------------
 
@@ -86,8 +109,16 @@ struct Loaded {
     const aiScene* scene = nullptr;
 };
 
-bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool meshesNeeded) {
-    if (!checkFile(method, path)) return false;
+// Reads the file `path`, or, with data, the file in memory that reports
+// call `path`.
+bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool meshesNeeded,
+               const void* data = nullptr, std::size_t size = 0, const std::string& formatHint = "") {
+    if (data == nullptr && formatHint.empty()) {
+        if (!checkFile(method, path)) return false;
+    } else if (data == nullptr || size == 0) {
+        report(method, path, VZ_MODELIMPORT_EMPTY, "Empty File.");
+        return false;
+    }
     // Points and lines are dropped: a face set holds polygons only.
     loaded.importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                        aiPrimitiveType_POINT | aiPrimitiveType_LINE);
@@ -95,7 +126,12 @@ bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool
     loaded.importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
     try {
-        loaded.scene = loaded.importer.ReadFile(path, flags);
+        if (data) {
+            loaded.importer.SetIOHandler(new NoFiles);  // the importer owns it
+            loaded.scene = loaded.importer.ReadFileFromMemory(data, size, flags, formatHint.c_str());
+        } else {
+            loaded.scene = loaded.importer.ReadFile(path, flags);
+        }
         if (loaded.scene && loaded.scene->mRootNode) {
             if (loaded.scene->mNumMeshes == 0) {
                 if (meshesNeeded) {
@@ -178,6 +214,7 @@ struct Gathered {
     std::vector<Influence> influences;
     std::vector<aiMatrix4x4> binds;
     std::vector<int> bindNodes;
+    bool skinned = false;  // some vertex has a bone's weight
 };
 
 int addBind(Gathered& out, const aiMatrix4x4& bind, int node) {
@@ -247,13 +284,17 @@ bool addMesh(Gathered& out, const aiScene& scene, const aiMesh& mesh, const aiMa
         for (unsigned b = 0; b < mesh.mNumBones; ++b) {
             const aiBone* bone = mesh.mBones[b];
             if (!bone || (bone->mNumWeights > 0 && !bone->mWeights)) continue;
-            const int node = motion->findNode(scene.mRootNode->FindNode(bone->mName));
+            const int node = motion->findNodeNamed(bone->mName.C_Str());
             if (node < 0) continue;
             const int bind = addBind(out, bone->mOffsetMatrix * meshRestInverse, node);
             for (unsigned w = 0; w < bone->mNumWeights; ++w) {
                 const aiVertexWeight& weight = bone->mWeights[w];
-                if (weight.mVertexId < mesh.mNumVertices && weight.mWeight > 0.0f) {
+                // Weights that are not finite positive numbers would make
+                // the sum meaningless; such pairs weigh nothing.
+                if (weight.mVertexId < mesh.mNumVertices && weight.mWeight > 0.0f &&
+                    std::isfinite(weight.mWeight)) {
                     perVertex[weight.mVertexId].push_back({bind, weight.mWeight});
+                    out.skinned = true;
                 }
             }
         }
@@ -263,7 +304,7 @@ bool addMesh(Gathered& out, const aiScene& scene, const aiMesh& mesh, const aiMa
         std::vector<Influence>& list = perVertex[v];
         float sum = 0.0f;
         for (const Influence& i : list) sum += i.weight;
-        if (list.empty() || !(sum > 0.0f)) {
+        if (list.empty() || !(sum > 0.0f) || !std::isfinite(sum)) {
             // Not skinned: the vertex moves with the mesh's node.
             if (rigid < 0) {
                 aiMatrix4x4 inverse = toOutput;
@@ -334,11 +375,14 @@ bool buildFaceSet(vz_IndexFaceSet& faceSet, const Gathered& in, std::string& pro
 // --- the face set's animation record ------------------------------------------
 
 // Moves every vertex with its nodes: at time t, the sum over its influences
-// of weight * node transform at t * bind, applied to the rest position.
+// of weight * node transform at t * bind, applied to the rest position. With
+// a frame node the result is taken into that node's frame at t (the skinned
+// face sets of a model tree, whose model carries the node's transform).
 class vz_NodeMeshAnimation : public vz_MeshAnimation {
 public:
-    vz_NodeMeshAnimation(std::unique_ptr<vz_NodeMotion> motion, const Gathered& in)
+    vz_NodeMeshAnimation(std::shared_ptr<vz_NodeMotion> motion, const Gathered& in, int frameNode = -1)
         : motion(std::move(motion)),
+          frameNode(frameNode),
           influenceStart(in.influenceStart),
           influences(in.influences),
           binds(in.binds),
@@ -347,14 +391,20 @@ public:
     vz_Vector transform(int vertex, const vz_Vector& rest, double time) const override {
         if (vertex < 0 || static_cast<std::size_t>(vertex) + 1 >= influenceStart.size()) return rest;
         // The face set asks once per vertex with the same time: the node
-        // transforms are computed once per time.
-        if (!(time == cachedTime)) {
+        // transforms are computed once per time and animation.
+        if (!(time == cachedTime) || motion->getSelectedAnimation() != cachedAnimation) {
             motion->globalsAt(time, globals);
+            aiMatrix4x4 toFrame;
+            if (frameNode >= 0) {
+                toFrame = globals[static_cast<std::size_t>(frameNode)];
+                toFrame.Inverse();
+            }
             current.resize(binds.size());
             for (std::size_t b = 0; b < binds.size(); ++b) {
-                current[b] = globals[static_cast<std::size_t>(bindNodes[b])] * binds[b];
+                current[b] = toFrame * globals[static_cast<std::size_t>(bindNodes[b])] * binds[b];
             }
             cachedTime = time;
+            cachedAnimation = motion->getSelectedAnimation();
         }
         const aiVector3D p(static_cast<ai_real>(rest.x), static_cast<ai_real>(rest.y),
                            static_cast<ai_real>(rest.z));
@@ -368,15 +418,36 @@ public:
     }
 
 private:
-    std::unique_ptr<vz_NodeMotion> motion;
+    std::shared_ptr<vz_NodeMotion> motion;
+    int frameNode;
     std::vector<int> influenceStart;
     std::vector<Influence> influences;
     std::vector<aiMatrix4x4> binds;
     std::vector<int> bindNodes;
+    // Valid for cachedTime in cachedAnimation; NaN never compares equal, so
+    // the first call fills them.
     mutable double cachedTime = std::numeric_limits<double>::quiet_NaN();
+    mutable int cachedAnimation = -1;
     mutable std::vector<aiMatrix4x4> globals;
     mutable std::vector<aiMatrix4x4> current;
 };
+
+// The animation the choice names, or -1 with the problem told; -2 for the
+// default choice on a file without animations (no record, no failure).
+int chosenAnimation(const vz_NodeMotion& motion, const vz_AnimationChoice& choice, std::string& problem) {
+    if (choice.byName) {
+        const int found = motion.findAnimation(choice.name);
+        if (found < 0) problem = "No Animation Named \"" + choice.name + "\".";
+        return found;
+    }
+    if (choice.index == 0 && motion.getAnimationCount() == 0) return -2;
+    if (choice.index < 0 || choice.index >= motion.getAnimationCount()) {
+        problem = "No Animation Number " + std::to_string(choice.index) + " (the file has " +
+                  std::to_string(motion.getAnimationCount()) + ").";
+        return -1;
+    }
+    return choice.index;
+}
 
 // --- placing models -------------------------------------------------------------
 
@@ -407,41 +478,114 @@ void placeModel(vz_Model& model, const aiMatrix4x4& local) {
 
 // --- entry points ---------------------------------------------------------------
 
+namespace {
+
+// The face set's own readers carry no animations: only the default choice
+// (the first, of none) is taken.
+bool refuseChoice(const char* method, const std::string& name, const vz_AnimationChoice& animation) {
+    if (!animation.byName && animation.index == 0) return false;
+    report(method, name, VZ_MODELIMPORT_NO_ANIMATION,
+           animation.byName ? "No Animation Named \"" + animation.name + "\"."
+                            : "No Animation Number " + std::to_string(animation.index) + " (the file has 0).");
+    return true;
+}
+
+// The face set from a scene the importer has read (name: what reports call
+// the file).
+bool faceSetFromScene(const char* method, const std::string& name, const aiScene& scene,
+                      vz_IndexFaceSet& faceSet, std::vector<vz_TexCoord>* texCoords,
+                      const vz_AnimationChoice& animation) {
+    std::shared_ptr<vz_NodeMotion> motion = std::make_shared<vz_NodeMotion>(scene);
+    std::string problem;
+    const int chosen = chosenAnimation(*motion, animation, problem);
+    if (chosen == -1) {
+        report(method, name, VZ_MODELIMPORT_NO_ANIMATION, problem);
+        return false;
+    }
+    if (chosen >= 0) motion->selectAnimation(chosen);
+    if (!motion->hasAnimation()) motion.reset();
+    Gathered gathered;
+    gathered.paletteOf.assign(scene.mNumMaterials, -1);
+    if (!gatherNode(gathered, scene, *scene.mRootNode, scene.mRootNode->mTransformation, true,
+                    motion.get(), problem) ||
+        !buildFaceSet(faceSet, gathered, problem)) {
+        report(method, name, problem == "No Faces." ? VZ_MODELIMPORT_NO_FACES : VZ_MODELIMPORT_INVALID,
+               problem);
+        return false;
+    }
+    if (motion) {
+        faceSet.setAnimation(std::make_unique<vz_NodeMeshAnimation>(std::move(motion), gathered));
+    } else {
+        faceSet.setAnimation(nullptr);
+    }
+    if (texCoords) texCoords->swap(gathered.texCoords);
+    return true;
+}
+
+}  // namespace
+
 bool importModelFile(const std::string& path, vz_IndexFaceSet& faceSet,
-                     std::vector<vz_TexCoord>* texCoords) {
+                     std::vector<vz_TexCoord>* texCoords, const vz_AnimationChoice& animation) {
     const char* method = "importModelFile";
     if (const HandReader* reader = handReaderFor(path)) {
-        if (!checkFile(method, path)) return false;
+        if (!checkFile(method, path) || refuseChoice(method, path, animation)) return false;
         if (!reader->read(faceSet, path)) return false;
         if (texCoords) texCoords->assign(static_cast<std::size_t>(faceSet.getVertexCount()), vz_TexCoord());
         return true;
     }
     Loaded loaded;
     if (!loadScene(method, path, loaded, true)) return false;
-    const aiScene& scene = *loaded.scene;
-
-    std::unique_ptr<vz_NodeMotion> motion;
     try {
-        if (scene.mNumAnimations > 0) {
-            motion = std::make_unique<vz_NodeMotion>(scene);
-            if (!motion->hasAnimation()) motion.reset();
-        }
-        Gathered gathered;
-        gathered.paletteOf.assign(scene.mNumMaterials, -1);
-        std::string problem;
-        if (!gatherNode(gathered, scene, *scene.mRootNode, scene.mRootNode->mTransformation, true,
-                        motion.get(), problem) ||
-            !buildFaceSet(faceSet, gathered, problem)) {
-            report(method, path,
-                   problem == "No Faces." ? VZ_MODELIMPORT_NO_FACES : VZ_MODELIMPORT_INVALID, problem);
+        return faceSetFromScene(method, path, *loaded.scene, faceSet, texCoords, animation);
+    } catch (const std::bad_alloc&) {
+        report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        return false;
+    }
+}
+
+bool importModelMemory(const void* data, std::size_t size, const std::string& formatHint,
+                       vz_IndexFaceSet& faceSet, std::vector<vz_TexCoord>* texCoords,
+                       const vz_AnimationChoice& animation) {
+    const char* method = "importModelMemory";
+    const std::string name = memoryName(formatHint);
+    const HandReader* reader = handReaderFor(name);
+    if (reader && reader->readMemory) {
+        if (!data || size == 0) {
+            report(method, name, VZ_MODELIMPORT_EMPTY, "Empty File.");
             return false;
         }
-        if (motion) {
-            faceSet.setAnimation(std::make_unique<vz_NodeMeshAnimation>(std::move(motion), gathered));
-        } else {
-            faceSet.setAnimation(nullptr);
+        if (refuseChoice(method, name, animation)) return false;
+        if (!reader->readMemory(faceSet, static_cast<const char*>(data), size, name)) return false;
+        if (texCoords) texCoords->assign(static_cast<std::size_t>(faceSet.getVertexCount()), vz_TexCoord());
+        return true;
+    }
+    Loaded loaded;
+    if (!loadScene(method, name, loaded, true, data, size, formatHint)) return false;
+    try {
+        return faceSetFromScene(method, name, *loaded.scene, faceSet, texCoords, animation);
+    } catch (const std::bad_alloc&) {
+        report(method, name, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        return false;
+    }
+}
+
+bool listModelAnimations(const std::string& path, std::vector<vz_AnimationInfo>& animations) {
+    const char* method = "listModelAnimations";
+    if (handReaderFor(path)) {
+        if (!checkFile(method, path)) return false;
+        animations.clear();
+        return true;
+    }
+    Loaded loaded;
+    if (!loadScene(method, path, loaded, false)) return false;
+    try {
+        const vz_NodeMotion motion(*loaded.scene);
+        std::vector<vz_AnimationInfo> list(static_cast<std::size_t>(motion.getAnimationCount()));
+        for (int a = 0; a < motion.getAnimationCount(); ++a) {
+            list[static_cast<std::size_t>(a)].name = motion.getAnimationName(a);
+            list[static_cast<std::size_t>(a)].duration = motion.getAnimationDuration(a);
         }
-        if (texCoords) texCoords->swap(gathered.texCoords);
+        animations.swap(list);
     } catch (const std::bad_alloc&) {
         report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
         return false;
@@ -458,6 +602,7 @@ void vz_ImportedScene::clear() {
     // to release children that are already gone.
     for (auto m = models.rbegin(); m != models.rend(); ++m) m->reset();
     models.clear();
+    skinned.clear();
     shapes.clear();
     names.clear();
     parents.clear();
@@ -465,14 +610,22 @@ void vz_ImportedScene::clear() {
     motion.reset();
 }
 
-bool vz_ImportedScene::load(const std::string& path) {
-    const char* method = "load";
+bool vz_ImportedScene::load(const std::string& path) { return loadFrom("load", path, nullptr, 0, ""); }
+
+bool vz_ImportedScene::loadMemory(const void* data, std::size_t size, const std::string& formatHint) {
+    return loadFrom("loadMemory", memoryName(formatHint), data, size, formatHint);
+}
+
+bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, const void* data,
+                                std::size_t size, const std::string& formatHint) {
+    const bool inMemory = !formatHint.empty();
     std::vector<std::unique_ptr<vz_IndexFaceSet>> newShapes;
     std::vector<std::unique_ptr<vz_Model>> newModels;
     std::vector<std::string> newNames;
     std::vector<int> newParents;
     std::vector<bool> newOwnShape;
-    std::unique_ptr<vz_NodeMotion> newMotion;
+    std::vector<vz_IndexFaceSet*> newSkinned;
+    std::shared_ptr<vz_NodeMotion> newMotion;
     // Models go before their face sets whichever way this function leaves.
     struct ModelsFirst {
         std::vector<std::unique_ptr<vz_Model>>& models;
@@ -482,10 +635,19 @@ bool vz_ImportedScene::load(const std::string& path) {
     } modelsFirst{newModels};
 
     try {
-        if (const HandReader* reader = handReaderFor(path)) {
-            if (!checkFile(method, path)) return false;
+        const HandReader* reader = handReaderFor(name);
+        if (reader && (!inMemory || reader->readMemory)) {
             auto shape = std::make_unique<vz_IndexFaceSet>();
-            if (!reader->read(*shape, path)) return false;
+            if (inMemory) {
+                if (!data || size == 0) {
+                    report(method, name, VZ_MODELIMPORT_EMPTY, "Empty File.");
+                    return false;
+                }
+                if (!reader->readMemory(*shape, static_cast<const char*>(data), size, name)) return false;
+            } else {
+                if (!checkFile(method, name)) return false;
+                if (!reader->read(*shape, name)) return false;
+            }
             newModels.push_back(std::make_unique<vz_Model>(shape.get()));
             newShapes.push_back(std::move(shape));
             newNames.emplace_back();
@@ -493,9 +655,11 @@ bool vz_ImportedScene::load(const std::string& path) {
             newOwnShape.push_back(true);
         } else {
             Loaded loaded;
-            if (!loadScene(method, path, loaded, false)) return false;
+            if (!loadScene(method, name, loaded, false, data, size, formatHint)) return false;
             const aiScene& scene = *loaded.scene;
-            newMotion = std::make_unique<vz_NodeMotion>(scene);
+            newMotion = std::make_shared<vz_NodeMotion>(scene);
+            // Bones matter only when something can move them.
+            const vz_NodeMotion* skinMotion = newMotion->getAnimationCount() > 0 ? newMotion.get() : nullptr;
             std::vector<int> paletteOf(scene.mNumMaterials, -1);
             for (int n = 0; n < newMotion->getNodeCount(); ++n) {
                 // The node's own meshes, in its own frame: the model carries
@@ -509,15 +673,19 @@ bool vz_ImportedScene::load(const std::string& path) {
                 if (parent >= 0) model->setParentModel(newModels[static_cast<std::size_t>(parent)].get(), false);
                 placeModel(*model, newMotion->getRestLocal(n));
                 bool hasShape = false;
-                if (source && !gatherNode(gathered, scene, *source, aiMatrix4x4(), false, nullptr, problem)) {
-                    report(method, path, VZ_MODELIMPORT_INVALID, problem);
+                if (source && !gatherNode(gathered, scene, *source, aiMatrix4x4(), false, skinMotion, problem)) {
+                    report(method, name, VZ_MODELIMPORT_INVALID, problem);
                     return false;
                 }
                 if (!gathered.faces.empty()) {
                     auto shape = std::make_unique<vz_IndexFaceSet>();
                     if (!buildFaceSet(*shape, gathered, problem)) {
-                        report(method, path, VZ_MODELIMPORT_INVALID, problem);
+                        report(method, name, VZ_MODELIMPORT_INVALID, problem);
                         return false;
+                    }
+                    if (gathered.skinned) {
+                        shape->setAnimation(std::make_unique<vz_NodeMeshAnimation>(newMotion, gathered, n));
+                        newSkinned.push_back(shape.get());
                     }
                     model->attachShape(shape.get());
                     if (!gathered.palette.empty()) {
@@ -532,10 +700,10 @@ bool vz_ImportedScene::load(const std::string& path) {
                 newParents.push_back(parent);
                 newOwnShape.push_back(hasShape);
             }
-            if (!newMotion->hasAnimation()) newMotion.reset();
+            if (newMotion->getAnimationCount() == 0) newMotion.reset();
         }
     } catch (const std::bad_alloc&) {
-        report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        report(method, name, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
         return false;
     }
     clear();
@@ -544,6 +712,7 @@ bool vz_ImportedScene::load(const std::string& path) {
     names.swap(newNames);
     parents.swap(newParents);
     ownShape.swap(newOwnShape);
+    skinned.swap(newSkinned);
     motion = std::move(newMotion);
     return true;
 }
@@ -577,15 +746,44 @@ vz_IndexFaceSet* vz_ImportedScene::getShape(int index) const {
     return shapes[static_cast<std::size_t>(index)].get();
 }
 
-bool vz_ImportedScene::hasAnimation() const { return motion != nullptr; }
+int vz_ImportedScene::getAnimationCount() const { return motion ? motion->getAnimationCount() : 0; }
+
+std::string vz_ImportedScene::getAnimationName(int index) const {
+    return motion ? motion->getAnimationName(index) : std::string();
+}
+
+double vz_ImportedScene::getAnimationDuration(int index) const {
+    return motion ? motion->getAnimationDuration(index) : 0.0;
+}
+
+bool vz_ImportedScene::selectAnimation(const vz_AnimationChoice& animation) {
+    std::string problem;
+    const int chosen = motion ? chosenAnimation(*motion, animation, problem) : -1;
+    if (chosen < 0) {
+        if (problem.empty()) {
+            problem = animation.byName ? "No Animation Named \"" + animation.name + "\"."
+                                       : "No Animation Number " + std::to_string(animation.index) +
+                                             " (the file has 0).";
+        }
+        putError(kClassName, "selectAnimation", VZ_MODELIMPORT_NO_ANIMATION, problem);
+        return false;
+    }
+    motion->selectAnimation(chosen);
+    return true;
+}
+
+int vz_ImportedScene::getSelectedAnimation() const { return motion ? motion->getSelectedAnimation() : -1; }
+
+bool vz_ImportedScene::hasAnimation() const { return motion && motion->hasAnimation(); }
 
 double vz_ImportedScene::getDuration() const { return motion ? motion->getDuration() : 0.0; }
 
 bool vz_ImportedScene::applyAnimation(double seconds) {
-    if (!motion) return false;
+    if (!hasAnimation()) return false;
     for (int n = 0; n < getModelCount(); ++n) {
         placeModel(*models[static_cast<std::size_t>(n)], motion->localAt(n, seconds));
     }
+    for (vz_IndexFaceSet* shape : skinned) shape->applyAnimation(seconds);
     return true;
 }
 
