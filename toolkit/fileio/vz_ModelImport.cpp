@@ -103,6 +103,76 @@ bool checkFile(const char* method, const std::string& path) {
     return true;
 }
 
+// --- inputs the library cannot survive -----------------------------------------
+// assimp 5.2.5's PLY reader loops for ever on a header that never ends (a
+// truncated or damaged file): such files are refused before it sees them.
+// It takes a file for PLY when its first line starts with "ply" in any case,
+// and a header line for the end when its first word is end_header; lines
+// end at CR or LF.
+
+class PlyHeaderScan {
+public:
+    // Feeds the next bytes; true once the header's end has been seen.
+    bool feed(const char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count && !found; ++i) {
+            const char c = bytes[i];
+            if (matched == kEndLength) {
+                if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                    found = true;
+                    break;
+                }
+                matched = -1;
+            }
+            if (c == '\n' || c == '\r') {
+                matched = 0;
+            } else if (matched == 0 && (c == ' ' || c == '\t')) {
+                // blanks before the first word
+            } else if (matched >= 0 && c == kEnd[matched]) {
+                ++matched;
+            } else {
+                matched = -1;
+            }
+        }
+        return found;
+    }
+    // At the end of the input: a last line of just end_header counts too.
+    bool finish() const { return found || matched == kEndLength; }
+
+private:
+    static constexpr char kEnd[] = "end_header";
+    static constexpr int kEndLength = sizeof kEnd - 1;
+
+    int matched = 0;  // characters of end_header matched on this line; -1: not this line
+    bool found = false;
+};
+
+bool startsAsPly(const char* bytes, std::size_t count) {
+    return count >= 3 && std::tolower(static_cast<unsigned char>(bytes[0])) == 'p' &&
+           std::tolower(static_cast<unsigned char>(bytes[1])) == 'l' &&
+           std::tolower(static_cast<unsigned char>(bytes[2])) == 'y';
+}
+
+// False for a PLY file whose header does not end. Reads the file only up
+// to the end of the header.
+bool plyHeaderEnds(const std::string& path, const void* data, std::size_t size) {
+    PlyHeaderScan scan;
+    if (data) {
+        const char* bytes = static_cast<const char*>(data);
+        return !startsAsPly(bytes, size) || scan.feed(bytes, size) || scan.finish();
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return true;  // the library reports it
+    char chunk[1 << 16];
+    std::size_t count = std::fread(chunk, 1, sizeof chunk, file);
+    bool ends = !startsAsPly(chunk, count);
+    while (!ends && count > 0) {
+        ends = scan.feed(chunk, count);
+        count = std::fread(chunk, 1, sizeof chunk, file);
+    }
+    std::fclose(file);
+    return ends || scan.finish();
+}
+
 // Owns the importer whose scene the gatherers read.
 struct Loaded {
     Assimp::Importer importer;
@@ -117,6 +187,10 @@ bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool
         if (!checkFile(method, path)) return false;
     } else if (data == nullptr || size == 0) {
         report(method, path, VZ_MODELIMPORT_EMPTY, "Empty File.");
+        return false;
+    }
+    if (!plyHeaderEnds(path, data, size)) {
+        report(method, path, VZ_MODELIMPORT_PARSE, "PLY Header Without end_header.");
         return false;
     }
     // Points and lines are dropped: a face set holds polygons only.
