@@ -487,6 +487,8 @@ TEST(ModelImport, BadFilesAreRefusedWithAReportAndLeaveTheFaceSetAsItWas) {
         {"OBJ corner out of range", ".obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99\n", 0, ""},
         {"OBJ with NaN", ".obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 0, ""},
         {"OBJ with two corners", ".obj", "v 0 0 0\nv 1 0 0\nf 1 2\n", 0, ""},
+        // assimp's triangulation would abort the process on its unfilled faces.
+        {"truncated OFF", ".off", "OFF\n4 2 0\n0 04 1 0\n3 0 1 2\n3 0 2 3\n", VZ_MODELIMPORT_PARSE, ""},
         // assimp's PLY reader would never return from these.
         {"PLY header that never ends", ".ply", "ply\nformat ascii 1.0\nelement vertex 1\n",
          VZ_MODELIMPORT_PARSE, "PLY Header Without end_header."},

@@ -200,24 +200,31 @@ bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool
     loaded.importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
     try {
+        // The file is read without steps; the steps follow only on what
+        // passed the library's own check of indices and counts (its
+        // triangulation aborts the process on the half-filled faces of a
+        // truncated OFF file, for one).
         if (data) {
             loaded.importer.SetIOHandler(new NoFiles);  // the importer owns it
-            loaded.scene = loaded.importer.ReadFileFromMemory(data, size, flags, formatHint.c_str());
+            loaded.scene = loaded.importer.ReadFileFromMemory(data, size, 0, formatHint.c_str());
         } else {
-            loaded.scene = loaded.importer.ReadFile(path, flags);
+            loaded.scene = loaded.importer.ReadFile(path, 0);
         }
-        if (loaded.scene && loaded.scene->mRootNode) {
-            if (loaded.scene->mNumMeshes == 0) {
-                if (meshesNeeded) {
-                    report(method, path, VZ_MODELIMPORT_NO_FACES, "No Faces.");
-                    return false;
-                }
-            } else {
-                // The library's own check of indices and counts. It refuses
-                // files without meshes, which a skeleton alone is: those have
-                // no indices to check.
-                loaded.scene = loaded.importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
-            }
+        // The check refuses files without meshes, which a skeleton alone
+        // is: those have no indices to check and need no steps.
+        const auto hasMeshes = [&loaded] {
+            return loaded.scene && loaded.scene->mRootNode && loaded.scene->mNumMeshes > 0;
+        };
+        if (hasMeshes()) {
+            loaded.scene = loaded.importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
+            if (loaded.scene) loaded.scene = loaded.importer.ApplyPostProcessing(flags);
+            // Checked again after the steps, unless they left no meshes
+            // (a file of points and lines).
+            if (hasMeshes()) loaded.scene = loaded.importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
+        }
+        if (loaded.scene && loaded.scene->mRootNode && loaded.scene->mNumMeshes == 0 && meshesNeeded) {
+            report(method, path, VZ_MODELIMPORT_NO_FACES, "No Faces.");
+            return false;
         }
     } catch (const std::exception& e) {
         report(method, path, VZ_MODELIMPORT_PARSE, std::string(e.what()) + ".");
