@@ -26,6 +26,14 @@ class vz_Shape;
 // the operation as the method, a code (vz_ModelImportError) and a message
 // naming the file and what was wrong. The face set or scene loaded into is
 // then left exactly as it was.
+//
+// Limits: assimp offers no bound on what a file declares, so none is set
+// here beyond refusing counts the face set cannot hold and reporting memory
+// that runs out; a large file takes the time and memory it needs. Callers
+// with untrusted input bound its size themselves (importModelMemory makes
+// that easy). Damaged input that assimp 5.2 cannot survive is refused
+// before it reaches the library (a PLY header without end_header), and its
+// processing steps run only on what passed its own check.
 
 enum vz_ModelImportError : int {
     VZ_MODELIMPORT_OPEN = 1,      // missing, unreadable or not a regular file
