@@ -7,6 +7,14 @@
 // with its last animation as the record. A load must either fail (with its
 // report, dropped here) or leave meshes whose every corner names one of
 // their vertices; sanitizers catch the rest.
+//
+// The seeds in corpus/import start with their format's digit: OBJ, PLY, OFF,
+// STL, DirectX (materials, a skin, two animation sets), BVH and glTF (a
+// skinned bending bar with two animations) written by hand, GLB packed from
+// that glTF, 3DS and Collada written by assimp's command line from the OBJ,
+// and the inputs that found faults (a PLY header without its end, on which
+// assimp 5.2.5 never returned; a truncated OFF file whose unfilled faces
+// made its triangulation abort the process).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
