@@ -489,6 +489,13 @@ TEST(ModelImport, BadFilesAreRefusedWithAReportAndLeaveTheFaceSetAsItWas) {
         {"OBJ with two corners", ".obj", "v 0 0 0\nv 1 0 0\nf 1 2\n", 0, ""},
         // assimp's triangulation would abort the process on its unfilled faces.
         {"truncated OFF", ".off", "OFF\n4 2 0\n0 04 1 0\n3 0 1 2\n3 0 2 3\n", VZ_MODELIMPORT_PARSE, ""},
+        // assimp's OFF reader drops such faces, and reads outside its
+        // arrays when lines follow them.
+        {"OFF face of ten corners", ".off",
+         "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n10 0 1 2 3 0 1 2 3 0 1\n# end\n",
+         VZ_MODELIMPORT_PARSE, "OFF Face With No Or More Than Nine Corners."},
+        {"OFF by content, face of no corners", ".bin", "off 4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n\n3 0 1 2\nx\ny\n",
+         VZ_MODELIMPORT_PARSE, "OFF Face With No Or More Than Nine Corners."},
         // assimp's PLY reader would never return from these.
         {"PLY header that never ends", ".ply", "ply\nformat ascii 1.0\nelement vertex 1\n",
          VZ_MODELIMPORT_PARSE, "PLY Header Without end_header."},
@@ -701,6 +708,15 @@ TEST(ModelImport, FileInMemoryLoadsAsFromDiskButOpensNoOtherFile) {
     EXPECT_FLOAT_EQ(red.getMaterial(0)->getDiffuse()->getG(), 0.0f);
     ASSERT_EQ(plain.getPaletteSize(), 1);
     EXPECT_GT(plain.getMaterial(0)->getDiffuse()->getG(), 0.0f);
+
+    // OFF faces of up to nine corners pass the check that keeps assimp
+    // away from the ones it cannot read.
+    for (const std::string off : {"OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n",
+                                  "OFF 4 1 0\n\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n\n4 0 1 2 3\n"}) {
+        vz_IndexFaceSet square;
+        ASSERT_TRUE(importModelMemory(off.data(), off.size(), "off", square)) << off;
+        EXPECT_EQ(square.getFaceCount(), 2);
+    }
 
     // Bad input in memory is reported under the name memory.<hint>.
     const std::string endless = "ply\nformat ascii 1.0\nelement vertex 1\n";

@@ -14,7 +14,8 @@
 // that glTF, 3DS and Collada written by assimp's command line from the OBJ,
 // and the inputs that found faults (a PLY header without its end, on which
 // assimp 5.2.5 never returned; a truncated OFF file whose unfilled faces
-// made its triangulation abort the process).
+// made its triangulation abort the process; an OFF face of thirty corners
+// followed by more lines, on which its OFF reader read outside its arrays).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -173,6 +175,93 @@ bool plyHeaderEnds(const std::string& path, const void* data, std::size_t size) 
     return ends || scan.finish();
 }
 
+// assimp 5.2.5's OFF reader drops faces of no or more than nine corners,
+// and with such a face and lines after it, it reads outside its arrays.
+// Such files are refused: they would lose faces even where it survives. It
+// reads a file as OFF by its extension or when it starts with "off" in any
+// case, and skips blank lines (a # comment among the faces is a face of no
+// corners to it).
+
+bool startsAsOff(const char* bytes, std::size_t count) {
+    return count >= 3 && std::tolower(static_cast<unsigned char>(bytes[0])) == 'o' &&
+           std::tolower(static_cast<unsigned char>(bytes[1])) == 'f' &&
+           std::tolower(static_cast<unsigned char>(bytes[2])) == 'f';
+}
+
+bool hasExtension(const std::string& path, const char* extension) {
+    const std::size_t length = std::strlen(extension);
+    if (path.size() < length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - length + i])) != extension[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// False for OFF text with a face of 0 or more than 9 corners among the
+// faces the header counts. Anything else (no header, no counts) is left
+// for the library to judge.
+bool offFacesFit(const char* bytes, std::size_t size) {
+    std::size_t at = 0;
+    // The next line that is not blank, from its first non-blank character.
+    const auto nextLine = [&](std::string& line) {
+        while (at < size) {
+            std::size_t end = at;
+            while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+            std::size_t start = at;
+            while (start < end && (bytes[start] == ' ' || bytes[start] == '\t')) ++start;
+            at = end + 1;
+            if (start < end) {
+                line.assign(bytes + start, end - start);
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string line;
+    if (!nextLine(line)) return true;
+    std::size_t counts = 0;  // where the counts start on the line
+    while (counts < line.size() && !std::isspace(static_cast<unsigned char>(line[counts]))) ++counts;
+    std::string keyword = line.substr(0, counts);
+    for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (keyword.find("off") == std::string::npos) return true;
+    if (line.find_first_not_of(" \t", counts) == std::string::npos) {
+        if (!nextLine(line)) return true;
+        counts = 0;
+    }
+    char* end = nullptr;
+    const unsigned long vertices = std::strtoul(line.c_str() + counts, &end, 10);
+    const unsigned long faces = std::strtoul(end, &end, 10);
+    for (unsigned long v = 0; v < vertices; ++v) {
+        if (!nextLine(line)) return true;
+    }
+    for (unsigned long f = 0; f < faces && nextLine(line); ++f) {
+        const long corners = std::strtol(line.c_str(), nullptr, 10);
+        if (corners < 1 || corners > 9) return false;
+    }
+    return true;
+}
+
+bool offFileFits(const std::string& path, const void* data, std::size_t size, bool byName) {
+    if (data) {
+        const char* bytes = static_cast<const char*>(data);
+        return !(byName || startsAsOff(bytes, size)) || offFacesFit(bytes, size);
+    }
+    if (!byName) {
+        char head[3] = {};
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) return true;  // the library reports it
+        const std::size_t count = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+        if (!startsAsOff(head, count)) return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+    if (!readFileBytes(path, std::numeric_limits<std::size_t>::max(), bytes, problem)) return true;
+    return offFacesFit(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 // Owns the importer whose scene the gatherers read.
 struct Loaded {
     Assimp::Importer importer;
@@ -191,6 +280,10 @@ bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool
     }
     if (!plyHeaderEnds(path, data, size)) {
         report(method, path, VZ_MODELIMPORT_PARSE, "PLY Header Without end_header.");
+        return false;
+    }
+    if (!offFileFits(path, data, size, hasExtension(data ? "." + formatHint : path, ".off"))) {
+        report(method, path, VZ_MODELIMPORT_PARSE, "OFF Face With No Or More Than Nine Corners.");
         return false;
     }
     // Points and lines are dropped: a face set holds polygons only.
