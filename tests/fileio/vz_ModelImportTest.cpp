@@ -180,6 +180,100 @@ AnimationSet Lift {
 }
 )";
 
+
+// Two animation sets moving the same frame: Rise lifts it by 10 in a
+// second, Slide pushes it 20 along x in four.
+const char* const kTwoAnimationsFile = R"(xof 0303txt 0032
+AnimTicksPerSecond { 10; }
+Frame Root {
+  FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+  Frame Body {
+    FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 5.0,0.0,0.0,1.0;; }
+    Mesh BodyMesh {
+      3;
+      0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;
+      1;
+      3;0,1,2;;
+    }
+  }
+}
+AnimationSet Rise {
+  Animation { {Body}
+    AnimationKey { 2; 2; 0;3;5.0,0.0,0.0;;, 10;3;5.0,10.0,0.0;;; }
+  }
+}
+AnimationSet Slide {
+  Animation { {Body}
+    AnimationKey { 2; 2; 0;3;5.0,0.0,0.0;;, 40;3;25.0,0.0,0.0;;; }
+  }
+}
+)";
+
+// A bending bar, as a DirectX file and as glTF: the bone Lower at the
+// origin with Upper one along x under it, and the mesh Bar (its own node,
+// at the origin) with the corners (0,0,0) and (0,1,0) wholly on Lower,
+// (2,0,0) wholly on Upper and (1,1,0) half on each. Two animations: Bend
+// turns Upper a quarter turn about +z in a second, Lift raises Lower (and
+// Upper with it) by 3 in two seconds.
+const char* const kBendingBarX = R"(xof 0303txt 0032
+AnimTicksPerSecond { 10; }
+Frame Lower {
+  FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+  Frame Upper {
+    FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 1.0,0.0,0.0,1.0;; }
+  }
+}
+Frame Bar {
+  FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+  Mesh BarMesh {
+    4;
+    0.0;0.0;0.0;, 2.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;;
+    2;
+    3;0,1,2;, 3;0,2,3;;
+    XSkinMeshHeader { 2; 2; 2; }
+    SkinWeights {
+      "Lower";
+      3;
+      0, 2, 3;
+      1.0, 0.5, 1.0;
+      1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;;
+    }
+    SkinWeights {
+      "Upper";
+      2;
+      1, 2;
+      1.0, 0.5;
+      1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, -1.0,0.0,0.0,1.0;;
+    }
+  }
+}
+AnimationSet Bend {
+  Animation { {Upper}
+    AnimationKey { 4; 2;
+      0;16;1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 1.0,0.0,0.0,1.0;;,
+      10;16;0.0,1.0,0.0,0.0, -1.0,0.0,0.0,0.0, 0.0,0.0,1.0,0.0, 1.0,0.0,0.0,1.0;;; }
+  }
+}
+AnimationSet Lift {
+  Animation { {Lower}
+    AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 20;3;0.0,3.0,0.0;;; }
+  }
+}
+)";
+
+const char* const kBendingBarGltf = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],"nodes":[{"name":"Bar","mesh":0,"skin":0},{"name":"Lower","children":[2]},{"name":"Upper","translation":[1,0,0]}],"meshes":[{"primitives":[{"attributes":{"POSITION":0,"JOINTS_0":2,"WEIGHTS_0":3},"indices":1}]}],"skins":[{"joints":[1,2],"inverseBindMatrices":4,"skeleton":1}],"animations":[{"name":"Bend","samplers":[{"input":5,"output":6}],"channels":[{"sampler":0,"target":{"node":2,"path":"rotation"}}]},{"name":"Lift","samplers":[{"input":7,"output":8}],"channels":[{"sampler":0,"target":{"node":1,"path":"translation"}}]}],"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[0,0,0],"max":[2,1,0]},{"bufferView":1,"componentType":5123,"count":6,"type":"SCALAR"},{"bufferView":2,"componentType":5121,"count":4,"type":"VEC4"},{"bufferView":3,"componentType":5126,"count":4,"type":"VEC4"},{"bufferView":4,"componentType":5126,"count":2,"type":"MAT4"},{"bufferView":5,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},{"bufferView":6,"componentType":5126,"count":2,"type":"VEC4"},{"bufferView":7,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[2]},{"bufferView":8,"componentType":5126,"count":2,"type":"VEC3"}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":14},{"buffer":0,"byteOffset":62,"byteLength":16},{"buffer":0,"byteOffset":78,"byteLength":64},{"buffer":0,"byteOffset":142,"byteLength":128},{"buffer":0,"byteOffset":270,"byteLength":8},{"buffer":0,"byteOffset":278,"byteLength":32},{"buffer":0,"byteOffset":310,"byteLength":8},{"buffer":0,"byteOffset":318,"byteLength":24}],"buffers":[{"byteLength":342,"uri":"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAAAAQAAAAAAAAAAAAACAPwAAgD8AAAAAAAAAAAAAgD8AAAAAAAABAAIAAAACAAMAAAAAAAAAAQAAAAABAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAAAAAAAAAAAAAA/AAAAPwAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAAAAAAIA/AAAAAAAAAAAAAAAAAAAAAAAAgD8AAIA/AAAAAAAAAAAAAAAAAAAAAAAAgD8AAAAAAAAAAAAAAAAAAAAAAACAPwAAAAAAAIC/AAAAAAAAAAAAAIA/AAAAAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAAAAAAADzBDU/8wQ1PwAAAAAAAABAAAAAAAAAAAAAAAAAAAAAAAAAQEAAAAAA"}]})";
+
+struct AnimatedFile {
+    const char* name;
+    const char* suffix;
+    const char* content;
+};
+
+const AnimatedFile kBendingBars[] = {
+    {"DirectX", ".x", kBendingBarX},
+    {"glTF", ".gltf", kBendingBarGltf},
+};
+
 }  // namespace
 
 TEST(ModelImport, FilesAssimpWritesFromOurMeshLoadWithTheSameFaces) {
@@ -393,6 +487,20 @@ TEST(ModelImport, BadFilesAreRefusedWithAReportAndLeaveTheFaceSetAsItWas) {
         {"OBJ corner out of range", ".obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99\n", 0, ""},
         {"OBJ with NaN", ".obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 0, ""},
         {"OBJ with two corners", ".obj", "v 0 0 0\nv 1 0 0\nf 1 2\n", 0, ""},
+        // assimp's triangulation would abort the process on its unfilled faces.
+        {"truncated OFF", ".off", "OFF\n4 2 0\n0 04 1 0\n3 0 1 2\n3 0 2 3\n", VZ_MODELIMPORT_PARSE, ""},
+        // assimp's OFF reader drops such faces, and reads outside its
+        // arrays when lines follow them.
+        {"OFF face of ten corners", ".off",
+         "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n10 0 1 2 3 0 1 2 3 0 1\n# end\n",
+         VZ_MODELIMPORT_PARSE, "OFF Face With No Or More Than Nine Corners."},
+        {"OFF by content, face of no corners", ".bin", "off 4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n\n3 0 1 2\nx\ny\n",
+         VZ_MODELIMPORT_PARSE, "OFF Face With No Or More Than Nine Corners."},
+        // assimp's PLY reader would never return from these.
+        {"PLY header that never ends", ".ply", "ply\nformat ascii 1.0\nelement vertex 1\n",
+         VZ_MODELIMPORT_PARSE, "PLY Header Without end_header."},
+        {"PLY header ended only in a comment", ".bin", "PLY\r\nformat ascii 1.0\r\ncomment end_header\r\n",
+         VZ_MODELIMPORT_PARSE, "PLY Header Without end_header."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,4 +535,214 @@ TEST(ModelImport, BadFilesAreRefusedWithAReportAndLeaveTheFaceSetAsItWas) {
         }
     }
     ::rmdir(dir.c_str());
+}
+
+TEST(ModelImport, EveryAnimationOfAFileIsListedAndAnyCanBeChosen) {
+    const struct {
+        AnimatedFile file;
+        vz_AnimationInfo first, second;
+        vz_Vector secondShift;  // every vertex at the end of the second animation
+    } cases[] = {
+        {{"two animation sets", ".x", kTwoAnimationsFile}, {"Rise", 1.0}, {"Slide", 4.0}, {20, 0, 0}},
+        {kBendingBars[0], {"Bend", 1.0}, {"Lift", 2.0}, {0, 3, 0}},
+        {kBendingBars[1], {"Bend", 1.0}, {"Lift", 2.0}, {0, 3, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.name);
+        TempFile file(c.file.suffix);
+        writeText(file.path(), c.file.content);
+        std::vector<vz_AnimationInfo> list;
+        ASSERT_TRUE(listModelAnimations(file.path(), list));
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].name, c.first.name);
+        EXPECT_EQ(list[1].name, c.second.name);
+        EXPECT_NEAR(list[0].duration, c.first.duration, 1e-9);
+        EXPECT_NEAR(list[1].duration, c.second.duration, 1e-9);
+
+        // The second animation as the face set's record, by number or by
+        // name; the default is the first.
+        for (const vz_AnimationChoice& choice :
+             {vz_AnimationChoice(1), vz_AnimationChoice(c.second.name), vz_AnimationChoice()}) {
+            SCOPED_TRACE(choice.byName ? choice.name : std::to_string(choice.index));
+            vz_IndexFaceSet s;
+            ASSERT_TRUE(importModelFile(file.path(), s, nullptr, choice));
+            ASSERT_NE(s.getAnimation(), nullptr);
+            std::vector<vz_Vector> rest;
+            for (int v = 0; v < s.getVertexCount(); ++v) rest.push_back(s.getVertexPosition(v));
+            ASSERT_TRUE(s.applyAnimation(c.second.duration));
+            const bool second = choice.byName || choice.index == 1;
+            double moved = 0;
+            for (int v = 0; v < s.getVertexCount(); ++v) {
+                const vz_Vector shift = s.getVertexPosition(v) - rest[static_cast<std::size_t>(v)];
+                if (second) expectNear(shift, c.secondShift);
+                moved += (shift - c.secondShift).length();
+            }
+            if (!second) {
+                EXPECT_GT(moved, 1.0);  // the first animation does something else
+            }
+        }
+
+        // The model tree starts with the first and changes on request.
+        vz_ImportedScene scene;
+        ASSERT_TRUE(scene.load(file.path()));
+        ASSERT_EQ(scene.getAnimationCount(), 2);
+        EXPECT_EQ(scene.getSelectedAnimation(), 0);
+        EXPECT_EQ(scene.getAnimationName(1), c.second.name);
+        EXPECT_NEAR(scene.getAnimationDuration(1), c.second.duration, 1e-9);
+        EXPECT_NEAR(scene.getDuration(), c.first.duration, 1e-9);
+        EXPECT_TRUE(scene.selectAnimation(c.second.name));
+        EXPECT_EQ(scene.getSelectedAnimation(), 1);
+        EXPECT_NEAR(scene.getDuration(), c.second.duration, 1e-9);
+        EXPECT_TRUE(scene.selectAnimation(0));
+        EXPECT_NEAR(scene.getDuration(), c.first.duration, 1e-9);
+
+        // Animations the file does not have are refused with a report; the
+        // face set and the scene's choice stay as they were.
+        for (const vz_AnimationChoice& missing :
+             {vz_AnimationChoice(2), vz_AnimationChoice(-1), vz_AnimationChoice("Nope")}) {
+            vz_IndexFaceSet s;
+            buildSquare(s);
+            ErrorCapture errors;
+            EXPECT_FALSE(importModelFile(file.path(), s, nullptr, missing));
+            EXPECT_NE(errors.take().find("ErrorCode 6\n" + file.path() + ": No Animation"), std::string::npos);
+            EXPECT_EQ(s.getVertexCount(), 4);
+            EXPECT_EQ(s.getAnimation(), nullptr);
+            EXPECT_FALSE(scene.selectAnimation(missing));
+            EXPECT_NE(errors.take().find("ErrorCode 6\nNo Animation"), std::string::npos);
+            EXPECT_EQ(scene.getSelectedAnimation(), 0);
+        }
+    }
+
+    // Files without animations list none; the default choice still loads them.
+    TempFile plain(".x");
+    writeText(plain.path(), kFrameTreeFile);
+    std::vector<vz_AnimationInfo> none(3);
+    ASSERT_TRUE(listModelAnimations(plain.path(), none));
+    EXPECT_TRUE(none.empty());
+    vz_IndexFaceSet s;
+    EXPECT_TRUE(importModelFile(plain.path(), s));
+}
+
+TEST(ModelImport, SkinnedMeshInAModelTreeBendsWithItsBones) {
+    const double h = std::sqrt(0.5);  // cos and sin of an eighth turn
+    // Where each corner of the bar is in the pose: the rest corners are
+    // (0,0,0) (2,0,0) (1,1,0) (0,1,0).
+    const struct {
+        const char* animation;
+        double seconds;
+        vz_Vector corners[4];
+    } poses[] = {
+        // At the start of Bend every bone is at rest: the mesh as stored.
+        {"Bend", 0.0, {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+        // Upper turned a quarter: (2,0,0) swings to (1,1,0); the half-and-half
+        // corner lies halfway between (1,1,0) on Lower and (0,0,0) on Upper.
+        {"Bend", 1.0, {{0, 0, 0}, {1, 1, 0}, {0.5, 0.5, 0}, {0, 1, 0}}},
+        {"Bend", 0.5, {{0, 0, 0}, {1 + h, h, 0}, {(1 + (1 - h)) / 2, (1 + h) / 2, 0}, {0, 1, 0}}},
+        {"Lift", 2.0, {{0, 3, 0}, {2, 3, 0}, {1, 4, 0}, {0, 4, 0}}},
+        {"Lift", 9.0, {{0, 3, 0}, {2, 3, 0}, {1, 4, 0}, {0, 4, 0}}},  // held after the end
+    };
+    const vz_Vector restCorners[4] = {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const AnimatedFile& bar : kBendingBars) {
+        SCOPED_TRACE(bar.name);
+        TempFile file(bar.suffix);
+        writeText(file.path(), bar.content);
+        vz_ImportedScene scene;
+        ASSERT_TRUE(scene.load(file.path()));
+        vz_Model* model = scene.findModel("Bar");
+        ASSERT_NE(model, nullptr);
+        auto* shape = dynamic_cast<vz_IndexFaceSet*>(model->getAttachedShape());
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->getVertexCount(), 4);
+        ASSERT_NE(shape->getAnimation(), nullptr);  // the skin is the face set's record
+        // Which vertex is which corner, by its rest position (the reader
+        // may reorder them).
+        int corner[4] = {-1, -1, -1, -1};
+        for (int v = 0; v < 4; ++v) {
+            for (int k = 0; k < 4; ++k) {
+                if ((shape->getVertexPosition(v) - restCorners[k]).length() < kTolerance) corner[v] = k;
+            }
+            ASSERT_GE(corner[v], 0) << "vertex " << v << " is not a corner of the bar";
+        }
+        for (const auto& pose : poses) {
+            SCOPED_TRACE(std::string(pose.animation) + " at " + std::to_string(pose.seconds));
+            ASSERT_TRUE(scene.selectAnimation(pose.animation));
+            ASSERT_TRUE(scene.applyAnimation(pose.seconds));
+            for (int v = 0; v < 4; ++v) {
+                SCOPED_TRACE(v);
+                const vz_Vector expected = pose.corners[corner[v]];
+                expectNear(shape->getVertexPosition(v), expected, 1e-4);
+                // The bar's node does not move: its model's frame is the world's.
+                const vz_HVector world = model->getGlobalTransform() * vz_HVector(shape->getVertexPosition(v), 1);
+                expectNear(vz_Vector(world.x, world.y, world.z), expected, 1e-4);
+            }
+        }
+    }
+}
+
+TEST(ModelImport, FileInMemoryLoadsAsFromDiskButOpensNoOtherFile) {
+    // The same bending bar from memory and from the disk.
+    TempFile file(".gltf");
+    writeText(file.path(), kBendingBarGltf);
+    vz_IndexFaceSet fromFile, fromMemory;
+    ASSERT_TRUE(importModelFile(file.path(), fromFile, nullptr, "Lift"));
+    const std::string bar = kBendingBarGltf;
+    ASSERT_TRUE(importModelMemory(bar.data(), bar.size(), "gltf", fromMemory, nullptr, "Lift"));
+    EXPECT_EQ(faceKeys(fromMemory), faceKeys(fromFile));
+    ASSERT_NE(fromMemory.getAnimation(), nullptr);
+    vz_ImportedScene scene;
+    ASSERT_TRUE(scene.loadMemory(bar.data(), bar.size(), "gltf"));
+    EXPECT_EQ(scene.getAnimationCount(), 2);
+    EXPECT_NE(scene.findModel("Upper"), nullptr);
+
+    // An OBJ naming a material library next to it: read from the disk the
+    // library gives the face its colour, from memory it is not opened.
+    TempFile library(".mtl");
+    writeText(library.path(), "newmtl red\nKd 1 0 0\n");
+    const std::string obj = "mtllib " + library.path() + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n";
+    TempFile objFile(".obj");
+    writeText(objFile.path(), obj);
+    vz_IndexFaceSet red, plain;
+    ASSERT_TRUE(importModelFile(objFile.path(), red));
+    ASSERT_TRUE(importModelMemory(obj.data(), obj.size(), "obj", plain));
+    ASSERT_EQ(red.getPaletteSize(), 1);
+    EXPECT_FLOAT_EQ(red.getMaterial(0)->getDiffuse()->getG(), 0.0f);
+    ASSERT_EQ(plain.getPaletteSize(), 1);
+    EXPECT_GT(plain.getMaterial(0)->getDiffuse()->getG(), 0.0f);
+
+    // OFF faces of up to nine corners pass the check that keeps assimp
+    // away from the ones it cannot read.
+    for (const std::string off : {"OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n",
+                                  "OFF 4 1 0\n\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n\n4 0 1 2 3\n"}) {
+        vz_IndexFaceSet square;
+        ASSERT_TRUE(importModelMemory(off.data(), off.size(), "off", square)) << off;
+        EXPECT_EQ(square.getFaceCount(), 2);
+    }
+
+    // Bad input in memory is reported under the name memory.<hint>.
+    const std::string endless = "ply\nformat ascii 1.0\nelement vertex 1\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* hint;
+        std::string report;
+    } bad[] = {
+        {"nothing", "", "obj", "ErrorCode 2\nmemory.obj: Empty File."},
+        {"endless PLY header", endless, "ply", "ErrorCode 3\nmemory.ply: PLY Header Without end_header."},
+        {"garbage", "\x01\x02garbage", "glb", "ErrorCode 3\nmemory.glb: "},
+        {"SMF without faces", "v 0 0 0\n", "smf", "memory.smf"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        vz_IndexFaceSet s;
+        buildSquare(s);
+        vz_ImportedScene kept;
+        ASSERT_TRUE(kept.loadMemory(bar.data(), bar.size(), "gltf"));
+        ErrorCapture errors;
+        EXPECT_FALSE(importModelMemory(c.bytes.data(), c.bytes.size(), c.hint, s));
+        EXPECT_NE(errors.take().find(c.report), std::string::npos);
+        EXPECT_EQ(s.getVertexCount(), 4);
+        EXPECT_FALSE(kept.loadMemory(c.bytes.data(), c.bytes.size(), c.hint));
+        EXPECT_NE(errors.take().find(c.report), std::string::npos);
+        EXPECT_NE(kept.findModel("Upper"), nullptr);
+    }
 }

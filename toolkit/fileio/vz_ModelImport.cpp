@@ -1,5 +1,6 @@
 #include "fileio/vz_ModelImport.h"
 
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -10,11 +11,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
 #include "base/vz_Error.h"
 #include "fileio/vz_FileBytes.h"
+#include "fileio/vz_ModelReaders.h"
 #include "fileio/vz_NodeMotion.h"
 #include "material/vz_Material.h"
 #include "model/vz_Model.h"
@@ -34,18 +38,25 @@ void report(const char* method, const std::string& path, vz_ModelImportError cod
 // The face set's own readers, by extension (lower case). Each reports its
 // own failures. A new hand-written reader is one more line here.
 
+using MemoryReader = bool (*)(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
+                               const std::string& name);
+
 struct HandReader {
     const char* extension;
     bool (*read)(vz_IndexFaceSet& faceSet, const std::string& path);
+    MemoryReader readMemory;  // null where the reader only reports (HRC, RDS)
 };
 
 const HandReader kHandReaders[] = {
-    {".mqo", [](vz_IndexFaceSet& s, const std::string& p) { return s.importMQO(p, 0); }},
-    {".smf", [](vz_IndexFaceSet& s, const std::string& p) { return s.importSMF(p); }},
-    {".wrl", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }},
-    {".vrml", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }},
-    {".hrc", [](vz_IndexFaceSet& s, const std::string& p) { return s.importHRC(p); }},
-    {".rds", [](vz_IndexFaceSet& s, const std::string& p) { return s.importRDS(p); }},
+    {".mqo", [](vz_IndexFaceSet& s, const std::string& p) { return s.importMQO(p, 0); },
+     [](vz_IndexFaceSet& s, const char* d, std::size_t n, const std::string& name) {
+         return vz_readMQOFromMemory(s, d, n, name, 0);
+     }},
+    {".smf", [](vz_IndexFaceSet& s, const std::string& p) { return s.importSMF(p); }, vz_readSMFFromMemory},
+    {".wrl", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }, vz_readVRMLFromMemory},
+    {".vrml", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }, vz_readVRMLFromMemory},
+    {".hrc", [](vz_IndexFaceSet& s, const std::string& p) { return s.importHRC(p); }, nullptr},
+    {".rds", [](vz_IndexFaceSet& s, const std::string& p) { return s.importRDS(p); }, nullptr},
 };
 
 const HandReader* handReaderFor(const std::string& path) {
@@ -59,6 +70,20 @@ const HandReader* handReaderFor(const std::string& path) {
     }
     return nullptr;
 }
+
+// The name reports give a file in memory.
+std::string memoryName(const std::string& formatHint) { return "memory." + formatHint; }
+
+// A file in memory stands alone: every other file it names is missing, so
+// nothing it says can make the library read from the disk (or from a device
+// that never ends).
+class NoFiles : public Assimp::IOSystem {
+public:
+    bool Exists(const char*) const override { return false; }
+    char getOsSeparator() const override { return '/'; }
+    Assimp::IOStream* Open(const char*, const char*) override { return nullptr; }
+    void Close(Assimp::IOStream*) override {}
+};
 
 // --- files ------------------------------------------------------------------
 
@@ -80,14 +105,187 @@ bool checkFile(const char* method, const std::string& path) {
     return true;
 }
 
+// --- inputs the library cannot survive -----------------------------------------
+// assimp 5.2.5's PLY reader loops for ever on a header that never ends (a
+// truncated or damaged file): such files are refused before it sees them.
+// It takes a file for PLY when its first line starts with "ply" in any case,
+// and a header line for the end when its first word is end_header; lines
+// end at CR or LF.
+
+class PlyHeaderScan {
+public:
+    // Feeds the next bytes; true once the header's end has been seen.
+    bool feed(const char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count && !found; ++i) {
+            const char c = bytes[i];
+            if (matched == kEndLength) {
+                if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                    found = true;
+                    break;
+                }
+                matched = -1;
+            }
+            if (c == '\n' || c == '\r') {
+                matched = 0;
+            } else if (matched == 0 && (c == ' ' || c == '\t')) {
+                // blanks before the first word
+            } else if (matched >= 0 && c == kEnd[matched]) {
+                ++matched;
+            } else {
+                matched = -1;
+            }
+        }
+        return found;
+    }
+    // At the end of the input: a last line of just end_header counts too.
+    bool finish() const { return found || matched == kEndLength; }
+
+private:
+    static constexpr char kEnd[] = "end_header";
+    static constexpr int kEndLength = sizeof kEnd - 1;
+
+    int matched = 0;  // characters of end_header matched on this line; -1: not this line
+    bool found = false;
+};
+
+bool startsAsPly(const char* bytes, std::size_t count) {
+    return count >= 3 && std::tolower(static_cast<unsigned char>(bytes[0])) == 'p' &&
+           std::tolower(static_cast<unsigned char>(bytes[1])) == 'l' &&
+           std::tolower(static_cast<unsigned char>(bytes[2])) == 'y';
+}
+
+// False for a PLY file whose header does not end. Reads the file only up
+// to the end of the header.
+bool plyHeaderEnds(const std::string& path, const void* data, std::size_t size) {
+    PlyHeaderScan scan;
+    if (data) {
+        const char* bytes = static_cast<const char*>(data);
+        return !startsAsPly(bytes, size) || scan.feed(bytes, size) || scan.finish();
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return true;  // the library reports it
+    char chunk[1 << 16];
+    std::size_t count = std::fread(chunk, 1, sizeof chunk, file);
+    bool ends = !startsAsPly(chunk, count);
+    while (!ends && count > 0) {
+        ends = scan.feed(chunk, count);
+        count = std::fread(chunk, 1, sizeof chunk, file);
+    }
+    std::fclose(file);
+    return ends || scan.finish();
+}
+
+// assimp 5.2.5's OFF reader drops faces of no or more than nine corners,
+// and with such a face and lines after it, it reads outside its arrays.
+// Such files are refused: they would lose faces even where it survives. It
+// reads a file as OFF by its extension or when it starts with "off" in any
+// case, and skips blank lines (a # comment among the faces is a face of no
+// corners to it).
+
+bool startsAsOff(const char* bytes, std::size_t count) {
+    return count >= 3 && std::tolower(static_cast<unsigned char>(bytes[0])) == 'o' &&
+           std::tolower(static_cast<unsigned char>(bytes[1])) == 'f' &&
+           std::tolower(static_cast<unsigned char>(bytes[2])) == 'f';
+}
+
+bool hasExtension(const std::string& path, const char* extension) {
+    const std::size_t length = std::strlen(extension);
+    if (path.size() < length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - length + i])) != extension[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// False for OFF text with a face of 0 or more than 9 corners among the
+// faces the header counts. Anything else (no header, no counts) is left
+// for the library to judge.
+bool offFacesFit(const char* bytes, std::size_t size) {
+    std::size_t at = 0;
+    // The next line that is not blank, from its first non-blank character.
+    const auto nextLine = [&](std::string& line) {
+        while (at < size) {
+            std::size_t end = at;
+            while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+            std::size_t start = at;
+            while (start < end && (bytes[start] == ' ' || bytes[start] == '\t')) ++start;
+            at = end + 1;
+            if (start < end) {
+                line.assign(bytes + start, end - start);
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string line;
+    if (!nextLine(line)) return true;
+    std::size_t counts = 0;  // where the counts start on the line
+    while (counts < line.size() && !std::isspace(static_cast<unsigned char>(line[counts]))) ++counts;
+    std::string keyword = line.substr(0, counts);
+    for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (keyword.find("off") == std::string::npos) return true;
+    if (line.find_first_not_of(" \t", counts) == std::string::npos) {
+        if (!nextLine(line)) return true;
+        counts = 0;
+    }
+    char* end = nullptr;
+    const unsigned long vertices = std::strtoul(line.c_str() + counts, &end, 10);
+    const unsigned long faces = std::strtoul(end, &end, 10);
+    for (unsigned long v = 0; v < vertices; ++v) {
+        if (!nextLine(line)) return true;
+    }
+    for (unsigned long f = 0; f < faces && nextLine(line); ++f) {
+        const long corners = std::strtol(line.c_str(), nullptr, 10);
+        if (corners < 1 || corners > 9) return false;
+    }
+    return true;
+}
+
+bool offFileFits(const std::string& path, const void* data, std::size_t size, bool byName) {
+    if (data) {
+        const char* bytes = static_cast<const char*>(data);
+        return !(byName || startsAsOff(bytes, size)) || offFacesFit(bytes, size);
+    }
+    if (!byName) {
+        char head[3] = {};
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) return true;  // the library reports it
+        const std::size_t count = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+        if (!startsAsOff(head, count)) return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+    if (!readFileBytes(path, std::numeric_limits<std::size_t>::max(), bytes, problem)) return true;
+    return offFacesFit(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 // Owns the importer whose scene the gatherers read.
 struct Loaded {
     Assimp::Importer importer;
     const aiScene* scene = nullptr;
 };
 
-bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool meshesNeeded) {
-    if (!checkFile(method, path)) return false;
+// Reads the file `path`, or, with data, the file in memory that reports
+// call `path`.
+bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool meshesNeeded,
+               const void* data = nullptr, std::size_t size = 0, const std::string& formatHint = "") {
+    if (data == nullptr && formatHint.empty()) {
+        if (!checkFile(method, path)) return false;
+    } else if (data == nullptr || size == 0) {
+        report(method, path, VZ_MODELIMPORT_EMPTY, "Empty File.");
+        return false;
+    }
+    if (!plyHeaderEnds(path, data, size)) {
+        report(method, path, VZ_MODELIMPORT_PARSE, "PLY Header Without end_header.");
+        return false;
+    }
+    if (!offFileFits(path, data, size, hasExtension(data ? "." + formatHint : path, ".off"))) {
+        report(method, path, VZ_MODELIMPORT_PARSE, "OFF Face With No Or More Than Nine Corners.");
+        return false;
+    }
     // Points and lines are dropped: a face set holds polygons only.
     loaded.importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                        aiPrimitiveType_POINT | aiPrimitiveType_LINE);
@@ -95,19 +293,31 @@ bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool
     loaded.importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
     try {
-        loaded.scene = loaded.importer.ReadFile(path, flags);
-        if (loaded.scene && loaded.scene->mRootNode) {
-            if (loaded.scene->mNumMeshes == 0) {
-                if (meshesNeeded) {
-                    report(method, path, VZ_MODELIMPORT_NO_FACES, "No Faces.");
-                    return false;
-                }
-            } else {
-                // The library's own check of indices and counts. It refuses
-                // files without meshes, which a skeleton alone is: those have
-                // no indices to check.
-                loaded.scene = loaded.importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
-            }
+        // The file is read without steps; the steps follow only on what
+        // passed the library's own check of indices and counts (its
+        // triangulation aborts the process on the half-filled faces of a
+        // truncated OFF file, for one).
+        if (data) {
+            loaded.importer.SetIOHandler(new NoFiles);  // the importer owns it
+            loaded.scene = loaded.importer.ReadFileFromMemory(data, size, 0, formatHint.c_str());
+        } else {
+            loaded.scene = loaded.importer.ReadFile(path, 0);
+        }
+        // The check refuses files without meshes, which a skeleton alone
+        // is: those have no indices to check and need no steps.
+        const auto hasMeshes = [&loaded] {
+            return loaded.scene && loaded.scene->mRootNode && loaded.scene->mNumMeshes > 0;
+        };
+        if (hasMeshes()) {
+            loaded.scene = loaded.importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
+            if (loaded.scene) loaded.scene = loaded.importer.ApplyPostProcessing(flags);
+            // Checked again after the steps, unless they left no meshes
+            // (a file of points and lines).
+            if (hasMeshes()) loaded.scene = loaded.importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
+        }
+        if (loaded.scene && loaded.scene->mRootNode && loaded.scene->mNumMeshes == 0 && meshesNeeded) {
+            report(method, path, VZ_MODELIMPORT_NO_FACES, "No Faces.");
+            return false;
         }
     } catch (const std::exception& e) {
         report(method, path, VZ_MODELIMPORT_PARSE, std::string(e.what()) + ".");
@@ -178,6 +388,7 @@ struct Gathered {
     std::vector<Influence> influences;
     std::vector<aiMatrix4x4> binds;
     std::vector<int> bindNodes;
+    bool skinned = false;  // some vertex has a bone's weight
 };
 
 int addBind(Gathered& out, const aiMatrix4x4& bind, int node) {
@@ -247,13 +458,17 @@ bool addMesh(Gathered& out, const aiScene& scene, const aiMesh& mesh, const aiMa
         for (unsigned b = 0; b < mesh.mNumBones; ++b) {
             const aiBone* bone = mesh.mBones[b];
             if (!bone || (bone->mNumWeights > 0 && !bone->mWeights)) continue;
-            const int node = motion->findNode(scene.mRootNode->FindNode(bone->mName));
+            const int node = motion->findNodeNamed(bone->mName.C_Str());
             if (node < 0) continue;
             const int bind = addBind(out, bone->mOffsetMatrix * meshRestInverse, node);
             for (unsigned w = 0; w < bone->mNumWeights; ++w) {
                 const aiVertexWeight& weight = bone->mWeights[w];
-                if (weight.mVertexId < mesh.mNumVertices && weight.mWeight > 0.0f) {
+                // Weights that are not finite positive numbers would make
+                // the sum meaningless; such pairs weigh nothing.
+                if (weight.mVertexId < mesh.mNumVertices && weight.mWeight > 0.0f &&
+                    std::isfinite(weight.mWeight)) {
                     perVertex[weight.mVertexId].push_back({bind, weight.mWeight});
+                    out.skinned = true;
                 }
             }
         }
@@ -263,7 +478,7 @@ bool addMesh(Gathered& out, const aiScene& scene, const aiMesh& mesh, const aiMa
         std::vector<Influence>& list = perVertex[v];
         float sum = 0.0f;
         for (const Influence& i : list) sum += i.weight;
-        if (list.empty() || !(sum > 0.0f)) {
+        if (list.empty() || !(sum > 0.0f) || !std::isfinite(sum)) {
             // Not skinned: the vertex moves with the mesh's node.
             if (rigid < 0) {
                 aiMatrix4x4 inverse = toOutput;
@@ -334,11 +549,14 @@ bool buildFaceSet(vz_IndexFaceSet& faceSet, const Gathered& in, std::string& pro
 // --- the face set's animation record ------------------------------------------
 
 // Moves every vertex with its nodes: at time t, the sum over its influences
-// of weight * node transform at t * bind, applied to the rest position.
+// of weight * node transform at t * bind, applied to the rest position. With
+// a frame node the result is taken into that node's frame at t (the skinned
+// face sets of a model tree, whose model carries the node's transform).
 class vz_NodeMeshAnimation : public vz_MeshAnimation {
 public:
-    vz_NodeMeshAnimation(std::unique_ptr<vz_NodeMotion> motion, const Gathered& in)
+    vz_NodeMeshAnimation(std::shared_ptr<vz_NodeMotion> motion, const Gathered& in, int frameNode = -1)
         : motion(std::move(motion)),
+          frameNode(frameNode),
           influenceStart(in.influenceStart),
           influences(in.influences),
           binds(in.binds),
@@ -347,14 +565,20 @@ public:
     vz_Vector transform(int vertex, const vz_Vector& rest, double time) const override {
         if (vertex < 0 || static_cast<std::size_t>(vertex) + 1 >= influenceStart.size()) return rest;
         // The face set asks once per vertex with the same time: the node
-        // transforms are computed once per time.
-        if (!(time == cachedTime)) {
+        // transforms are computed once per time and animation.
+        if (!(time == cachedTime) || motion->getSelectedAnimation() != cachedAnimation) {
             motion->globalsAt(time, globals);
+            aiMatrix4x4 toFrame;
+            if (frameNode >= 0) {
+                toFrame = globals[static_cast<std::size_t>(frameNode)];
+                toFrame.Inverse();
+            }
             current.resize(binds.size());
             for (std::size_t b = 0; b < binds.size(); ++b) {
-                current[b] = globals[static_cast<std::size_t>(bindNodes[b])] * binds[b];
+                current[b] = toFrame * globals[static_cast<std::size_t>(bindNodes[b])] * binds[b];
             }
             cachedTime = time;
+            cachedAnimation = motion->getSelectedAnimation();
         }
         const aiVector3D p(static_cast<ai_real>(rest.x), static_cast<ai_real>(rest.y),
                            static_cast<ai_real>(rest.z));
@@ -368,15 +592,36 @@ public:
     }
 
 private:
-    std::unique_ptr<vz_NodeMotion> motion;
+    std::shared_ptr<vz_NodeMotion> motion;
+    int frameNode;
     std::vector<int> influenceStart;
     std::vector<Influence> influences;
     std::vector<aiMatrix4x4> binds;
     std::vector<int> bindNodes;
+    // Valid for cachedTime in cachedAnimation; NaN never compares equal, so
+    // the first call fills them.
     mutable double cachedTime = std::numeric_limits<double>::quiet_NaN();
+    mutable int cachedAnimation = -1;
     mutable std::vector<aiMatrix4x4> globals;
     mutable std::vector<aiMatrix4x4> current;
 };
+
+// The animation the choice names, or -1 with the problem told; -2 for the
+// default choice on a file without animations (no record, no failure).
+int chosenAnimation(const vz_NodeMotion& motion, const vz_AnimationChoice& choice, std::string& problem) {
+    if (choice.byName) {
+        const int found = motion.findAnimation(choice.name);
+        if (found < 0) problem = "No Animation Named \"" + choice.name + "\".";
+        return found;
+    }
+    if (choice.index == 0 && motion.getAnimationCount() == 0) return -2;
+    if (choice.index < 0 || choice.index >= motion.getAnimationCount()) {
+        problem = "No Animation Number " + std::to_string(choice.index) + " (the file has " +
+                  std::to_string(motion.getAnimationCount()) + ").";
+        return -1;
+    }
+    return choice.index;
+}
 
 // --- placing models -------------------------------------------------------------
 
@@ -407,41 +652,114 @@ void placeModel(vz_Model& model, const aiMatrix4x4& local) {
 
 // --- entry points ---------------------------------------------------------------
 
+namespace {
+
+// The face set's own readers carry no animations: only the default choice
+// (the first, of none) is taken.
+bool refuseChoice(const char* method, const std::string& name, const vz_AnimationChoice& animation) {
+    if (!animation.byName && animation.index == 0) return false;
+    report(method, name, VZ_MODELIMPORT_NO_ANIMATION,
+           animation.byName ? "No Animation Named \"" + animation.name + "\"."
+                            : "No Animation Number " + std::to_string(animation.index) + " (the file has 0).");
+    return true;
+}
+
+// The face set from a scene the importer has read (name: what reports call
+// the file).
+bool faceSetFromScene(const char* method, const std::string& name, const aiScene& scene,
+                      vz_IndexFaceSet& faceSet, std::vector<vz_TexCoord>* texCoords,
+                      const vz_AnimationChoice& animation) {
+    std::shared_ptr<vz_NodeMotion> motion = std::make_shared<vz_NodeMotion>(scene);
+    std::string problem;
+    const int chosen = chosenAnimation(*motion, animation, problem);
+    if (chosen == -1) {
+        report(method, name, VZ_MODELIMPORT_NO_ANIMATION, problem);
+        return false;
+    }
+    if (chosen >= 0) motion->selectAnimation(chosen);
+    if (!motion->hasAnimation()) motion.reset();
+    Gathered gathered;
+    gathered.paletteOf.assign(scene.mNumMaterials, -1);
+    if (!gatherNode(gathered, scene, *scene.mRootNode, scene.mRootNode->mTransformation, true,
+                    motion.get(), problem) ||
+        !buildFaceSet(faceSet, gathered, problem)) {
+        report(method, name, problem == "No Faces." ? VZ_MODELIMPORT_NO_FACES : VZ_MODELIMPORT_INVALID,
+               problem);
+        return false;
+    }
+    if (motion) {
+        faceSet.setAnimation(std::make_unique<vz_NodeMeshAnimation>(std::move(motion), gathered));
+    } else {
+        faceSet.setAnimation(nullptr);
+    }
+    if (texCoords) texCoords->swap(gathered.texCoords);
+    return true;
+}
+
+}  // namespace
+
 bool importModelFile(const std::string& path, vz_IndexFaceSet& faceSet,
-                     std::vector<vz_TexCoord>* texCoords) {
+                     std::vector<vz_TexCoord>* texCoords, const vz_AnimationChoice& animation) {
     const char* method = "importModelFile";
     if (const HandReader* reader = handReaderFor(path)) {
-        if (!checkFile(method, path)) return false;
+        if (!checkFile(method, path) || refuseChoice(method, path, animation)) return false;
         if (!reader->read(faceSet, path)) return false;
         if (texCoords) texCoords->assign(static_cast<std::size_t>(faceSet.getVertexCount()), vz_TexCoord());
         return true;
     }
     Loaded loaded;
     if (!loadScene(method, path, loaded, true)) return false;
-    const aiScene& scene = *loaded.scene;
-
-    std::unique_ptr<vz_NodeMotion> motion;
     try {
-        if (scene.mNumAnimations > 0) {
-            motion = std::make_unique<vz_NodeMotion>(scene);
-            if (!motion->hasAnimation()) motion.reset();
-        }
-        Gathered gathered;
-        gathered.paletteOf.assign(scene.mNumMaterials, -1);
-        std::string problem;
-        if (!gatherNode(gathered, scene, *scene.mRootNode, scene.mRootNode->mTransformation, true,
-                        motion.get(), problem) ||
-            !buildFaceSet(faceSet, gathered, problem)) {
-            report(method, path,
-                   problem == "No Faces." ? VZ_MODELIMPORT_NO_FACES : VZ_MODELIMPORT_INVALID, problem);
+        return faceSetFromScene(method, path, *loaded.scene, faceSet, texCoords, animation);
+    } catch (const std::bad_alloc&) {
+        report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        return false;
+    }
+}
+
+bool importModelMemory(const void* data, std::size_t size, const std::string& formatHint,
+                       vz_IndexFaceSet& faceSet, std::vector<vz_TexCoord>* texCoords,
+                       const vz_AnimationChoice& animation) {
+    const char* method = "importModelMemory";
+    const std::string name = memoryName(formatHint);
+    const HandReader* reader = handReaderFor(name);
+    if (reader && reader->readMemory) {
+        if (!data || size == 0) {
+            report(method, name, VZ_MODELIMPORT_EMPTY, "Empty File.");
             return false;
         }
-        if (motion) {
-            faceSet.setAnimation(std::make_unique<vz_NodeMeshAnimation>(std::move(motion), gathered));
-        } else {
-            faceSet.setAnimation(nullptr);
+        if (refuseChoice(method, name, animation)) return false;
+        if (!reader->readMemory(faceSet, static_cast<const char*>(data), size, name)) return false;
+        if (texCoords) texCoords->assign(static_cast<std::size_t>(faceSet.getVertexCount()), vz_TexCoord());
+        return true;
+    }
+    Loaded loaded;
+    if (!loadScene(method, name, loaded, true, data, size, formatHint)) return false;
+    try {
+        return faceSetFromScene(method, name, *loaded.scene, faceSet, texCoords, animation);
+    } catch (const std::bad_alloc&) {
+        report(method, name, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        return false;
+    }
+}
+
+bool listModelAnimations(const std::string& path, std::vector<vz_AnimationInfo>& animations) {
+    const char* method = "listModelAnimations";
+    if (handReaderFor(path)) {
+        if (!checkFile(method, path)) return false;
+        animations.clear();
+        return true;
+    }
+    Loaded loaded;
+    if (!loadScene(method, path, loaded, false)) return false;
+    try {
+        const vz_NodeMotion motion(*loaded.scene);
+        std::vector<vz_AnimationInfo> list(static_cast<std::size_t>(motion.getAnimationCount()));
+        for (int a = 0; a < motion.getAnimationCount(); ++a) {
+            list[static_cast<std::size_t>(a)].name = motion.getAnimationName(a);
+            list[static_cast<std::size_t>(a)].duration = motion.getAnimationDuration(a);
         }
-        if (texCoords) texCoords->swap(gathered.texCoords);
+        animations.swap(list);
     } catch (const std::bad_alloc&) {
         report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
         return false;
@@ -458,6 +776,7 @@ void vz_ImportedScene::clear() {
     // to release children that are already gone.
     for (auto m = models.rbegin(); m != models.rend(); ++m) m->reset();
     models.clear();
+    skinned.clear();
     shapes.clear();
     names.clear();
     parents.clear();
@@ -465,14 +784,22 @@ void vz_ImportedScene::clear() {
     motion.reset();
 }
 
-bool vz_ImportedScene::load(const std::string& path) {
-    const char* method = "load";
+bool vz_ImportedScene::load(const std::string& path) { return loadFrom("load", path, nullptr, 0, ""); }
+
+bool vz_ImportedScene::loadMemory(const void* data, std::size_t size, const std::string& formatHint) {
+    return loadFrom("loadMemory", memoryName(formatHint), data, size, formatHint);
+}
+
+bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, const void* data,
+                                std::size_t size, const std::string& formatHint) {
+    const bool inMemory = !formatHint.empty();
     std::vector<std::unique_ptr<vz_IndexFaceSet>> newShapes;
     std::vector<std::unique_ptr<vz_Model>> newModels;
     std::vector<std::string> newNames;
     std::vector<int> newParents;
     std::vector<bool> newOwnShape;
-    std::unique_ptr<vz_NodeMotion> newMotion;
+    std::vector<vz_IndexFaceSet*> newSkinned;
+    std::shared_ptr<vz_NodeMotion> newMotion;
     // Models go before their face sets whichever way this function leaves.
     struct ModelsFirst {
         std::vector<std::unique_ptr<vz_Model>>& models;
@@ -482,10 +809,19 @@ bool vz_ImportedScene::load(const std::string& path) {
     } modelsFirst{newModels};
 
     try {
-        if (const HandReader* reader = handReaderFor(path)) {
-            if (!checkFile(method, path)) return false;
+        const HandReader* reader = handReaderFor(name);
+        if (reader && (!inMemory || reader->readMemory)) {
             auto shape = std::make_unique<vz_IndexFaceSet>();
-            if (!reader->read(*shape, path)) return false;
+            if (inMemory) {
+                if (!data || size == 0) {
+                    report(method, name, VZ_MODELIMPORT_EMPTY, "Empty File.");
+                    return false;
+                }
+                if (!reader->readMemory(*shape, static_cast<const char*>(data), size, name)) return false;
+            } else {
+                if (!checkFile(method, name)) return false;
+                if (!reader->read(*shape, name)) return false;
+            }
             newModels.push_back(std::make_unique<vz_Model>(shape.get()));
             newShapes.push_back(std::move(shape));
             newNames.emplace_back();
@@ -493,9 +829,11 @@ bool vz_ImportedScene::load(const std::string& path) {
             newOwnShape.push_back(true);
         } else {
             Loaded loaded;
-            if (!loadScene(method, path, loaded, false)) return false;
+            if (!loadScene(method, name, loaded, false, data, size, formatHint)) return false;
             const aiScene& scene = *loaded.scene;
-            newMotion = std::make_unique<vz_NodeMotion>(scene);
+            newMotion = std::make_shared<vz_NodeMotion>(scene);
+            // Bones matter only when something can move them.
+            const vz_NodeMotion* skinMotion = newMotion->getAnimationCount() > 0 ? newMotion.get() : nullptr;
             std::vector<int> paletteOf(scene.mNumMaterials, -1);
             for (int n = 0; n < newMotion->getNodeCount(); ++n) {
                 // The node's own meshes, in its own frame: the model carries
@@ -509,15 +847,19 @@ bool vz_ImportedScene::load(const std::string& path) {
                 if (parent >= 0) model->setParentModel(newModels[static_cast<std::size_t>(parent)].get(), false);
                 placeModel(*model, newMotion->getRestLocal(n));
                 bool hasShape = false;
-                if (source && !gatherNode(gathered, scene, *source, aiMatrix4x4(), false, nullptr, problem)) {
-                    report(method, path, VZ_MODELIMPORT_INVALID, problem);
+                if (source && !gatherNode(gathered, scene, *source, aiMatrix4x4(), false, skinMotion, problem)) {
+                    report(method, name, VZ_MODELIMPORT_INVALID, problem);
                     return false;
                 }
                 if (!gathered.faces.empty()) {
                     auto shape = std::make_unique<vz_IndexFaceSet>();
                     if (!buildFaceSet(*shape, gathered, problem)) {
-                        report(method, path, VZ_MODELIMPORT_INVALID, problem);
+                        report(method, name, VZ_MODELIMPORT_INVALID, problem);
                         return false;
+                    }
+                    if (gathered.skinned) {
+                        shape->setAnimation(std::make_unique<vz_NodeMeshAnimation>(newMotion, gathered, n));
+                        newSkinned.push_back(shape.get());
                     }
                     model->attachShape(shape.get());
                     if (!gathered.palette.empty()) {
@@ -532,10 +874,10 @@ bool vz_ImportedScene::load(const std::string& path) {
                 newParents.push_back(parent);
                 newOwnShape.push_back(hasShape);
             }
-            if (!newMotion->hasAnimation()) newMotion.reset();
+            if (newMotion->getAnimationCount() == 0) newMotion.reset();
         }
     } catch (const std::bad_alloc&) {
-        report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        report(method, name, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
         return false;
     }
     clear();
@@ -544,6 +886,7 @@ bool vz_ImportedScene::load(const std::string& path) {
     names.swap(newNames);
     parents.swap(newParents);
     ownShape.swap(newOwnShape);
+    skinned.swap(newSkinned);
     motion = std::move(newMotion);
     return true;
 }
@@ -577,15 +920,44 @@ vz_IndexFaceSet* vz_ImportedScene::getShape(int index) const {
     return shapes[static_cast<std::size_t>(index)].get();
 }
 
-bool vz_ImportedScene::hasAnimation() const { return motion != nullptr; }
+int vz_ImportedScene::getAnimationCount() const { return motion ? motion->getAnimationCount() : 0; }
+
+std::string vz_ImportedScene::getAnimationName(int index) const {
+    return motion ? motion->getAnimationName(index) : std::string();
+}
+
+double vz_ImportedScene::getAnimationDuration(int index) const {
+    return motion ? motion->getAnimationDuration(index) : 0.0;
+}
+
+bool vz_ImportedScene::selectAnimation(const vz_AnimationChoice& animation) {
+    std::string problem;
+    const int chosen = motion ? chosenAnimation(*motion, animation, problem) : -1;
+    if (chosen < 0) {
+        if (problem.empty()) {
+            problem = animation.byName ? "No Animation Named \"" + animation.name + "\"."
+                                       : "No Animation Number " + std::to_string(animation.index) +
+                                             " (the file has 0).";
+        }
+        putError(kClassName, "selectAnimation", VZ_MODELIMPORT_NO_ANIMATION, problem);
+        return false;
+    }
+    motion->selectAnimation(chosen);
+    return true;
+}
+
+int vz_ImportedScene::getSelectedAnimation() const { return motion ? motion->getSelectedAnimation() : -1; }
+
+bool vz_ImportedScene::hasAnimation() const { return motion && motion->hasAnimation(); }
 
 double vz_ImportedScene::getDuration() const { return motion ? motion->getDuration() : 0.0; }
 
 bool vz_ImportedScene::applyAnimation(double seconds) {
-    if (!motion) return false;
+    if (!hasAnimation()) return false;
     for (int n = 0; n < getModelCount(); ++n) {
         placeModel(*models[static_cast<std::size_t>(n)], motion->localAt(n, seconds));
     }
+    for (vz_IndexFaceSet* shape : skinned) shape->applyAnimation(seconds);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ class vz_Shape;
 // the operation as the method, a code (vz_ModelImportError) and a message
 // naming the file and what was wrong. The face set or scene loaded into is
 // then left exactly as it was.
+//
+// Limits: assimp offers no bound on what a file declares, so none is set
+// here beyond refusing counts the face set cannot hold and reporting memory
+// that runs out; a large file takes the time and memory it needs. Callers
+// with untrusted input bound its size themselves (importModelMemory makes
+// that easy). Damaged input that assimp 5.2 cannot survive is refused
+// before it reaches the library (a PLY header without end_header), and its
+// processing steps run only on what passed its own check.
 
 enum vz_ModelImportError : int {
     VZ_MODELIMPORT_OPEN = 1,      // missing, unreadable or not a regular file
@@ -32,6 +41,26 @@ enum vz_ModelImportError : int {
     VZ_MODELIMPORT_PARSE = 3,     // the library could not read the file (its message follows)
     VZ_MODELIMPORT_NO_FACES = 4,  // read, but holds no triangles or polygons
     VZ_MODELIMPORT_INVALID = 5,   // coordinates that are not finite numbers, counts beyond int
+    VZ_MODELIMPORT_NO_ANIMATION = 6,  // the animation asked for is not in the file
+};
+
+// Which of a file's animations to take: by its number in the file (0, the
+// first, by default) or by its name. Files may carry several: the
+// AnimationSets of a DirectX file, the animations of a glTF or Collada file.
+struct vz_AnimationChoice {
+    vz_AnimationChoice(int number = 0) : index(number) {}
+    vz_AnimationChoice(const char* animationName) : name(animationName ? animationName : ""), byName(true) {}
+    vz_AnimationChoice(const std::string& animationName) : name(animationName), byName(true) {}
+
+    int index = 0;
+    std::string name;
+    bool byName = false;
+};
+
+// An animation as the file lists it.
+struct vz_AnimationInfo {
+    std::string name;       // empty for an unnamed one (BVH motion)
+    double duration = 0.0;  // seconds from the first key to the last
 };
 
 // Loads every mesh of the file into one face set: polygons are split into
@@ -45,15 +74,50 @@ enum vz_ModelImportError : int {
 //
 // texCoords, when given, receives one texture coordinate per vertex (the
 // first UV set; (0, 0) for meshes without one), ready for a vz_IFSTexture.
+//
+// `animation` chooses which of the file's animations becomes the record
+// (see listModelAnimations); a number or name the file does not have is
+// refused with VZ_MODELIMPORT_NO_ANIMATION, except the default (the first)
+// for a file without animations.
 bool importModelFile(const std::string& path, vz_IndexFaceSet& faceSet,
-                     std::vector<vz_TexCoord>* texCoords = nullptr);
+                     std::vector<vz_TexCoord>* texCoords = nullptr,
+                     const vz_AnimationChoice& animation = vz_AnimationChoice());
+
+// The same on a file already in memory. `formatHint` is the extension the
+// file would have ("obj", "glb", "x", "bvh", ...): the hand-written readers
+// take mqo, smf, wrl and vrml, assimp the rest. Reports call the input
+// "memory.<hint>". A file in memory stands alone: references to other files
+// (an OBJ's material library, a glTF's external buffers) are not followed.
+bool importModelMemory(const void* data, std::size_t size, const std::string& formatHint,
+                       vz_IndexFaceSet& faceSet, std::vector<vz_TexCoord>* texCoords = nullptr,
+                       const vz_AnimationChoice& animation = vz_AnimationChoice());
+
+// Lists the file's animations in file order (none for a file without, and
+// for the formats the face set's own readers read). On failure reports as
+// importModelFile does and leaves the list as it was.
+bool listModelAnimations(const std::string& path, std::vector<vz_AnimationInfo>& animations);
 
 // A file loaded as a tree of models: one vz_Model per node of the file,
 // hung under its parent's model and placed by the node's transform
 // (position, orientation, scale), each node's meshes merged into one face set
 // with its materials in the palette. The models and face sets belong to the
 // scene object. Files with a skeleton and motion (BVH, animated DirectX,
-// glTF or Collada files) are posed at a time with applyAnimation.
+// glTF or Collada files) are posed at a time with applyAnimation, in the
+// first of the file's animations until selectAnimation chooses another.
+//
+// Skinned meshes follow their bones. A node's face set holds its meshes in
+// the node's own frame; when an animation is applied at time t, every
+// vertex of a mesh with bones is recomputed from its rest position v as
+//     sum over its bones b of  w_b * inverse(N(t)) * B_b(t) * O_b * v
+// where N(t) is the mesh node's transform in the file's root frame, B_b(t)
+// the bone node's, O_b the bone's offset matrix (from the mesh's frame to
+// the bone's at rest) and w_b the vertex's weights, scaled to sum to 1.
+// Vertices of the mesh that no bone weighs stay where they are in the
+// node's frame (they move with the node's model). The face set recomputes
+// its normals from the moved positions. Where the bones' rest transforms
+// are the bind pose (B_b * O_b = N at rest), a pose at rest gives the mesh
+// as the file stores it. The skinned face set carries this as its
+// animation record, so shape->applyAnimation(t) gives the same positions.
 class vz_ImportedScene {
 public:
     vz_ImportedScene();
@@ -64,6 +128,8 @@ public:
     // Replaces the scene's content by the file's; on failure reports and
     // keeps the previous content.
     bool load(const std::string& path);
+    // The same on a file in memory (see importModelMemory).
+    bool loadMemory(const void* data, std::size_t size, const std::string& formatHint);
     void clear();
 
     // The model of the file's root node; null while nothing is loaded.
@@ -81,12 +147,27 @@ public:
     int getShapeCount() const { return static_cast<int>(shapes.size()); }
     vz_IndexFaceSet* getShape(int index) const;
 
+    // The file's animations, in file order.
+    int getAnimationCount() const;
+    // Empty outside 0 ... getAnimationCount() - 1 and for unnamed ones.
+    std::string getAnimationName(int index) const;
+    // Seconds from the first key to the last; 0 outside the animations.
+    double getAnimationDuration(int index) const;
+    // Chooses the animation applyAnimation plays, by number or name;
+    // false, with a report (VZ_MODELIMPORT_NO_ANIMATION) and the choice
+    // kept, for one the file does not have. load chooses the first.
+    bool selectAnimation(const vz_AnimationChoice& animation);
+    // -1 without animations.
+    int getSelectedAnimation() const;
+
+    // True when the chosen animation moves some node.
     bool hasAnimation() const;
-    // Seconds from the first key to the last; 0 without an animation.
+    // The chosen animation's duration; 0 without an animation.
     double getDuration() const;
     // Places every node's model as its channels give it at the time (the
-    // first pose before the start, the last after the end). False, with
-    // nothing moved, without an animation.
+    // first pose before the start, the last after the end) and moves the
+    // skinned meshes' vertices with their bones. False, with nothing moved,
+    // without an animation.
     bool applyAnimation(double seconds);
 
     // Shows this shape (not owned) on every model that has none of its own,
@@ -101,5 +182,11 @@ private:
     std::vector<std::string> names;
     std::vector<int> parents;
     std::vector<bool> ownShape;  // per model: it shows a face set of the file
-    std::unique_ptr<vz_NodeMotion> motion;  // null for files read by the face set's own readers
+    // Shared with the animation records of the skinned face sets. Null for
+    // files read by the face set's own readers and files without animations.
+    std::shared_ptr<vz_NodeMotion> motion;
+    std::vector<vz_IndexFaceSet*> skinned;  // not owned: face sets of `shapes` with bones
+
+    bool loadFrom(const char* method, const std::string& name, const void* data, std::size_t size,
+                  const std::string& formatHint);
 };

@@ -54,6 +54,7 @@ void noteRange(const std::vector<Key>& keys, double& start, double& end, bool& a
 // in any order.
 template <typename Key>
 std::vector<Key> sortedKeys(const Key* keys, unsigned count) {
+    if (!keys) return {};
     std::vector<Key> out(keys, keys + count);
     std::stable_sort(out.begin(), out.end(),
                      [](const Key& a, const Key& b) { return a.mTime < b.mTime; });
@@ -68,29 +69,49 @@ std::vector<Key> sortedKeys(const Key* keys, unsigned count) {
 
 vz_NodeMotion::vz_NodeMotion(const aiScene& scene) {
     if (scene.mRootNode) addNode(scene.mRootNode, -1);
-    if (scene.mNumAnimations == 0 || !scene.mAnimations || !scene.mAnimations[0]) return;
-    const aiAnimation& animation = *scene.mAnimations[0];
-    ticksPerSecond = animation.mTicksPerSecond > 0.0 ? animation.mTicksPerSecond
-                                                     : kDefaultTicksPerSecond;
-    bool any = false;
-    for (unsigned c = 0; c < animation.mNumChannels; ++c) {
-        const aiNodeAnim* source = animation.mChannels[c];
-        if (!source) continue;
-        const std::string name(source->mNodeName.C_Str());
-        auto node = std::find_if(nodes.begin(), nodes.end(),
-                                 [&](const Node& n) { return n.name == name; });
-        if (node == nodes.end() || node->channel >= 0) continue;
-        Channel channel;
-        channel.positions = sortedKeys(source->mPositionKeys, source->mNumPositionKeys);
-        channel.rotations = sortedKeys(source->mRotationKeys, source->mNumRotationKeys);
-        channel.scalings = sortedKeys(source->mScalingKeys, source->mNumScalingKeys);
-        noteRange(channel.positions, startTicks, endTicks, any);
-        noteRange(channel.rotations, startTicks, endTicks, any);
-        noteRange(channel.scalings, startTicks, endTicks, any);
-        node->channel = static_cast<int>(channels.size());
-        channels.push_back(std::move(channel));
+    for (std::size_t n = nodes.size(); n-- > 0;) firstNamed[nodes[n].name] = static_cast<int>(n);
+    if (!scene.mAnimations) return;
+    animations.reserve(scene.mNumAnimations);
+    for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
+        if (scene.mAnimations[a]) {
+            addAnimation(*scene.mAnimations[a]);
+        } else {
+            // Kept as an empty entry, so the numbers stay the file's.
+            animations.emplace_back();
+            animations.back().nodeChannel.assign(nodes.size(), -1);
+        }
     }
-    animated = any;
+}
+
+void vz_NodeMotion::addAnimation(const aiAnimation& source) {
+    Animation animation;
+    animation.name = source.mName.C_Str();
+    animation.ticksPerSecond = source.mTicksPerSecond > 0.0 && std::isfinite(source.mTicksPerSecond)
+                                   ? source.mTicksPerSecond
+                                   : kDefaultTicksPerSecond;
+    animation.nodeChannel.assign(nodes.size(), -1);
+    bool any = false;
+    for (unsigned c = 0; source.mChannels && c < source.mNumChannels; ++c) {
+        const aiNodeAnim* from = source.mChannels[c];
+        if (!from) continue;
+        // The first node of the name takes the channel of that name.
+        const auto node = firstNamed.find(from->mNodeName.C_Str());
+        if (node == firstNamed.end() || animation.nodeChannel[static_cast<std::size_t>(node->second)] >= 0) {
+            continue;
+        }
+        Channel channel;
+        channel.positions = sortedKeys(from->mPositionKeys, from->mNumPositionKeys);
+        channel.rotations = sortedKeys(from->mRotationKeys, from->mNumRotationKeys);
+        channel.scalings = sortedKeys(from->mScalingKeys, from->mNumScalingKeys);
+        noteRange(channel.positions, animation.startTicks, animation.endTicks, any);
+        noteRange(channel.rotations, animation.startTicks, animation.endTicks, any);
+        noteRange(channel.scalings, animation.startTicks, animation.endTicks, any);
+        animation.nodeChannel[static_cast<std::size_t>(node->second)] =
+            static_cast<int>(animation.channels.size());
+        animation.channels.push_back(std::move(channel));
+    }
+    animation.animated = any;
+    animations.push_back(std::move(animation));
 }
 
 void vz_NodeMotion::addNode(const aiNode* node, int parent) {
@@ -108,6 +129,7 @@ void vz_NodeMotion::addNode(const aiNode* node, int parent) {
                                    : entry.restLocal;
         const int index = static_cast<int>(nodes.size());
         nodes.push_back(entry);
+        nodeIndex.emplace(current, index);
         // Reversed, so the children come out of the stack in file order.
         for (unsigned i = current->mNumChildren; i-- > 0;) {
             if (current->mChildren[i]) pending.emplace_back(current->mChildren[i], index);
@@ -116,21 +138,51 @@ void vz_NodeMotion::addNode(const aiNode* node, int parent) {
 }
 
 int vz_NodeMotion::findNode(const aiNode* node) const {
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].source == node) return static_cast<int>(i);
+    const auto found = nodeIndex.find(node);
+    return found == nodeIndex.end() ? -1 : found->second;
+}
+
+int vz_NodeMotion::findNodeNamed(const std::string& name) const {
+    const auto found = firstNamed.find(name);
+    return found == firstNamed.end() ? -1 : found->second;
+}
+
+std::string vz_NodeMotion::getAnimationName(int index) const {
+    if (index < 0 || index >= getAnimationCount()) return std::string();
+    return animations[static_cast<std::size_t>(index)].name;
+}
+
+double vz_NodeMotion::getAnimationDuration(int index) const {
+    if (index < 0 || index >= getAnimationCount()) return 0.0;
+    const Animation& a = animations[static_cast<std::size_t>(index)];
+    return a.animated ? (a.endTicks - a.startTicks) / a.ticksPerSecond : 0.0;
+}
+
+int vz_NodeMotion::findAnimation(const std::string& name) const {
+    for (std::size_t i = 0; i < animations.size(); ++i) {
+        if (animations[i].name == name) return static_cast<int>(i);
     }
     return -1;
 }
 
-double vz_NodeMotion::getDuration() const {
-    return animated ? (endTicks - startTicks) / ticksPerSecond : 0.0;
+bool vz_NodeMotion::selectAnimation(int index) {
+    if (index < 0 || index >= getAnimationCount()) return false;
+    selected = index;
+    return true;
+}
+
+bool vz_NodeMotion::hasAnimation() const {
+    return selected < getAnimationCount() && animations[static_cast<std::size_t>(selected)].animated;
 }
 
 aiMatrix4x4 vz_NodeMotion::localAt(int node, double seconds) const {
     const Node& n = nodes[static_cast<std::size_t>(node)];
-    if (!animated || n.channel < 0) return n.restLocal;
-    const Channel& c = channels[static_cast<std::size_t>(n.channel)];
-    const double t = startTicks + seconds * ticksPerSecond;
+    if (!hasAnimation()) return n.restLocal;
+    const Animation& a = animations[static_cast<std::size_t>(selected)];
+    const int channel = a.nodeChannel[static_cast<std::size_t>(node)];
+    if (channel < 0) return n.restLocal;
+    const Channel& c = a.channels[static_cast<std::size_t>(channel)];
+    const double t = a.startTicks + seconds * a.ticksPerSecond;
     aiVector3D scaling, position;
     aiQuaternion rotation;
     n.restLocal.Decompose(scaling, rotation, position);

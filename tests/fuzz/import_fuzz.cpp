@@ -1,0 +1,66 @@
+// libFuzzer target: the any-format model import on arbitrary bytes, through
+// assimp's reading from memory. The first byte chooses the format hint
+// ('0' obj, '1' ply, '2' gltf, '3' glb, '4' x, '5' bvh, '6' 3ds, '7' dae,
+// '8' off, '9' stl; other bytes by their value modulo 10), the rest is the
+// file. Each input is loaded as a model tree, every animation of it applied
+// at its start, middle and end (nodes, skinned meshes), and as one face set
+// with its last animation as the record. A load must either fail (with its
+// report, dropped here) or leave meshes whose every corner names one of
+// their vertices; sanitizers catch the rest.
+//
+// The seeds in corpus/import start with their format's digit: OBJ, PLY, OFF,
+// STL, DirectX (materials, a skin, two animation sets), BVH and glTF (a
+// skinned bending bar with two animations) written by hand, GLB packed from
+// that glTF, 3DS and Collada written by assimp's command line from the OBJ,
+// and the inputs that found faults (a PLY header without its end, on which
+// assimp 5.2.5 never returned; a truncated OFF file whose unfilled faces
+// made its triangulation abort the process; an OFF face of thirty corners
+// followed by more lines, on which its OFF reader read outside its arrays).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fileio/vz_ModelImport.h"
+#include "shape/vz_IndexFaceSet.h"
+
+namespace {
+
+const char* const kHints[] = {"obj", "ply", "gltf", "glb", "x", "bvh", "3ds", "dae", "off", "stl"};
+
+void checkMesh(const vz_IndexFaceSet& s) {
+    const int vertices = s.getVertexCount();
+    if (vertices < 3 || s.getFaceCount() < 1) __builtin_trap();
+    for (int index : s.getFaceIndices()) {
+        if (index < 0 || index >= vertices) __builtin_trap();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const char* hint = kHints[static_cast<std::uint8_t>(data[0] - '0') % 10];
+    const std::uint8_t* file = data + 1;
+    const std::size_t fileSize = size - 1;
+
+    vz_ImportedScene scene;
+    int animations = 0;
+    if (scene.loadMemory(file, fileSize, hint)) {
+        for (int i = 0; i < scene.getShapeCount(); ++i) checkMesh(*scene.getShape(i));
+        animations = scene.getAnimationCount();
+        for (int a = 0; a < animations; ++a) {
+            if (!scene.selectAnimation(a)) __builtin_trap();
+            const double duration = scene.getDuration();
+            for (double t : {0.0, duration / 2, duration}) scene.applyAnimation(t);
+        }
+    }
+
+    vz_IndexFaceSet s;
+    std::vector<vz_TexCoord> uv;
+    if (importModelMemory(file, fileSize, hint, s, &uv, animations > 0 ? animations - 1 : 0)) {
+        checkMesh(s);
+        if (uv.size() != static_cast<std::size_t>(s.getVertexCount())) __builtin_trap();
+        s.applyAnimation(0.5);
+    }
+    return 0;
+}
