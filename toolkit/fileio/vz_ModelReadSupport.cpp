@@ -116,10 +116,20 @@ int VertexWelder::add(double x, double y, double z) {
     }
 }
 
-void VertexWelder::grow() {
+void VertexWelder::reserve(std::size_t vertices) {
+    // The table stays at most half full.
+    std::size_t slots = 1024;
+    while (slots / 2 < vertices + 1) slots *= 2;
+    if (slots > table.size()) rehash(slots);
+    positions.reserve(vertices);
+}
+
+void VertexWelder::grow() { rehash(table.empty() ? 1024 : table.size() * 2); }
+
+void VertexWelder::rehash(std::size_t slots) {
     std::vector<Slot> old;
     old.swap(table);
-    table.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0, 0, -1});
+    table.assign(slots, Slot{0, 0, 0, -1});
     const std::size_t mask = table.size() - 1;
     for (const Slot& s : old) {
         if (s.index < 0) continue;

@@ -146,10 +146,15 @@ private:
 class VertexWelder {
 public:
     explicit VertexWelder(std::vector<vz_Vector>& positions) : positions(positions) {}
+    // Room for this many vertices without regrowth; more still fit.
+    void reserve(std::size_t vertices);
+    // The index of the position (a new one for a position not seen before),
+    // or -1 when the vertices no longer fit an int.
     int add(double x, double y, double z);
 
 private:
     void grow();
+    void rehash(std::size_t slots);
 
     std::vector<vz_Vector>& positions;
     struct Slot {

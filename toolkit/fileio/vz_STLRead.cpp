@@ -50,6 +50,8 @@ bool readBinary(vz_IndexFaceSet& faceSet, const unsigned char* data, std::size_t
     lists.faceSizes.reserve(count);
     lists.faceMaterials.reserve(count);
     VertexWelder welder(lists.positions);
+    // A closed mesh of triangles has about half as many vertices as faces.
+    welder.reserve(count / 2);
     const unsigned char* p = data + kBinaryHeader;
     for (std::uint64_t f = 0; f < count; ++f, p += kBinaryFacet) {
         int c[3];

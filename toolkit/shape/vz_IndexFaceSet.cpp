@@ -184,26 +184,30 @@ bool vz_IndexFaceSet::buildFromLists(const std::vector<vz_Vector>* points,
     }
     // Every corner is checked before anything changes, so a refused build
     // leaves the previous mesh intact and no stored index can point outside
-    // the positions.
+    // the positions. The checked corners are collected on the way, so the
+    // faces are walked once.
+    std::vector<int> indices(static_cast<std::size_t>(faceTotal) * corners);
+    std::size_t i = 0;
     for (const std::vector<int>& face : *faces) {
         if (face.size() != corners) {
             return false;
         }
         for (int number : face) {
-            if (reduceID(number, 1, points->size()) < 0) {
+            const int index = reduceID(number, 1, points->size());
+            if (index < 0) {
                 return false;
             }
+            indices[i++] = index;
         }
     }
 
     allocate(faceTotal, static_cast<int>(corners), vertexTotal);
-    std::copy(points->begin(), points->end(), positions.begin());
-    std::size_t i = 0;
-    for (const std::vector<int>& face : *faces) {
-        for (int number : face) {
-            faceIndices[i++] = number - 1;
-        }
+    for (std::size_t v = 0; v < positions.size(); ++v) {
+        const vz_Vector& p = (*points)[v];
+        positions[v] = vz_FVector(static_cast<float>(p.x), static_cast<float>(p.y),
+                                  static_cast<float>(p.z));
     }
+    faceIndices.swap(indices);
     buildEdges();
     updateVertexNormals();
     if (materialIDs && materialIDs->size() == faces->size()) {
