@@ -212,7 +212,13 @@ void VertexWelder::rehash(std::size_t slots) {
     }
 }
 
-bool buildFaceSet(vz_IndexFaceSet& faceSet, const MeshLists& lists, const Source& src) {
+template <typename T>
+void release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+bool buildFaceSet(vz_IndexFaceSet& faceSet, MeshLists& lists, const Source& src,
+                  FileBytes* fileBytes) {
     if (lists.faceSizes.empty()) return fail(src, 0, "no faces");
     if (lists.positions.size() < 3) return fail(src, 0, "fewer than three vertices");
     if (lists.positions.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -247,6 +253,14 @@ bool buildFaceSet(vz_IndexFaceSet& faceSet, const MeshLists& lists, const Source
             faces.push_back({c[0] + 1, c[k - 1] + 1, c[k] + 1});
             if (withMaterials) materials.push_back(lists.faceMaterials[f]);
         }
+    }
+
+    release(lists.corners);
+    release(lists.faceSizes);
+    release(lists.faceMaterials);
+    if (fileBytes != nullptr) {
+        fileBytes->data.reset();
+        fileBytes->size = 0;
     }
 
     faceSet.prepareBuild();

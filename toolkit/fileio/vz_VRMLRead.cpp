@@ -200,7 +200,7 @@ public:
     VRMLReader(const char* data, std::size_t size, const Source& src)
         : lex(data, data + size, (std::size_t{32} << 20) + size * 8), src(src) {}
 
-    bool read(vz_IndexFaceSet& faceSet) {
+    bool read(vz_IndexFaceSet& faceSet, FileBytes* fileBytes) {
         for (;;) {
             const Token t = lex.peek();
             if (t.kind == Tok::End) break;
@@ -219,7 +219,7 @@ public:
             note(src, "skipped nodes the face set has no use for: " + what);
         }
         lists.hasPalette = !lists.palette.empty();
-        return buildFaceSet(faceSet, lists, src);
+        return buildFaceSet(faceSet, lists, src, fileBytes);
     }
 
 private:
@@ -758,7 +758,9 @@ private:
     std::map<std::string, int> skipped;
 };
 
-bool readVRML(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src) {
+// `fileBytes`, when given, holds `data` and is released before the build.
+bool readVRML(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src,
+              FileBytes* fileBytes = nullptr) {
     static const char kHeader[] = "#VRML V2.0";
     if (size == 0) return fail(src, 0, "empty file");
     if (size >= 10 && std::memcmp(data, "#VRML V1.0", 10) == 0) {
@@ -768,7 +770,7 @@ bool readVRML(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, cons
         return fail(src, 1, "not a VRML 2.0 file (no '#VRML V2.0' header)");
     }
     VRMLReader reader(data, size, src);
-    return reader.read(faceSet);
+    return reader.read(faceSet, fileBytes);
 }
 
 }  // namespace
@@ -783,5 +785,5 @@ bool vz_readFaceSetVRML(vz_IndexFaceSet& faceSet, const std::string& fileName) {
     const vz_modelread::Source src{"importVRML", fileName};
     vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readVRML(faceSet, bytes.data.get(), bytes.size, src);
+    return vz_modelread::readVRML(faceSet, bytes.data.get(), bytes.size, src, &bytes);
 }
