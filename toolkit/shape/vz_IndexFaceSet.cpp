@@ -135,7 +135,7 @@ const vz_MeshBVH& vz_IndexFaceSet::getBVH() const {
     return *bvh;
 }
 
-bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices) {
+bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices, std::vector<int>* indices) {
     if (!acceptsShape(faces, corners, vertices)) {
         return false;
     }
@@ -150,7 +150,11 @@ bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices) {
     faceNormalPending.clear();
     movedVertices.clear();
     vertexMoved.assign(static_cast<std::size_t>(vertices), 0);
-    faceIndices.assign(static_cast<std::size_t>(faces) * static_cast<std::size_t>(corners), 0);
+    if (indices) {
+        faceIndices.swap(*indices);
+    } else {
+        faceIndices.assign(static_cast<std::size_t>(faces) * static_cast<std::size_t>(corners), 0);
+    }
     faceMaterialIDs.assign(static_cast<std::size_t>(faces), -1);
     flatStale = true;
     faceKind = corners == 3 ? VZ_FACE_TRIANGLES : VZ_FACE_QUADS;
@@ -201,13 +205,12 @@ bool vz_IndexFaceSet::buildFromLists(const std::vector<vz_Vector>* points,
         }
     }
 
-    allocate(faceTotal, static_cast<int>(corners), vertexTotal);
+    allocate(faceTotal, static_cast<int>(corners), vertexTotal, &indices);
     for (std::size_t v = 0; v < positions.size(); ++v) {
         const vz_Vector& p = (*points)[v];
         positions[v] = vz_FVector(static_cast<float>(p.x), static_cast<float>(p.y),
                                   static_cast<float>(p.z));
     }
-    faceIndices.swap(indices);
     buildEdges();
     updateVertexNormals();
     if (materialIDs && materialIDs->size() == faces->size()) {
