@@ -3,14 +3,19 @@
 // and against a floor that only freads the file and strtods every number in
 // it. The toolkit's time includes everything an import does: parsing,
 // welding STL/DXF corners, and the face set's build with its edge list and
-// normals. assimp runs with no post-processing (no welding, no normals).
+// normals. assimp runs with no post-processing (a triangle soup), joining
+// identical vertices (an indexed mesh), and joining with smooth normals.
+// Binary STL also has a welding floor: fread and a std::unordered_map weld
+// into index arrays, what a user who wants an indexed mesh writes.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "BenchCommon.h"
@@ -87,6 +92,55 @@ double floorBinarySTL(const std::string& path) {
     return sum;
 }
 
+// The floor of binary STL for an indexed mesh, as a user who wants one writes
+// it: fread the file, give equal corners one vertex through a
+// std::unordered_map keyed on the three floats, and fill the position and
+// index arrays. No edges, no normals.
+struct CornerKey {
+    float x, y, z;
+    bool operator==(const CornerKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct CornerKeyHash {
+    std::size_t operator()(const CornerKey& k) const {
+        const std::hash<float> h;
+        std::size_t seed = h(k.x);
+        seed ^= h(k.y) + 0x9e3779b9 + (seed << 6) + (seed >> 2);
+        seed ^= h(k.z) + 0x9e3779b9 + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
+
+std::size_t floorWeldedSTL(const std::string& path) {
+    const std::vector<char> bytes = slurp(path);
+    if (bytes.size() < 85) return 0;
+    std::uint32_t count;
+    std::memcpy(&count, &bytes[80], 4);
+    std::vector<float> positions;
+    std::vector<std::uint32_t> indices;
+    indices.reserve(3 * static_cast<std::size_t>(count));
+    std::unordered_map<CornerKey, std::uint32_t, CornerKeyHash> seen;
+    // At most three vertices per facet; a closed mesh has about half as
+    // many vertices as facets, so this is a generous guess.
+    seen.reserve(count);
+    for (std::size_t at = 84; at + 50 <= bytes.size(); at += 50) {
+        float v[12];
+        std::memcpy(v, &bytes[at], sizeof v);
+        for (int k = 0; k < 3; ++k) {
+            const CornerKey key{v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]};
+            const auto found = seen.try_emplace(key, static_cast<std::uint32_t>(seen.size()));
+            if (found.second) {
+                positions.push_back(key.x);
+                positions.push_back(key.y);
+                positions.push_back(key.z);
+            }
+            indices.push_back(found.first->second);
+        }
+    }
+    benchmark::DoNotOptimize(positions.data());
+    benchmark::DoNotOptimize(indices.data());
+    return positions.size() / 3;
+}
+
 bool writeBinarySTL(const vz_IndexFaceSet& s, const std::string& path) {
     std::FILE* fp = std::fopen(path.c_str(), "wb");
     if (fp == nullptr) return false;
@@ -123,13 +177,19 @@ bool writeSMF(const vz_IndexFaceSet& s, const std::string& path) {
     return std::fclose(fp) == 0;
 }
 
+// What assimp is asked to do besides reading.
+enum class AssimpWork {
+    None,     // a triangle soup: three vertices per face, nothing shared
+    Join,     // equal vertices joined: the indexed mesh the welding floor makes
+    JoinAll,  // joined and smooth vertex normals, nearer the face set's build
+};
+
 // assimp's time, or a negative value when it does not read the file.
-// With `sameWork`, assimp also welds equal vertices and computes smooth
-// normals, as the face set's build does.
-double assimpSeconds(const std::string& path, bool sameWork) {
+double assimpSeconds(const std::string& path, AssimpWork work) {
 #ifdef VZ_BENCH_HAVE_ASSIMP
-    const unsigned flags =
-        sameWork ? aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals : 0u;
+    unsigned flags = 0u;
+    if (work != AssimpWork::None) flags |= aiProcess_JoinIdenticalVertices;
+    if (work == AssimpWork::JoinAll) flags |= aiProcess_GenSmoothNormals;
     const auto start = BenchClock::now();
     const aiScene* scene = aiImportFile(path.c_str(), flags);
     const double t = secondsSince(start);
@@ -138,7 +198,7 @@ double assimpSeconds(const std::string& path, bool sameWork) {
     return t;
 #else
     (void)path;
-    (void)sameWork;
+    (void)work;
     return -1.0;
 #endif
 }
@@ -181,7 +241,7 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
             continue;
         }
         const double megabytes = static_cast<double>(sizeOf(file)) / 1e6;
-        std::vector<double> ours, theirs, theirsSame, floor;
+        std::vector<double> ours, theirs, theirsJoin, theirsSame, floor, floorWelded;
         bool assimpReads = true;
         for (int r = 0; r < runs; ++r) {
             vz_IndexFaceSet s;
@@ -189,10 +249,13 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
             if (!fmt.read(s, file)) std::fprintf(stderr, "reading %s failed\n", fmt.name);
             ours.push_back(secondsSince(start));
             if (assimpReads) {
-                const double t = assimpSeconds(file, false);
+                const double t = assimpSeconds(file, AssimpWork::None);
                 assimpReads = t >= 0.0;
-                if (assimpReads) theirs.push_back(t);
-                if (assimpReads) theirsSame.push_back(assimpSeconds(file, true));
+                if (assimpReads) {
+                    theirs.push_back(t);
+                    theirsJoin.push_back(assimpSeconds(file, AssimpWork::Join));
+                    theirsSame.push_back(assimpSeconds(file, AssimpWork::JoinAll));
+                }
             }
             start = BenchClock::now();
             if (fmt.binary) {
@@ -201,16 +264,29 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
                 floorText(file);
             }
             floor.push_back(secondsSince(start));
+            if (fmt.binary) {
+                start = BenchClock::now();
+                floorWeldedSTL(file);
+                floorWelded.push_back(secondsSince(start));
+            }
         }
         char note[128];
         std::snprintf(note, sizeof note, "%.1f MB file; floor: fread + %s", megabytes,
                       fmt.binary ? "float loads" : "strtod of every number");
         out.add({"read", std::string(fmt.name) + " vs floor", param, megabytes / median(ours),
                  megabytes / median(floor), "MB/s", note});
+        if (!floorWelded.empty()) {
+            out.add({"read", std::string(fmt.name) + " vs welding floor", param,
+                     megabytes / median(ours), megabytes / median(floorWelded), "MB/s",
+                     "floor: fread, std::unordered_map weld, index arrays"});
+        }
         if (assimpReads && !theirs.empty()) {
             out.add({"read", std::string(fmt.name) + " vs assimp", param,
                      megabytes / median(ours), megabytes / median(theirs), "MB/s",
                      "floor column: assimp, no post-processing"});
+            out.add({"read", std::string(fmt.name) + " vs assimp joining", param,
+                     megabytes / median(ours), megabytes / median(theirsJoin), "MB/s",
+                     "floor column: assimp joining identical vertices"});
             out.add({"read", std::string(fmt.name) + " vs assimp welding", param,
                      megabytes / median(ours), megabytes / median(theirsSame), "MB/s",
                      "floor column: assimp joining vertices, smooth normals"});

@@ -278,6 +278,41 @@ Transform {
     EXPECT_EQ((std::vector<int>{0, 0}), s.getFaceMaterialIDs());
 }
 
+TEST(ModelReaders, VRMLMaterialCoordinatesAndGeometryTakeDEFUSEAndNULL) {
+    const std::string text = R"(#VRML V2.0 utf8
+Shape {
+  appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } }
+  geometry DEF Tri IndexedFaceSet {
+    coord DEF Pts Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0 ] }
+    coordIndex [ 0 1 2 ]
+  }
+}
+Transform { translation 0 0 5 children Shape {
+  appearance Appearance { material USE Red }
+  geometry USE Tri
+} }
+Shape {
+  appearance Appearance { material NULL }
+  geometry IndexedFaceSet { coord USE Pts coordIndex [ 1 3 2 ] color NULL normal NULL }
+}
+Shape { geometry NULL }
+)";
+    vz_IndexFaceSet s;
+    ErrorCapture errors;
+    ASSERT_TRUE(readText(s, ".wrl", text, [](vz_IndexFaceSet& f, const std::string& n) {
+        return f.importVRML(n);
+    })) << errors.take();
+    const std::vector<Face> expected{
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}},  // the instance, moved
+        {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}},  // the shared points, other corners
+    };
+    expectSameFaces(expected, facesOf(s), 1e-6);
+    ASSERT_EQ(1, s.getPaletteSize());
+    EXPECT_FLOAT_EQ(1.0f, s.getMaterial(0)->getDiffuse()->getR());
+    EXPECT_EQ((std::vector<int>{0, 0, -1}), s.getFaceMaterialIDs());
+}
+
 TEST(ModelReaders, VRMLMirroringCcwFalseAndColoursPerFace) {
     const std::string text = R"(#VRML V2.0 utf8
 Transform { scale -1 1 1 children Shape { geometry IndexedFaceSet {

@@ -115,7 +115,7 @@ public:
     DXFReader(const char* data, std::size_t size, const Source& src)
         : in(data, size, src), src(src), welder(lists.positions) {}
 
-    bool read(vz_IndexFaceSet& faceSet, std::size_t size) {
+    bool read(vz_IndexFaceSet& faceSet, std::size_t size, FileBytes* fileBytes) {
         lists.corners.reserve(size / 64);
         Pair p;
         bool sawEOF = false;
@@ -155,7 +155,7 @@ public:
             }
             note(src, "skipped entities the face set has no use for: " + what);
         }
-        return buildFaceSet(faceSet, lists, src);
+        return buildFaceSet(faceSet, lists, src, fileBytes);
     }
 
 private:
@@ -385,7 +385,9 @@ private:
     std::map<std::string, int> skipped;
 };
 
-bool readDXF(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src) {
+// `fileBytes`, when given, holds `data` and is released before the build.
+bool readDXF(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src,
+             FileBytes* fileBytes = nullptr) {
     static const char kBinarySentinel[] = "AutoCAD Binary DXF";
     if (size >= sizeof kBinarySentinel - 1 &&
         std::memcmp(data, kBinarySentinel, sizeof kBinarySentinel - 1) == 0) {
@@ -393,7 +395,7 @@ bool readDXF(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const
     }
     if (size == 0) return fail(src, 0, "empty file");
     DXFReader reader(data, size, src);
-    return reader.read(faceSet, size);
+    return reader.read(faceSet, size, fileBytes);
 }
 
 }  // namespace
@@ -408,5 +410,5 @@ bool vz_readFaceSetDXF(vz_IndexFaceSet& faceSet, const std::string& fileName) {
     const vz_modelread::Source src{"importDXF", fileName};
     vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readDXF(faceSet, bytes.data.get(), bytes.size, src);
+    return vz_modelread::readDXF(faceSet, bytes.data.get(), bytes.size, src, &bytes);
 }

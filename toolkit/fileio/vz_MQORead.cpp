@@ -233,8 +233,9 @@ bool readObject(TextCursor& t, MeshLists& lists, int materialCount, const Source
     return true;
 }
 
+// `fileBytes`, when given, holds `data` and is released before the build.
 bool readMQO(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src,
-             int objectIndex) {
+             int objectIndex, FileBytes* fileBytes = nullptr) {
     TextCursor t(data, data + size);
     if (t.restOfLine() != "Metasequoia Document") {
         return fail(src, 1, "not a Metasequoia document (first line)");
@@ -295,7 +296,7 @@ bool readMQO(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const
                                        objects));
     }
     if (!lists.hasPalette) lists.faceMaterials.clear();
-    return buildFaceSet(faceSet, lists, src);
+    return buildFaceSet(faceSet, lists, src, fileBytes);
 }
 
 }  // namespace
@@ -310,5 +311,5 @@ bool vz_readFaceSetMQO(vz_IndexFaceSet& faceSet, const std::string& fileName, in
     const vz_modelread::Source src{"importMQO", fileName};
     vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readMQO(faceSet, bytes.data.get(), bytes.size, src, objectIndex);
+    return vz_modelread::readMQO(faceSet, bytes.data.get(), bytes.size, src, objectIndex, &bytes);
 }

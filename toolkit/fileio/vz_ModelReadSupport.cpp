@@ -60,9 +60,72 @@ bool loadFile(const Source& src, FileBytes& bytes) {
     return true;
 }
 
+namespace {
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Powers of ten a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common short decimal, [-]digits[.digits][(e|E)[+|-]digits], of at most
+// 15 digits with a power of ten a double holds exactly: the digits form an
+// exact integer, and one multiplication or division by the exact power rounds
+// once, so the result is the correctly rounded value from_chars gives too.
+// False (nothing decided) for anything else.
+bool shortDecimal(const char* s, const char* end, const char*& stop, double& value) {
+    const char* q = s;
+    const bool negative = q < end && *q == '-';
+    if (negative) ++q;
+    // More than 15 digits wrap the mantissa round, but such numbers are left
+    // to from_chars anyway.
+    std::uint64_t mantissa = 0;
+    const char* first = q;
+    for (; q < end && isDigit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+    std::ptrdiff_t digits = q - first;
+    int exponent = 0;
+    if (q < end && *q == '.') {
+        const char* fraction = ++q;
+        for (; q < end && isDigit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+        digits += q - fraction;
+        if (q - fraction > 22) return false;
+        exponent = -static_cast<int>(q - fraction);
+    }
+    if (digits == 0 || digits > 15) return false;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        // An exponent without digits is not part of the number.
+        const char* e = q + 1;
+        const bool minus = e < end && *e == '-';
+        if (e < end && (*e == '-' || *e == '+')) ++e;
+        if (e < end && isDigit(*e)) {
+            int written = 0;
+            for (; e < end && isDigit(*e); ++e) {
+                if (written > 1000) return false;
+                written = written * 10 + (*e - '0');
+            }
+            exponent += minus ? -written : written;
+            q = e;
+        }
+    }
+    if (exponent < -22 || exponent > 22) return false;
+    double v = static_cast<double>(mantissa);
+    v = exponent < 0 ? v / kExactPowers[-exponent] : v * kExactPowers[exponent];
+    value = negative ? -v : v;
+    stop = q;
+    return true;
+}
+
+}  // namespace
+
 bool parseDouble(const char*& p, const char* end, double& value) {
     const char* s = p;
     if (s < end && *s == '+') ++s;
+    const char* stop;
+    if (shortDecimal(s, end, stop, value)) {
+        p = stop;
+        return true;
+    }
     // from_chars takes "inf" and "nan" spelt out; neither is a coordinate.
     const std::from_chars_result r = std::from_chars(s, end, value);
     if (r.ec != std::errc() || !std::isfinite(value)) return false;
@@ -71,11 +134,21 @@ bool parseDouble(const char*& p, const char* end, double& value) {
 }
 
 bool parseInt(const char*& p, const char* end, int& value) {
+    // What from_chars reads, without its call: an optional '-', digits, and
+    // nothing beyond the range of int.
     const char* s = p;
     if (s < end && *s == '+') ++s;
-    const std::from_chars_result r = std::from_chars(s, end, value);
-    if (r.ec != std::errc()) return false;
-    p = r.ptr;
+    const bool negative = s < end && *s == '-';
+    if (negative) ++s;
+    const char* digits = s;
+    std::int64_t v = 0;
+    for (; s < end && isDigit(*s); ++s) {
+        v = v * 10 + (*s - '0');
+        if (v > std::int64_t{INT_MAX} + 1) return false;
+    }
+    if (s == digits || (!negative && v > INT_MAX)) return false;
+    value = static_cast<int>(negative ? -v : v);
+    p = s;
     return true;
 }
 
@@ -116,10 +189,20 @@ int VertexWelder::add(double x, double y, double z) {
     }
 }
 
-void VertexWelder::grow() {
+void VertexWelder::reserve(std::size_t vertices) {
+    // The table stays at most half full.
+    std::size_t slots = 1024;
+    while (slots / 2 < vertices + 1) slots *= 2;
+    if (slots > table.size()) rehash(slots);
+    positions.reserve(vertices);
+}
+
+void VertexWelder::grow() { rehash(table.empty() ? 1024 : table.size() * 2); }
+
+void VertexWelder::rehash(std::size_t slots) {
     std::vector<Slot> old;
     old.swap(table);
-    table.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0, 0, -1});
+    table.assign(slots, Slot{0, 0, 0, -1});
     const std::size_t mask = table.size() - 1;
     for (const Slot& s : old) {
         if (s.index < 0) continue;
@@ -129,7 +212,13 @@ void VertexWelder::grow() {
     }
 }
 
-bool buildFaceSet(vz_IndexFaceSet& faceSet, const MeshLists& lists, const Source& src) {
+template <typename T>
+void release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+bool buildFaceSet(vz_IndexFaceSet& faceSet, MeshLists& lists, const Source& src,
+                  FileBytes* fileBytes) {
     if (lists.faceSizes.empty()) return fail(src, 0, "no faces");
     if (lists.positions.size() < 3) return fail(src, 0, "fewer than three vertices");
     if (lists.positions.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -164,6 +253,14 @@ bool buildFaceSet(vz_IndexFaceSet& faceSet, const MeshLists& lists, const Source
             faces.push_back({c[0] + 1, c[k - 1] + 1, c[k] + 1});
             if (withMaterials) materials.push_back(lists.faceMaterials[f]);
         }
+    }
+
+    release(lists.corners);
+    release(lists.faceSizes);
+    release(lists.faceMaterials);
+    if (fileBytes != nullptr) {
+        fileBytes->data.reset();
+        fileBytes->size = 0;
     }
 
     faceSet.prepareBuild();

@@ -146,10 +146,15 @@ private:
 class VertexWelder {
 public:
     explicit VertexWelder(std::vector<vz_Vector>& positions) : positions(positions) {}
+    // Room for this many vertices without regrowth; more still fit.
+    void reserve(std::size_t vertices);
+    // The index of the position (a new one for a position not seen before),
+    // or -1 when the vertices no longer fit an int.
     int add(double x, double y, double z);
 
 private:
     void grow();
+    void rehash(std::size_t slots);
 
     std::vector<vz_Vector>& positions;
     struct Slot {
@@ -178,7 +183,11 @@ struct MeshLists {
 
 // Builds the face set from the lists: faces of four corners stay quadrilaterals
 // when every face has four, otherwise each polygon becomes a fan of triangles.
-// Reports and returns false for lists the face set cannot hold.
-bool buildFaceSet(vz_IndexFaceSet& faceSet, const MeshLists& lists, const Source& src);
+// Reports and returns false for lists the face set cannot hold. To keep the
+// memory a large read holds at once low, the corner lists are emptied once
+// the faces are made, and the file's bytes (when given: the lists no longer
+// point into them) are released before the face set's build.
+bool buildFaceSet(vz_IndexFaceSet& faceSet, MeshLists& lists, const Source& src,
+                  FileBytes* fileBytes = nullptr);
 
 }  // namespace vz_modelread

@@ -16,7 +16,9 @@
 namespace vz_modelread {
 namespace {
 
-bool readSMF(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src) {
+// `fileBytes`, when given, holds `data` and is released before the build.
+bool readSMF(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src,
+             FileBytes* fileBytes = nullptr) {
     TextCursor t(data, data + size);
     MeshLists lists;
     lists.positions.reserve(size / 64);
@@ -80,7 +82,7 @@ bool readSMF(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const
         }
         note(src, "skipped lines the face set has no use for: " + what);
     }
-    return buildFaceSet(faceSet, lists, src);
+    return buildFaceSet(faceSet, lists, src, fileBytes);
 }
 
 }  // namespace
@@ -95,5 +97,5 @@ bool vz_readFaceSetSMF(vz_IndexFaceSet& faceSet, const std::string& fileName) {
     const vz_modelread::Source src{"importSMF", fileName};
     vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readSMF(faceSet, bytes.data.get(), bytes.size, src);
+    return vz_modelread::readSMF(faceSet, bytes.data.get(), bytes.size, src, &bytes);
 }

@@ -30,7 +30,7 @@ float readF32(const unsigned char* p) {
 }
 
 bool readBinary(vz_IndexFaceSet& faceSet, const unsigned char* data, std::size_t size,
-                const Source& src) {
+                const Source& src, FileBytes* fileBytes) {
     const std::uint64_t count = readU32(data + 80);
     const std::uint64_t needed = kBinaryHeader + kBinaryFacet * count;
     if (count == 0) return fail(src, 0, "binary STL with no facets");
@@ -49,27 +49,32 @@ bool readBinary(vz_IndexFaceSet& faceSet, const unsigned char* data, std::size_t
     lists.corners.reserve(3 * count);
     lists.faceSizes.reserve(count);
     lists.faceMaterials.reserve(count);
-    VertexWelder welder(lists.positions);
-    const unsigned char* p = data + kBinaryHeader;
-    for (std::uint64_t f = 0; f < count; ++f, p += kBinaryFacet) {
-        int c[3];
-        for (int k = 0; k < 3; ++k) {
-            const unsigned char* v = p + 12 + 12 * k;
-            const float x = readF32(v), y = readF32(v + 4), z = readF32(v + 8);
-            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
-                return fail(src, 0,
-                            formatText("facet %llu has a NaN or infinite coordinate",
-                                       static_cast<unsigned long long>(f + 1)));
+    {
+        // The welder's table goes before the build.
+        VertexWelder welder(lists.positions);
+        // A closed mesh of triangles has about half as many vertices as faces.
+        welder.reserve(count / 2);
+        const unsigned char* p = data + kBinaryHeader;
+        for (std::uint64_t f = 0; f < count; ++f, p += kBinaryFacet) {
+            int c[3];
+            for (int k = 0; k < 3; ++k) {
+                const unsigned char* v = p + 12 + 12 * k;
+                const float x = readF32(v), y = readF32(v + 4), z = readF32(v + 8);
+                if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+                    return fail(src, 0,
+                                formatText("facet %llu has a NaN or infinite coordinate",
+                                           static_cast<unsigned long long>(f + 1)));
+                }
+                c[k] = welder.add(x, y, z);
             }
-            c[k] = welder.add(x, y, z);
+            lists.addFace(c, 3);
         }
-        lists.addFace(c, 3);
     }
     if (needed < size) {
         note(src, formatText("%llu bytes after the last facet ignored",
                              static_cast<unsigned long long>(size - needed)));
     }
-    return buildFaceSet(faceSet, lists, src);
+    return buildFaceSet(faceSet, lists, src, fileBytes);
 }
 
 bool expectWord(TextCursor& t, const char* word, const Source& src) {
@@ -82,7 +87,8 @@ bool expectWord(TextCursor& t, const char* word, const Source& src) {
                                        static_cast<int>(w.size() > 40 ? 40 : w.size()), w.data()));
 }
 
-bool readAscii(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src) {
+bool readAscii(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src,
+               FileBytes* fileBytes) {
     TextCursor t(data, data + size);
     MeshLists lists;
     // One vertex line is at least "vertex 0 0 0": a guess that avoids most
@@ -144,14 +150,16 @@ bool readAscii(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, con
         }
     }
     if (solids == 0) return fail(src, 0, "empty file");
-    return buildFaceSet(faceSet, lists, src);
+    return buildFaceSet(faceSet, lists, src, fileBytes);
 }
 
-bool readSTL(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src) {
+// `fileBytes`, when given, holds `data` and is released before the build.
+bool readSTL(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src,
+             FileBytes* fileBytes = nullptr) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     if (size >= kBinaryHeader &&
         kBinaryHeader + kBinaryFacet * static_cast<std::uint64_t>(readU32(bytes + 80)) == size) {
-        return readBinary(faceSet, bytes, size, src);
+        return readBinary(faceSet, bytes, size, src, fileBytes);
     }
     std::size_t i = 0;
     while (i < size && TextCursor::isSpace(data[i])) ++i;
@@ -160,13 +168,13 @@ bool readSTL(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const
     if (solidWord) {
         // A binary header may begin with "solid" too: text has no NUL bytes.
         const bool text = std::memchr(data, '\0', size) == nullptr;
-        if (text || size < kBinaryHeader) return readAscii(faceSet, data, size, src);
+        if (text || size < kBinaryHeader) return readAscii(faceSet, data, size, src, fileBytes);
     }
     if (size == 0) return fail(src, 0, "empty file");
     if (size < kBinaryHeader) {
         return fail(src, 0, "neither ASCII STL (no 'solid' at the start) nor binary (shorter than 84 bytes)");
     }
-    return readBinary(faceSet, bytes, size, src);
+    return readBinary(faceSet, bytes, size, src, fileBytes);
 }
 
 }  // namespace
@@ -183,5 +191,5 @@ bool vz_readFaceSetSTL(vz_IndexFaceSet& faceSet, const std::string& fileName) {
     const Source src{"importSTL", fileName};
     vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readSTL(faceSet, bytes.data.get(), bytes.size, src);
+    return vz_modelread::readSTL(faceSet, bytes.data.get(), bytes.size, src, &bytes);
 }

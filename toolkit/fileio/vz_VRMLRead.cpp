@@ -94,9 +94,19 @@ public:
     int lineNumber() const { return line; }
 
 private:
+    // One table lookup per character instead of a dozen comparisons: the
+    // lexer looks at every byte of the file.
+    struct Delimiters {
+        bool is[256] = {};
+        constexpr Delimiters() {
+            for (const char c : {' ', '\t', '\r', '\n', ',', '{', '}', '[', ']', '"', '#', '\f'}) {
+                is[static_cast<unsigned char>(c)] = true;
+            }
+        }
+    };
     static bool isDelimiter(char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '{' ||
-               c == '}' || c == '[' || c == ']' || c == '"' || c == '#' || c == '\f';
+        static constexpr Delimiters kDelimiters;
+        return kDelimiters.is[static_cast<unsigned char>(c)];
     }
     void skip() {
         while (p < end) {
@@ -190,7 +200,7 @@ public:
     VRMLReader(const char* data, std::size_t size, const Source& src)
         : lex(data, data + size, (std::size_t{32} << 20) + size * 8), src(src) {}
 
-    bool read(vz_IndexFaceSet& faceSet) {
+    bool read(vz_IndexFaceSet& faceSet, FileBytes* fileBytes) {
         for (;;) {
             const Token t = lex.peek();
             if (t.kind == Tok::End) break;
@@ -209,7 +219,7 @@ public:
             note(src, "skipped nodes the face set has no use for: " + what);
         }
         lists.hasPalette = !lists.palette.empty();
-        return buildFaceSet(faceSet, lists, src);
+        return buildFaceSet(faceSet, lists, src, fileBytes);
     }
 
 private:
@@ -386,8 +396,8 @@ private:
                               s[0] == '+' || s[0] == '.');
     }
 
-    bool number(double& v) {
-        const Token t = lex.next();
+    bool number(double& v) { return number(lex.next(), v); }
+    bool number(const Token& t, double& v) {
         const char* p = t.text.data();
         if (t.kind != Tok::Word || !parseDouble(p, p + t.text.size(), v) ||
             p != t.text.data() + t.text.size()) {
@@ -418,12 +428,11 @@ private:
         }
         lex.next();
         for (;;) {
-            if (lex.peek().kind == Tok::CloseBracket) {
-                lex.next();
-                break;
-            }
+            // Each token is read once: the first of a tuple may close the list.
+            const Token t = lex.next();
+            if (t.kind == Tok::CloseBracket) break;
             double v[4];
-            if (!numbers(v, n)) return false;
+            if (!number(t, v[0]) || !numbers(v + 1, n - 1)) return false;
             out.insert(out.end(), v, v + n);
         }
         return true;
@@ -433,11 +442,8 @@ private:
         const bool list = lex.peek().kind == Tok::OpenBracket;
         if (list) lex.next();
         for (;;) {
-            if (list && lex.peek().kind == Tok::CloseBracket) {
-                lex.next();
-                return true;
-            }
             const Token t = lex.next();
+            if (list && t.kind == Tok::CloseBracket) return true;
             const char* p = t.text.data();
             int v;
             if (t.kind != Tok::Word || !parseInt(p, p + t.text.size(), v) ||
@@ -566,7 +572,13 @@ private:
         });
     }
 
-    bool material(int depth, ShapeLook* look) {
+    // A node in a field that takes one type of node: NULL (nothing to read),
+    // USE of a name (the node it was DEFined with is read again where it
+    // stands), DEF name and the node, or the node. `body(token, depth)`
+    // reads the node from its type word on; a DEF binds the name only after the node was
+    // read whole, so a node can never USE itself.
+    template <typename Body>
+    bool typedNode(int depth, Body body) {
         if (depth > kMaxDepth) return error(lex.lineNumber(), "nodes nested too deep");
         Token t = lex.next();
         if (t.kind == Tok::Word && t.text == "NULL") return true;
@@ -576,7 +588,7 @@ private:
             if (it == defs.end()) return error(name.line, "USE of a name never DEFined");
             const Mark back = lex.mark();
             lex.reset(it->second);
-            const bool ok = material(depth + 1, look);
+            const bool ok = typedNode(depth + 1, body);
             lex.reset(back);
             return ok;
         }
@@ -587,6 +599,16 @@ private:
             start = lex.mark();
             t = lex.next();
         }
+        if (!body(t, depth)) return false;
+        if (!defName.empty()) defs[defName] = start;
+        return true;
+    }
+
+    bool material(int depth, ShapeLook* look) {
+        return typedNode(depth, [&](const Token& t, int) { return materialBody(t, look); });
+    }
+
+    bool materialBody(const Token& t, ShapeLook* look) {
         if (t.kind != Tok::Word || t.text != "Material") return error(t.line, "a Material node expected");
         if (!expect(Tok::Open, "'{'")) return false;
         double diffuse[3] = {0.8, 0.8, 0.8}, specular[3] = {0, 0, 0}, emissive[3] = {0, 0, 0};
@@ -603,7 +625,6 @@ private:
             return true;
         });
         if (!ok) return false;
-        if (!defName.empty()) defs[defName] = start;
         if (!look) return true;
         auto c01 = [](double v) { return std::min(1.0, std::max(0.0, v)); };
         vz_Material& m = look->material;
@@ -624,69 +645,28 @@ private:
     bool dataNode(int depth, const char* type, const char* fieldName, int n,
                   std::vector<double>& values) {
         values.clear();
-        if (depth > kMaxDepth) return error(lex.lineNumber(), "nodes nested too deep");
-        Token t = lex.next();
-        if (t.kind == Tok::Word && t.text == "NULL") return true;
-        if (t.kind == Tok::Word && t.text == "USE") {
-            const Token name = lex.next();
-            const auto it = defs.find(std::string(name.text));
-            if (it == defs.end()) return error(name.line, "USE of a name never DEFined");
-            const Mark back = lex.mark();
-            lex.reset(it->second);
-            const bool ok = dataNode(depth + 1, type, fieldName, n, values);
-            lex.reset(back);
-            return ok;
-        }
-        std::string defName;
-        Mark start = lex.mark();
-        if (t.kind == Tok::Word && t.text == "DEF") {
-            defName = std::string(lex.next().text);
-            start = lex.mark();
-            t = lex.next();
-        }
-        if (t.kind != Tok::Word || t.text != type) {
-            return error(t.line, formatText("a %s node expected", type));
-        }
-        if (!expect(Tok::Open, "'{'")) return false;
-        const bool ok = fields(t.line, [&](std::string_view name, bool& known) {
-            known = name == fieldName;
-            return !known || tuples(values, n);
+        return typedNode(depth, [&](const Token& t, int) {
+            if (t.kind != Tok::Word || t.text != type) {
+                return error(t.line, formatText("a %s node expected", type));
+            }
+            if (!expect(Tok::Open, "'{'")) return false;
+            return fields(t.line, [&](std::string_view name, bool& known) {
+                known = name == fieldName;
+                return !known || tuples(values, n);
+            });
         });
-        if (ok && !defName.empty()) defs[defName] = start;
-        return ok;
     }
 
     bool geometry(int depth) {
-        if (depth > kMaxDepth) return error(lex.lineNumber(), "nodes nested too deep");
-        Token t = lex.next();
-        if (t.kind == Tok::Word && t.text == "NULL") return true;
-        if (t.kind == Tok::Word && t.text == "USE") {
-            const Token name = lex.next();
-            const auto it = defs.find(std::string(name.text));
-            if (it == defs.end()) return error(name.line, "USE of a name never DEFined");
-            const Mark back = lex.mark();
-            lex.reset(it->second);
-            const bool ok = geometry(depth + 1);
-            lex.reset(back);
-            return ok;
-        }
-        std::string defName;
-        Mark start = lex.mark();
-        if (t.kind == Tok::Word && t.text == "DEF") {
-            defName = std::string(lex.next().text);
-            start = lex.mark();
-            t = lex.next();
-        }
-        if (t.kind != Tok::Word) return error(t.line, "a geometry node expected");
-        if (!expect(Tok::Open, "'{'")) return false;
-        if (t.text != "IndexedFaceSet") {
-            ++skipped[std::string(t.text.substr(0, 32))];  // any other geometry
-            if (!skipBody(t.line)) return false;
-        } else if (!faceSet(depth, t.line)) {
-            return false;
-        }
-        if (!defName.empty()) defs[defName] = start;
-        return true;
+        return typedNode(depth, [&](const Token& t, int at) {
+            if (t.kind != Tok::Word) return error(t.line, "a geometry node expected");
+            if (!expect(Tok::Open, "'{'")) return false;
+            if (t.text != "IndexedFaceSet") {
+                ++skipped[std::string(t.text.substr(0, 32))];  // any other geometry
+                return skipBody(t.line);
+            }
+            return faceSet(at, t.line);
+        });
     }
 
     int paletteEntry(const vz_Material& m) {
@@ -778,7 +758,9 @@ private:
     std::map<std::string, int> skipped;
 };
 
-bool readVRML(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src) {
+// `fileBytes`, when given, holds `data` and is released before the build.
+bool readVRML(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, const Source& src,
+              FileBytes* fileBytes = nullptr) {
     static const char kHeader[] = "#VRML V2.0";
     if (size == 0) return fail(src, 0, "empty file");
     if (size >= 10 && std::memcmp(data, "#VRML V1.0", 10) == 0) {
@@ -788,7 +770,7 @@ bool readVRML(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, cons
         return fail(src, 1, "not a VRML 2.0 file (no '#VRML V2.0' header)");
     }
     VRMLReader reader(data, size, src);
-    return reader.read(faceSet);
+    return reader.read(faceSet, fileBytes);
 }
 
 }  // namespace
@@ -803,5 +785,5 @@ bool vz_readFaceSetVRML(vz_IndexFaceSet& faceSet, const std::string& fileName) {
     const vz_modelread::Source src{"importVRML", fileName};
     vz_modelread::FileBytes bytes;
     if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readVRML(faceSet, bytes.data.get(), bytes.size, src);
+    return vz_modelread::readVRML(faceSet, bytes.data.get(), bytes.size, src, &bytes);
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
 #include "base/vz_Error.h"
+#include "math/vz_Tolerance.h"
 #include "shape/vz_FaceSetFiles.h"
 #include "shape/vz_MeshAnimation.h"
 #include "shape/vz_MeshBVH.h"
@@ -32,6 +34,58 @@ vz_Vector unit(vz_Vector v) {
 bool acceptsShape(int faces, int corners, int vertices) {
     return faces >= 1 && (corners == 3 || corners == 4) && vertices >= 3 &&
            faces <= INT_MAX / corners;
+}
+
+// unit() on three doubles, narrowed to floats as the face set stores them.
+vz_FVector unitFloat(double x, double y, double z) {
+    const double l2 = x * x + y * y + z * z;
+    if (!(l2 < kEqualityTolerance)) {  // a null vector stays as it is
+        const double l = std::sqrt(l2);
+        x /= l;
+        y /= l;
+        z /= l;
+    }
+    return vz_FVector(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
+// The arithmetic of a triangle's normal, spelt out on doubles so a whole
+// mesh's normals need no call per vector operation; the operations and their
+// order are those of cross(p1 - p0, p2 - p1) and unitize, so the results are
+// the same to the bit.
+vz_FVector triangleNormal(const vz_FVector& p0, const vz_FVector& p1, const vz_FVector& p2) {
+    const double ax = static_cast<double>(p1.x) - static_cast<double>(p0.x);
+    const double ay = static_cast<double>(p1.y) - static_cast<double>(p0.y);
+    const double az = static_cast<double>(p1.z) - static_cast<double>(p0.z);
+    const double bx = static_cast<double>(p2.x) - static_cast<double>(p1.x);
+    const double by = static_cast<double>(p2.y) - static_cast<double>(p1.y);
+    const double bz = static_cast<double>(p2.z) - static_cast<double>(p1.z);
+    return unitFloat(ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx);
+}
+
+// The unit normal of a face: a triangle's as above; a non-planar or concave
+// quadrilateral has corner normals pointing different ways, and those against
+// the overall sense are turned round before they are added up.
+vz_FVector faceNormalOf(const std::vector<vz_FVector>& positions, const int* index, int corners) {
+    if (corners == 3) {
+        return triangleNormal(positions[static_cast<std::size_t>(index[0])],
+                              positions[static_cast<std::size_t>(index[1])],
+                              positions[static_cast<std::size_t>(index[2])]);
+    }
+    vz_Vector p[4];
+    for (int k = 0; k < 4; ++k) {
+        p[k] = positions[static_cast<std::size_t>(index[k])];
+    }
+    vz_Vector corner[4];
+    vz_Vector sum;
+    for (int s = 0; s < 4; ++s) {
+        corner[s] = cross(p[(s + 1) % 4] - p[s], p[(s + 2) % 4] - p[(s + 1) % 4]);
+        sum += corner[s];
+    }
+    vz_Vector normal;
+    for (const vz_Vector& c : corner) {
+        normal += dot(c, sum) < 0.0 ? -c : c;
+    }
+    return unit(normal);
 }
 
 }  // namespace
@@ -81,7 +135,7 @@ const vz_MeshBVH& vz_IndexFaceSet::getBVH() const {
     return *bvh;
 }
 
-bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices) {
+bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices, std::vector<int>* indices) {
     if (!acceptsShape(faces, corners, vertices)) {
         return false;
     }
@@ -96,7 +150,11 @@ bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices) {
     faceNormalPending.clear();
     movedVertices.clear();
     vertexMoved.assign(static_cast<std::size_t>(vertices), 0);
-    faceIndices.assign(static_cast<std::size_t>(faces) * static_cast<std::size_t>(corners), 0);
+    if (indices) {
+        faceIndices.swap(*indices);
+    } else {
+        faceIndices.assign(static_cast<std::size_t>(faces) * static_cast<std::size_t>(corners), 0);
+    }
     faceMaterialIDs.assign(static_cast<std::size_t>(faces), -1);
     flatStale = true;
     faceKind = corners == 3 ? VZ_FACE_TRIANGLES : VZ_FACE_QUADS;
@@ -130,25 +188,28 @@ bool vz_IndexFaceSet::buildFromLists(const std::vector<vz_Vector>* points,
     }
     // Every corner is checked before anything changes, so a refused build
     // leaves the previous mesh intact and no stored index can point outside
-    // the positions.
+    // the positions. The checked corners are collected on the way, so the
+    // faces are walked once.
+    std::vector<int> indices(static_cast<std::size_t>(faceTotal) * corners);
+    std::size_t i = 0;
     for (const std::vector<int>& face : *faces) {
         if (face.size() != corners) {
             return false;
         }
         for (int number : face) {
-            if (reduceID(number, 1, points->size()) < 0) {
+            const int index = reduceID(number, 1, points->size());
+            if (index < 0) {
                 return false;
             }
+            indices[i++] = index;
         }
     }
 
-    allocate(faceTotal, static_cast<int>(corners), vertexTotal);
-    std::copy(points->begin(), points->end(), positions.begin());
-    std::size_t i = 0;
-    for (const std::vector<int>& face : *faces) {
-        for (int number : face) {
-            faceIndices[i++] = number - 1;
-        }
+    allocate(faceTotal, static_cast<int>(corners), vertexTotal, &indices);
+    for (std::size_t v = 0; v < positions.size(); ++v) {
+        const vz_Vector& p = (*points)[v];
+        positions[v] = vz_FVector(static_cast<float>(p.x), static_cast<float>(p.y),
+                                  static_cast<float>(p.z));
     }
     buildEdges();
     updateVertexNormals();
@@ -183,29 +244,48 @@ bool vz_IndexFaceSet::buildFromArrays(int faces, int corners, const int* indices
 void vz_IndexFaceSet::buildEdges() {
     // For each smaller end, the larger ends in first-seen order: the edge
     // list then comes out sorted by the smaller end and otherwise in the
-    // order the faces introduce the edges.
-    std::vector<std::vector<int>> higher(static_cast<std::size_t>(vertexCount));
-    const int corners = getCornerCount();
-    std::size_t edgeTotal = 0;
-    for (int f = 0; f < faceCount; ++f) {
-        const int* face = &faceIndices[static_cast<std::size_t>(f) * corners];
-        for (int k = 0; k < corners; ++k) {
+    // order the faces introduce the edges. The ends live in one array with a
+    // segment per smaller end, sized by a first pass that counts the face
+    // sides at each smaller end (shared sides twice, so it is an upper bound):
+    // no list per vertex, no regrowth.
+    const std::size_t corners = static_cast<std::size_t>(getCornerCount());
+    const std::size_t vertices = static_cast<std::size_t>(vertexCount);
+    const std::size_t sides = static_cast<std::size_t>(faceCount) * corners;
+    std::vector<int> first(vertices + 1, 0);  // segment starts, then one past the last
+    for (std::size_t f = 0; f < sides; f += corners) {
+        const int* face = &faceIndices[f];
+        for (std::size_t k = 0; k < corners; ++k) {
             const int a = face[k];
-            const int b = face[(k + 1) % corners];
-            std::vector<int>& list = higher[static_cast<std::size_t>(std::min(a, b))];
+            const int b = face[k + 1 == corners ? 0 : k + 1];
+            ++first[static_cast<std::size_t>(std::min(a, b)) + 1];
+        }
+    }
+    for (std::size_t v = 0; v < vertices; ++v) first[v + 1] += first[v];
+    std::vector<int> fill(first.begin(), first.end() - 1);  // next free slot per segment
+    std::vector<int> higher(sides);
+    std::size_t edgeTotal = 0;
+    for (std::size_t f = 0; f < sides; f += corners) {
+        const int* face = &faceIndices[f];
+        for (std::size_t k = 0; k < corners; ++k) {
+            const int a = face[k];
+            const int b = face[k + 1 == corners ? 0 : k + 1];
+            const std::size_t lo = static_cast<std::size_t>(std::min(a, b));
             const int hi = std::max(a, b);
-            if (std::find(list.begin(), list.end(), hi) == list.end()) {
-                list.push_back(hi);
+            int* begin = higher.data() + first[lo];
+            int* end = higher.data() + fill[lo];
+            if (std::find(begin, end, hi) == end) {
+                *end = hi;
+                ++fill[lo];
                 ++edgeTotal;
             }
         }
     }
-    edgeIndices.clear();
-    edgeIndices.reserve(2 * edgeTotal);
-    for (std::size_t lo = 0; lo < higher.size(); ++lo) {
-        for (int hi : higher[lo]) {
-            edgeIndices.push_back(static_cast<int>(lo));
-            edgeIndices.push_back(hi);
+    edgeIndices.resize(2 * edgeTotal);
+    std::size_t e = 0;
+    for (std::size_t lo = 0; lo < vertices; ++lo) {
+        for (int i = first[lo]; i < fill[lo]; ++i) {
+            edgeIndices[e++] = static_cast<int>(lo);
+            edgeIndices[e++] = higher[static_cast<std::size_t>(i)];
         }
     }
 }
@@ -363,28 +443,7 @@ bool vz_IndexFaceSet::setVertexNormal(int vertex, const vz_Vector& normal, int b
 void vz_IndexFaceSet::computeFaceNormal(int face) {
     const int corners = getCornerCount();
     const int* index = &faceIndices[static_cast<std::size_t>(face) * corners];
-    vz_Vector p[4];
-    for (int k = 0; k < corners; ++k) {
-        p[k] = positions[static_cast<std::size_t>(index[k])];
-    }
-    vz_Vector normal;
-    if (corners == 3) {
-        normal = cross(p[1] - p[0], p[2] - p[1]);
-    } else {
-        // A non-planar or concave quadrilateral has corner normals pointing
-        // different ways; those against the overall sense are turned round
-        // before they are added up.
-        vz_Vector corner[4];
-        vz_Vector sum;
-        for (int s = 0; s < 4; ++s) {
-            corner[s] = cross(p[(s + 1) % 4] - p[s], p[(s + 2) % 4] - p[(s + 1) % 4]);
-            sum += corner[s];
-        }
-        for (const vz_Vector& c : corner) {
-            normal += dot(c, sum) < 0.0 ? -c : c;
-        }
-    }
-    faceNormals[static_cast<std::size_t>(face)] = unit(normal);
+    faceNormals[static_cast<std::size_t>(face)] = faceNormalOf(positions, index, corners);
     flatStale = true;
     faceNormalPending[static_cast<std::size_t>(face)] = 0;
     if (!vertexNormals.empty()) {
@@ -396,10 +455,21 @@ void vz_IndexFaceSet::computeFaceNormal(int face) {
 }
 
 void vz_IndexFaceSet::computeAllFaceNormals() {
-    faceNormals.assign(static_cast<std::size_t>(faceCount), vz_FVector());
-    faceNormalPending.assign(static_cast<std::size_t>(faceCount), 1);
-    for (int f = 0; f < faceCount; ++f) {
-        computeFaceNormal(f);
+    // computeFaceNormal for every face, in one pass.
+    const int corners = getCornerCount();
+    const std::size_t faces = static_cast<std::size_t>(faceCount);
+    faceNormals.resize(faces);
+    for (std::size_t f = 0; f < faces; ++f) {
+        faceNormals[f] = faceNormalOf(positions, &faceIndices[f * static_cast<std::size_t>(corners)],
+                                      corners);
+    }
+    faceNormalPending.assign(faces, 0);
+    flatStale = true;
+    if (!vertexNormals.empty() && faces > 0) {
+        for (int v : faceIndices) {
+            vertexNormalPending[static_cast<std::size_t>(v)] = 1;
+        }
+        vertexNormalsPending = true;
     }
     clearMoved();
     normalsStale = false;
@@ -480,18 +550,27 @@ void vz_IndexFaceSet::computeAllVertexNormals() {
         // the vertex normals as they were.
         updateFaceNormals();
     }
-    std::vector<vz_Vector> sums(static_cast<std::size_t>(vertexCount));
-    const int corners = getCornerCount();
-    for (int f = 0; f < faceCount; ++f) {
-        const vz_Vector normal(faceNormals[static_cast<std::size_t>(f)]);
-        for (int k = 0; k < corners; ++k) {
-            sums[static_cast<std::size_t>(faceIndices[static_cast<std::size_t>(f) * corners + k])] +=
-                normal;
+    // The sums of the face normals around each vertex, in doubles as
+    // vertexNormalSum adds them.
+    struct Sum {
+        double x = 0.0, y = 0.0, z = 0.0;
+    };
+    std::vector<Sum> sums(static_cast<std::size_t>(vertexCount));
+    const std::size_t corners = static_cast<std::size_t>(getCornerCount());
+    const std::size_t faces = static_cast<std::size_t>(faceCount);
+    for (std::size_t f = 0; f < faces; ++f) {
+        const vz_FVector& n = faceNormals[f];
+        const double nx = n.x, ny = n.y, nz = n.z;
+        for (std::size_t k = 0; k < corners; ++k) {
+            Sum& sum = sums[static_cast<std::size_t>(faceIndices[f * corners + k])];
+            sum.x += nx;
+            sum.y += ny;
+            sum.z += nz;
         }
     }
     vertexNormals.resize(sums.size());
     for (std::size_t v = 0; v < sums.size(); ++v) {
-        vertexNormals[v] = unit(sums[v]);
+        vertexNormals[v] = unitFloat(sums[v].x, sums[v].y, sums[v].z);
     }
     vertexNormalPending.assign(sums.size(), 0);
     vertexNormalsPending = false;

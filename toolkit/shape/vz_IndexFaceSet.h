@@ -223,7 +223,10 @@ public:
     bool setConeHeight(double height);
 
 private:
-    bool allocate(int faces, int corners, int vertices);
+    // Sizes every array for a new mesh. `indices`, when given, are taken as
+    // the face indices (faces * corners of them, already checked) instead of
+    // a zero-filled list.
+    bool allocate(int faces, int corners, int vertices, std::vector<int>* indices = nullptr);
     void buildEdges();
     void buildVertexFaces();
     void computeFaceNormal(int face);
