@@ -1,0 +1,151 @@
+#pragma once
+
+// Bodies given face by face as loops of points (outer loop counter-clockwise
+// seen from outside, holes after it), with their closed-form measures, for
+// the tessellation and mass-property tests.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "math/vz_Vector.h"
+#include "solid/vz_PolygonTessellator.h"
+
+using LoopList = std::vector<std::vector<vz_Vector>>;
+
+constexpr double kTestPi = 3.14159265358979323846;
+
+inline vz_Vector newellOf(const std::vector<vz_Vector>& loop) {
+    vz_Vector n;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const vz_Vector& a = loop[i];
+        const vz_Vector& b = loop[(i + 1) % loop.size()];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n;
+}
+
+// The loop turned to run counter-clockwise about the outward direction.
+inline std::vector<vz_Vector> facing(std::vector<vz_Vector> loop, const vz_Vector& outward) {
+    if (dot(newellOf(loop), outward) < 0) std::reverse(loop.begin(), loop.end());
+    return loop;
+}
+
+// Box [x0, x1] x [y0, y1] x [z0, z1]: six quadrilaterals.
+inline std::vector<LoopList> boxFaces(vz_Vector lo, vz_Vector hi) {
+    auto p = [&](int i, int j, int k) {
+        return vz_Vector(i ? hi.x : lo.x, j ? hi.y : lo.y, k ? hi.z : lo.z);
+    };
+    return {
+        {facing({p(1, 0, 0), p(1, 1, 0), p(1, 1, 1), p(1, 0, 1)}, {1, 0, 0})},
+        {facing({p(0, 0, 0), p(0, 1, 0), p(0, 1, 1), p(0, 0, 1)}, {-1, 0, 0})},
+        {facing({p(0, 1, 0), p(1, 1, 0), p(1, 1, 1), p(0, 1, 1)}, {0, 1, 0})},
+        {facing({p(0, 0, 0), p(1, 0, 0), p(1, 0, 1), p(0, 0, 1)}, {0, -1, 0})},
+        {facing({p(0, 0, 1), p(1, 0, 1), p(1, 1, 1), p(0, 1, 1)}, {0, 0, 1})},
+        {facing({p(0, 0, 0), p(1, 0, 0), p(1, 1, 0), p(0, 1, 0)}, {0, 0, -1})},
+    };
+}
+
+// Cube of edge a centred on the origin with a square hole of edge b through
+// it along Z: genus 1. The top and bottom faces carry the hole as an inner
+// ring (clockwise seen from outside); four walls line the hole.
+inline std::vector<LoopList> holedCubeFaces(double a, double b) {
+    const double h = a / 2, k = b / 2;
+    std::vector<LoopList> faces = boxFaces({-h, -h, -h}, {h, h, h});
+    for (LoopList& face : faces) {
+        const vz_Vector n = newellOf(face[0]);
+        if (std::fabs(n.z) < 1e-9) continue;
+        const vz_Vector out(0, 0, n.z > 0 ? 1 : -1);
+        const double z = n.z > 0 ? h : -h;
+        std::vector<vz_Vector> ring =
+            facing({{-k, -k, z}, {k, -k, z}, {k, k, z}, {-k, k, z}}, out);
+        face.push_back(std::vector<vz_Vector>(ring.rbegin(), ring.rend()));
+    }
+    // The walls face the hole's axis.
+    faces.push_back({facing({{k, -k, -h}, {k, k, -h}, {k, k, h}, {k, -k, h}}, {-1, 0, 0})});
+    faces.push_back({facing({{-k, -k, -h}, {-k, k, -h}, {-k, k, h}, {-k, -k, h}}, {1, 0, 0})});
+    faces.push_back({facing({{-k, k, -h}, {k, k, -h}, {k, k, h}, {-k, k, h}}, {0, -1, 0})});
+    faces.push_back({facing({{-k, -k, -h}, {k, -k, -h}, {k, -k, h}, {-k, -k, h}}, {0, 1, 0})});
+    return faces;
+}
+
+// Regular n-gon of circumradius r in the plane z = 0 swept to z = height.
+inline std::vector<LoopList> prismFaces(int n, double r, double height) {
+    std::vector<vz_Vector> bottom, top;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * kTestPi * i / n;
+        bottom.emplace_back(r * std::cos(t), r * std::sin(t), 0.0);
+        top.emplace_back(r * std::cos(t), r * std::sin(t), height);
+    }
+    std::vector<LoopList> faces{{facing(top, {0, 0, 1})}, {facing(bottom, {0, 0, -1})}};
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const vz_Vector mid = (bottom[i] + bottom[j]) * 0.5;
+        faces.push_back({facing({bottom[i], bottom[j], top[j], top[i]}, {mid.x, mid.y, 0})});
+    }
+    return faces;
+}
+
+// Closed-form measures of a body of unit density: inertia about the centroid
+// in the tensor convention.
+struct Measures {
+    double area;
+    double volume;
+    vz_Vector centroid;
+    double inertia[3][3];
+};
+
+inline Measures boxMeasures(double a, double b, double c, vz_Vector centre) {
+    const double v = a * b * c;
+    return {2 * (a * b + b * c + c * a), v, centre,
+            {{v * (b * b + c * c) / 12, 0, 0},
+             {0, v * (a * a + c * c) / 12, 0},
+             {0, 0, v * (a * a + b * b) / 12}}};
+}
+
+inline Measures holedCubeMeasures(double a, double b) {
+    const double hole = b * b * a;
+    const double jx = a * a * a * a * a / 6 - hole * (b * b + a * a) / 12;
+    return {6 * a * a - 2 * b * b + 4 * a * b, a * a * a - hole, {0, 0, 0},
+            {{jx, 0, 0}, {0, jx, 0}, {0, 0, a * (std::pow(a, 4) - std::pow(b, 4)) / 6}}};
+}
+
+inline Measures prismMeasures(int n, double r, double height) {
+    const double theta = 2 * kTestPi / n;
+    const double base = n * r * r * std::sin(theta) / 2;
+    const double polar = n * std::pow(r, 4) * std::sin(theta) * (2 + std::cos(theta)) / 12;
+    const double v = base * height;
+    const double jx = height * polar / 2 + v * height * height / 12;
+    return {2 * base + n * 2 * r * std::sin(kTestPi / n) * height, v, {0, 0, height / 2},
+            {{jx, 0, 0}, {0, jx, 0}, {0, 0, height * polar}}};
+}
+
+// Every face tessellated into one closed triangle mesh: points at exactly
+// the same position become one vertex.
+inline void triangulate(const std::vector<LoopList>& faces, std::vector<vz_Vector>& points,
+                        std::vector<int>& triangles) {
+    std::map<std::array<double, 3>, int> index;
+    auto weld = [&](const vz_Vector& p) {
+        const auto found = index.emplace(std::array<double, 3>{p.x, p.y, p.z},
+                                         static_cast<int>(points.size()));
+        if (found.second) points.push_back(p);
+        return found.first->second;
+    };
+    vz_PolygonTessellator tessellator;
+    for (const LoopList& face : faces) {
+        ASSERT_TRUE(tessellator.tessellate(face));
+        std::vector<int> local;
+        for (const auto& loop : face) {
+            for (const vz_Vector& p : loop) local.push_back(weld(p));
+        }
+        for (const vz_Vector& p : tessellator.getAddedPoints()) local.push_back(weld(p));
+        for (int i : tessellator.getTriangles()) triangles.push_back(local[i]);
+    }
+}
