@@ -152,7 +152,9 @@ TEST(PolygonTessellator, TrianglesCoverTheFaceInsideItsOutlineAndOutsideItsHoles
                 // a triangle of no area; none may run against the normal.
                 EXPECT_GE(part, -1e-12 * area) << "triangle " << i / 3 << " runs against the normal";
                 sum += part;
-                // Its centre inside the outline and outside every hole.
+                // Its centre inside the outline and outside every hole (a
+                // triangle of no area may lie along the outline).
+                if (part < 1e-9 * area) continue;
                 const vz_Vector m = (flat[t[i]] + flat[t[i + 1]] + flat[t[i + 2]]) / 3.0;
                 EXPECT_TRUE(insideLoop(c.loops[0], m.x, m.y));
                 for (std::size_t h = 1; h < c.loops.size(); ++h) {

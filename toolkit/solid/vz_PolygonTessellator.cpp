@@ -105,66 +105,79 @@ bool vz_PolygonTessellator::tessellate(const std::vector<vz_Vector>& points,
     }
     if (loopSizes.empty() || total != points.size()) return refuse(1, "Too Few Points.");
 
-    // Size of the polygon, which scales both tolerances.
-    vz_Vector low = points[0];
-    vz_Vector high = points[0];
+    // Size of the polygon, which scales both tolerances. (The arithmetic is
+    // written out on doubles: this runs once per face of a solid.)
+    double lx = points[0].x, ly = points[0].y, lz = points[0].z;
+    double hx = lx, hy = ly, hz = lz;
     for (const vz_Vector& p : points) {
-        low.x = std::min(low.x, p.x), high.x = std::max(high.x, p.x);
-        low.y = std::min(low.y, p.y), high.y = std::max(high.y, p.y);
-        low.z = std::min(low.z, p.z), high.z = std::max(high.z, p.z);
+        lx = std::min(lx, p.x), hx = std::max(hx, p.x);
+        ly = std::min(ly, p.y), hy = std::max(hy, p.y);
+        lz = std::min(lz, p.z), hz = std::max(hz, p.z);
     }
-    const double size = (high - low).length();
+    const double sizeSq = (hx - lx) * (hx - lx) + (hy - ly) * (hy - ly) + (hz - lz) * (hz - lz);
 
     int first = 0;
+    double outerArea = 0.0;
     for (int loop = 0; loop < static_cast<int>(loopSizes.size()); ++loop) {
         const vz_Vector n = newell(points, first, loopSizes[static_cast<std::size_t>(loop)]);
-        if (!(n.length() > kDegenerateArea * size * size)) return refuse(2, "Degenerate Loop.");
-        if (loop == 0) normal = n / n.length();
+        const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (!(length > kDegenerateArea * sizeSq)) return refuse(2, "Degenerate Loop.");
+        if (loop == 0) {
+            normal = vz_Vector(n.x / length, n.y / length, n.z / length);
+            outerArea = 0.5 * length;
+        }
         first += loopSizes[static_cast<std::size_t>(loop)];
     }
+    const double nx = normal.x, ny = normal.y, nz = normal.z;
 
     // The plane through the outer loop's centre along its normal; every point
     // within the tolerance of it.
-    vz_Vector centre;
-    for (int i = 0; i < loopSizes[0]; ++i) centre += points[static_cast<std::size_t>(i)];
-    centre /= loopSizes[0];
-    const double limit = planarity * size;
+    const int count = loopSizes[0];
+    double cx = 0.0, cy = 0.0, cz = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const vz_Vector& p = points[static_cast<std::size_t>(i)];
+        cx += p.x, cy += p.y, cz += p.z;
+    }
+    cx /= count, cy /= count, cz /= count;
+    const double limit = planarity * std::sqrt(sizeSq);
     for (const vz_Vector& p : points) {
-        if (std::fabs(dot(p - centre, normal)) > limit) return refuse(3, "Non-Planar Face.");
+        if (std::fabs((p.x - cx) * nx + (p.y - cy) * ny + (p.z - cz) * nz) > limit) {
+            return refuse(3, "Non-Planar Face.");
+        }
     }
 
-    // An orthonormal frame (u, v, normal): u along the axis the normal leans
-    // on least.
-    const vz_Vector axis = std::fabs(normal.x) < 0.6 ? vz_Vector(1, 0, 0)
-                           : std::fabs(normal.y) < 0.6 ? vz_Vector(0, 1, 0)
-                                                        : vz_Vector(0, 0, 1);
-    vz_Vector u = cross(axis, normal);
-    u /= u.length();
-    const vz_Vector v = cross(normal, u);
-    origin = centre;
-    axisU = u;
-    axisV = v;
+    // An orthonormal frame (u, v, normal): u at right angles to the normal
+    // and to the axis the normal leans on least.
+    double ux, uy, uz;
+    if (std::fabs(nx) < 0.6) ux = 0.0, uy = nz, uz = -ny;        // normal x X
+    else if (std::fabs(ny) < 0.6) ux = -nz, uy = 0.0, uz = nx;   // normal x Y
+    else ux = ny, uy = -nx, uz = 0.0;                            // normal x Z
+    const double ul = std::sqrt(ux * ux + uy * uy + uz * uz);
+    ux /= ul, uy /= ul, uz /= ul;
+    const double vx = ny * uz - nz * uy, vy = nz * ux - nx * uz, vz = nx * uy - ny * ux;
+    origin = vz_Vector(cx, cy, cz);
+    axisU = vz_Vector(ux, uy, uz);
+    axisV = vz_Vector(vx, vy, vz);
     plane.resize(3 * points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const vz_Vector d = points[i] - centre;
-        plane[3 * i] = dot(d, u);
-        plane[3 * i + 1] = dot(d, v);
+        const double dx = points[i].x - cx, dy = points[i].y - cy, dz = points[i].z - cz;
+        plane[3 * i] = dx * ux + dy * uy + dz * uz;
+        plane[3 * i + 1] = dx * vx + dy * vy + dz * vz;
         plane[3 * i + 2] = 0.0;
     }
-    input = &points;
 
-    const int count = loopSizes[0];
     if (loopSizes.size() == 1 && (count == 3 || isStrictlyConvex(count))) {
-        triangles.reserve(3 * static_cast<std::size_t>(count - 2));
+        // A fan of a planar loop covers exactly the loop's Newell area.
+        triangles.resize(3 * static_cast<std::size_t>(count - 2));
         for (int i = 1; i + 1 < count; ++i) {
-            triangles.push_back(0);
-            triangles.push_back(i);
-            triangles.push_back(i + 1);
+            int* t = &triangles[3 * static_cast<std::size_t>(i - 1)];
+            t[0] = 0, t[1] = i, t[2] = i + 1;
         }
-    } else if (!tessellateWithGlu(loopSizes)) {
-        return refuse(4, "Tessellation Error.");
+        area = outerArea;
+        return true;
     }
-
+    input = &points;
+    if (!tessellateWithGlu(loopSizes)) return refuse(4, "Tessellation Error.");
     for (std::size_t t = 0; t < triangles.size(); t += 3) {
         area += triangleArea(triangles[t], triangles[t + 1], triangles[t + 2]);
     }

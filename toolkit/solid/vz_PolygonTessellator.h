@@ -23,6 +23,8 @@ struct GLUtesselator;
 // an input point keeps that point's index, and a true crossing adds a point
 // (where the edges cross in the face's plane). Added points follow the
 // input points in the numbering and are listed by getAddedPoints().
+// Where three points of the face lie on one line, GLU may return a triangle
+// of no area along it; the triangles still cover the face exactly.
 //
 // Refused with a report (class vz_PolygonTessellator, method tessellate),
 // results cleared:
