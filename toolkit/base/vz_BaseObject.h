@@ -11,6 +11,7 @@ enum vz_ObjectType : std::int32_t {
     VZ_DISPLAYLINK = 3,
     VZ_SCENE = 4,
     VZ_SHAPE = 5,
+    VZ_SOLID = 6,
     VZ_POINT = 9,
     VZ_SPHERE = 11,
     VZ_BLOCK = 12,
@@ -33,8 +34,10 @@ enum vz_ObjectType : std::int32_t {
     VZ_FRUSTUM = 40,
     VZ_ORTHO = 41,
     VZ_VERTEX = 42,
+    VZ_HALFEDGE = 43,
     VZ_EDGE = 44,
     VZ_LOOP = 45,
+    VZ_FACE = 46,
     VZ_LINESET = 50,
 };
 

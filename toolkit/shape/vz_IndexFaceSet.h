@@ -12,6 +12,7 @@
 
 class vz_MeshAnimation;
 class vz_MeshBVH;
+class vz_Solid;
 
 // What the faces of a face set are; the renderers draw only triangles and
 // quadrilaterals.
@@ -170,6 +171,11 @@ public:
     // time). False without an animation.
     bool applyAnimation(double time);
     const std::vector<vz_FVector>& getRestPositions() const { return restPositions; }
+
+    // Hands the faces (corners per face, 0-based indices) and the positions
+    // to the solid's array build and returns its result; false without a
+    // solid or a built mesh. Defined in the solid library (link vz_solid).
+    bool transferToSolid(vz_Solid* solid) const;
 
     // One formatted report per vertex: "tag[i] = (x, y, z)".
     void printPositions(const std::string& tag) const;
