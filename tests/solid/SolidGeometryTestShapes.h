@@ -15,6 +15,7 @@
 
 #include "math/vz_Vector.h"
 #include "solid/vz_PolygonTessellator.h"
+#include "solid/vz_Solid.h"
 
 using LoopList = std::vector<std::vector<vz_Vector>>;
 
@@ -76,6 +77,26 @@ inline std::vector<LoopList> holedCubeFaces(double a, double b) {
     return faces;
 }
 
+// The same body with every face a plain polygon: the top and bottom faces
+// are each cut into four trapezoids around the hole.
+inline std::vector<LoopList> holedCubeQuadFaces(double a, double b) {
+    std::vector<LoopList> faces;
+    for (const LoopList& face : holedCubeFaces(a, b)) {
+        if (face.size() == 1) faces.push_back(face);
+    }
+    const double h = a / 2, k = b / 2;
+    const double sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
+    for (double z : {-h, h}) {
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            faces.push_back({facing({{h * sx[i], h * sy[i], z}, {h * sx[j], h * sy[j], z},
+                                     {k * sx[j], k * sy[j], z}, {k * sx[i], k * sy[i], z}},
+                                    {0, 0, z})});
+        }
+    }
+    return faces;
+}
+
 // Regular n-gon of circumradius r in the plane z = 0 swept to z = height.
 inline std::vector<LoopList> prismFaces(int n, double r, double height) {
     std::vector<vz_Vector> bottom, top;
@@ -125,6 +146,27 @@ inline Measures prismMeasures(int n, double r, double height) {
     const double jx = height * polar / 2 + v * height * height / 12;
     return {2 * base + n * 2 * r * std::sin(kTestPi / n) * height, v, {0, 0, height / 2},
             {{jx, 0, 0}, {0, jx, 0}, {0, 0, height * polar}}};
+}
+
+// Faces of one loop each as a solid: points at exactly the same position
+// become one vertex.
+inline void buildSolid(const std::vector<LoopList>& faces, vz_Solid& solid) {
+    std::map<std::array<double, 3>, int> index;
+    std::vector<vz_Vector> points;
+    std::vector<int> corners, indices;
+    for (const LoopList& face : faces) {
+        ASSERT_EQ(face.size(), 1u) << "the array build takes faces without rings";
+        corners.push_back(static_cast<int>(face[0].size()));
+        for (const vz_Vector& p : face[0]) {
+            const auto found = index.emplace(std::array<double, 3>{p.x, p.y, p.z},
+                                             static_cast<int>(points.size()));
+            if (found.second) points.push_back(p);
+            indices.push_back(found.first->second);
+        }
+    }
+    ASSERT_TRUE(solid.buildFromArrays(static_cast<int>(faces.size()), corners.data(),
+                                      indices.data(), static_cast<int>(points.size()),
+                                      points.data()));
 }
 
 // Every face tessellated into one closed triangle mesh: points at exactly

@@ -7,6 +7,7 @@
 #include "math/vz_Vector.h"
 #include "solid/SolidGeometryTestShapes.h"
 #include "solid/vz_MassProperties.h"
+#include "solid/vz_Solid.h"
 #include "support/ErrorCapture.h"
 
 namespace {
@@ -148,4 +149,55 @@ TEST(MassProperties, BadMeshesAreRefusedWithAReportAndZeroMeasures) {
         EXPECT_EQ(mass.getCentroid(), vz_Vector());
         EXPECT_EQ(mass.getInertia(0, 0), 0.0);
     }
+}
+
+TEST(MassProperties, SolidMeasuresMatchClosedForms) {
+    for (const Body& body : bodies()) {
+        if (body.faces[0].size() > 1 || body.faces[4].size() > 1) continue;  // rings: below
+        SCOPED_TRACE(body.name);
+        vz_Solid solid;
+        buildSolid(body.faces, solid);
+        vz_MassProperties mass;
+        ASSERT_TRUE(mass.compute(solid));
+        expectMeasures(mass, body.measures, kMotions[0]);
+    }
+    SCOPED_TRACE("cube with a through-hole, faces cut around the hole");
+    vz_Solid holed;
+    buildSolid(holedCubeQuadFaces(4.0, 2.0), holed);
+    EXPECT_EQ(holed.getGenus(), 1);
+    vz_MassProperties mass;
+    ASSERT_TRUE(mass.compute(holed));
+    expectMeasures(mass, holedCubeMeasures(4.0, 2.0), kMotions[0]);
+}
+
+TEST(MassProperties, OpenEmptyOrUntessellableSolidsAreRefused) {
+    // A box without its top: the array build closes it with a filler face.
+    std::vector<LoopList> open = boxFaces({0, 0, 0}, {1, 1, 1});
+    open.erase(open.begin() + 4);
+    vz_Solid openBox;
+    buildSolid(open, openBox);
+    ASSERT_FALSE(openBox.isClosed());
+    // A cube with one corner lifted out of its three faces' planes.
+    std::vector<LoopList> bent = boxFaces({0, 0, 0}, {1, 1, 1});
+    for (LoopList& face : bent) {
+        for (vz_Vector& p : face[0]) {
+            if (p == vz_Vector(1, 1, 1)) p = vz_Vector(1.2, 1.3, 1.1);
+        }
+    }
+    vz_Solid bentCube;
+    buildSolid(bent, bentCube);
+    vz_Solid empty;
+
+    ErrorCapture errors;
+    vz_MassProperties mass;
+    EXPECT_FALSE(mass.compute(openBox));
+    EXPECT_EQ(errors.take(), ErrorCapture::report("vz_MassProperties", "compute", 1, "Open Solid."));
+    EXPECT_FALSE(mass.compute(empty));
+    EXPECT_EQ(errors.take(), ErrorCapture::report("vz_MassProperties", "compute", 1, "Open Solid."));
+    EXPECT_FALSE(mass.compute(bentCube));
+    EXPECT_EQ(errors.take(),
+              ErrorCapture::report("vz_PolygonTessellator", "tessellate", 3, "Non-Planar Face.") +
+                  ErrorCapture::report("vz_SolidTessellation", "build", 2, "Tessellation Error.") +
+                  ErrorCapture::report("vz_MassProperties", "compute", 2, "Tessellation Error."));
+    EXPECT_EQ(mass.getVolume(), 0.0);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/vz_Error.h"
+#include "solid/vz_Solid.h"
+#include "solid/vz_SolidTessellation.h"
 
 namespace {
 
@@ -118,6 +120,21 @@ bool vz_MassProperties::compute(const std::vector<vz_Vector>& positions,
                  positions[static_cast<std::size_t>(triangles[t + 2])]);
     }
     return finish(sums);
+}
+
+bool vz_MassProperties::compute(const vz_Solid& solid) {
+    clear();
+    // A filler face stands for a hole in the surface: no volume is enclosed.
+    if (!solid.isClosed() || !solid.checkIntegrity()) {
+        putError(kClassName, "compute", 1, "Open Solid.");
+        return false;
+    }
+    vz_SolidTessellation tessellation;
+    if (!tessellation.build(solid)) {
+        putError(kClassName, "compute", 2, "Tessellation Error.");
+        return false;
+    }
+    return compute(tessellation.getPositions(), tessellation.getTriangles());
 }
 
 double vz_MassProperties::meshVolume(const std::vector<vz_Vector>& positions,

@@ -19,8 +19,8 @@ class vz_Solid;
 //
 // A failed computation reports (class vz_MassProperties, method compute) and
 // leaves every value at zero:
-//   1 "Open Solid."          the solid fails its integrity check, or an edge
-//                            lacks its second half-edge;
+//   1 "Open Solid."          the solid is empty, has a filler face closing an
+//                            open surface, or fails its integrity check;
 //   2 "Tessellation Error."  a face could not be tessellated (its own report
 //                            comes first);
 //   3 "Index Error."         a triangle corner outside the positions;
@@ -29,8 +29,8 @@ class vz_Solid;
 //                            tensor are undefined.
 class vz_MassProperties {
 public:
-    // Every face of the solid tessellated; the solid must be closed (every
-    // edge between two faces) and pass its integrity check.
+    // Every face of the solid tessellated (vz_SolidTessellation); the solid
+    // must be closed (vz_Solid::isClosed) and pass its integrity check.
     bool compute(const vz_Solid& solid);
     // A closed triangle mesh, triangles counter-clockwise seen from outside:
     // three indices into positions per triangle. Closedness is the caller's
