@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/vz_Error.h"
+#include "solid/vz_SolidHistory.h"
+#include "solid/vz_SolidStep.h"
 
 namespace {
 
@@ -76,7 +78,9 @@ struct vz_Solid::Tables {
 
 vz_Solid::vz_Solid(int id) : vz_BaseObject(VZ_SOLID), id(id) {}
 
-vz_Solid::~vz_Solid() { clearHistory(); }
+vz_Solid::~vz_Solid() {
+    if (history) history->detach();
+}
 
 void vz_Solid::takeTables(Tables& built) {
     vertices = std::move(built.vertices);
@@ -86,7 +90,9 @@ void vz_Solid::takeTables(Tables& built) {
     faces = std::move(built.faces);
 }
 
-void vz_Solid::clearHistory() {}
+void vz_Solid::clearHistory() {
+    if (history) history->clear();
+}
 
 void vz_Solid::clear() {
     clearHistory();

@@ -1,11 +1,26 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "base/vz_BaseObject.h"
 #include "math/vz_Vector.h"
 #include "solid/vz_SolidElements.h"
 #include "solid/vz_SolidTable.h"
+
+struct vz_EulerStep;
+enum class vz_EulerKind;
+class vz_SolidHistory;
+class vz_SolidTransaction;
+
+// The ids of the elements a make operator made; -1 where it made none.
+struct vz_EulerMade {
+    int vertex = -1;
+    int edge = -1;
+    int face = -1;
+    int loop = -1;
+};
 
 // A solid bounded by faces, held as a half-edge boundary representation
 // (see vz_SolidElements.h for the elements and the orientation rule). The
@@ -75,6 +90,68 @@ public:
     // Removes every element (and clears an attached history).
     void clear();
 
+    // --- Euler operators ----------------------------------------------------
+    // The only way the topology changes; each has an inverse. Elements are
+    // named by id. A refused operator reports (class vz_Solid, the operator,
+    // code, message) and leaves the solid unchanged: code 1 "Id Error" for an
+    // id no live element of the solid has (ids of killed elements included),
+    // 2 "Topology Error" for elements that do not fit together as the
+    // operator needs, 3 "Degenerate Error" for a change that would make a
+    // degenerate element (an edge from a vertex to itself, an empty loop),
+    // 4 "Position Error" for a position that is not finite. After every
+    // operator the links hold and so does the Euler-Poincare relation. New
+    // elements take the next unused id of their kind. Every operator that
+    // succeeds is recorded in the attached history (one command each, or one
+    // for a whole transaction).
+
+    // Makes a new shell: one vertex in one face with one loop.
+    bool mvfs(const vz_Vector& position, vz_EulerMade* made = nullptr);
+    // Kills a shell made by mvfs: the face must hold only a lone vertex.
+    bool kvfs(int faceId);
+    // Make edge and vertex. Splits the vertex where half-edges a and b start:
+    // a new vertex at position takes the half-edges met turning around the
+    // vertex from a (a included) up to b (b excluded), and a new edge joins
+    // the two vertices, its half-edges entering the loops before a and b.
+    // With a == b the new edge is a strut into a's loop ending at the new
+    // vertex (also for a lone vertex's half-edge).
+    bool mev(int halfEdgeA, int halfEdgeB, const vz_Vector& position, vz_EulerMade* made = nullptr);
+    bool mev(int halfEdge, const vz_Vector& position, vz_EulerMade* made = nullptr) {
+        return mev(halfEdge, halfEdge, position, made);
+    }
+    // Kill edge and vertex: the vertex (an end of the edge) merges into the
+    // other end. Refused when another edge joins the two ends (it would start
+    // and end at one vertex) and when the other end has no other edge but
+    // the killed vertex has (kill that other end instead).
+    bool kev(int edgeId, int vertexId);
+    // Make edge and face. Splits the loop of half-edges a and b (different
+    // start vertices) by a new edge from b's start to a's start: the half-edges
+    // from a up to b (excluded) go to the new face's loop, the rest stay.
+    // Rings of the face stay with the old face.
+    bool mef(int halfEdgeA, int halfEdgeB, vz_EulerMade* made = nullptr);
+    // Kill edge and face: the face (one loop, on one side of the edge) joins
+    // the face on the other side.
+    bool kef(int edgeId, int faceId);
+    // Kill edge make ring: both half-edges of the edge lie in one loop; the
+    // part of the loop at ringVertexId (an end of the edge) becomes a new ring
+    // of the same face, the rest stays in the old loop.
+    bool kemr(int edgeId, int ringVertexId, vz_EulerMade* made = nullptr);
+    // Make edge kill ring: a new edge from a's start to b's start joins b's
+    // loop (a ring, not the outer loop) into a's loop of the same face.
+    bool mekr(int halfEdgeA, int halfEdgeB, vz_EulerMade* made = nullptr);
+    // Kill face make ring and hole: the hole face's loop (its only one)
+    // becomes a ring of the face. Within one shell this makes a hole through
+    // the solid; across two shells it joins them.
+    bool kfmrh(int faceId, int holeFaceId);
+    // Make face kill ring and hole: the ring (not the outer loop) of the face
+    // becomes the outer loop of a new face.
+    bool mfkrh(int faceId, int ringLoopId, vz_EulerMade* made = nullptr);
+
+    // Moves a vertex (a geometric change, recorded like the operators).
+    bool moveVertex(int vertexId, const vz_Vector& position);
+
+    // The attached history; null when none.
+    vz_SolidHistory* getHistory() const { return history; }
+
     // --- checks -------------------------------------------------------------
 
     // Walks every link: next and previous are inverse, each loop is a closed
@@ -94,9 +171,42 @@ public:
     bool eulerCharacteristicHolds() const;
 
 private:
+    friend class vz_SolidHistory;
+    friend class vz_SolidTransaction;
     struct Tables;
     void takeTables(Tables& built);
     void clearHistory();
+
+    // The operators' cores: no checks, the step names every id (see
+    // vz_SolidEuler.cpp). Kill cores fill in what their inverse needs.
+    void coreMvfs(vz_EulerStep& s);
+    void coreKvfs(vz_EulerStep& s);
+    void coreMev(vz_EulerStep& s);
+    void coreKev(vz_EulerStep& s);
+    void coreMef(vz_EulerStep& s);
+    void coreKef(vz_EulerStep& s);
+    void coreKemr(vz_EulerStep& s);
+    void coreMekr(vz_EulerStep& s);
+    void coreKfmrh(vz_EulerStep& s);
+    void coreMfkrh(vz_EulerStep& s);
+    void coreMove(vz_EulerStep& s);
+    void run(vz_EulerKind kind, vz_EulerStep& s);
+    // Starts a step: its kind, the id counters and the anchors of the named
+    // loops and vertices, for undo.
+    void beginStep(vz_EulerStep& s, vz_EulerKind kind, std::initializer_list<const vz_Loop*> touchedLoops,
+                   std::initializer_list<const vz_Vertex*> touchedVertices) const;
+    // Applies the step's operator, then hands the step to the transaction or
+    // the history.
+    void apply(vz_EulerStep& s);
+    void undoStep(vz_EulerStep& s);
+    void redoStep(vz_EulerStep& s);
+
+    static void link(vz_HalfEdge* a, vz_HalfEdge* b);  // a -> b
+    vz_HalfEdge* newHalfEdge(int id, vz_Vertex* vertex, vz_Loop* loop);
+    bool refuse(const char* method, int code, const std::string& message) const;
+
+    vz_SolidHistory* history = nullptr;          // not owned: the history detaches itself
+    std::vector<vz_EulerStep>* capture = nullptr;  // not owned: the open transaction's steps
 
     int id;
     // The elements, owned through the tables.

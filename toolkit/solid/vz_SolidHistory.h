@@ -1,0 +1,94 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "solid/vz_SolidStep.h"
+
+class vz_Solid;
+
+// The undo/redo history of one solid. Every edit of the solid while the
+// history is attached is a command: a single Euler operator or vertex move,
+// or all the steps of one transaction (vz_SolidTransaction, which every
+// editing operation of vz_SolidEdit opens). Undo runs the inverse operators
+// of the newest command in reverse order and restores what the steps noted,
+// so undoing back to the start gives the identical solid, ids included;
+// redo runs the operators again. Each costs the size of the command, not of
+// the solid. A new command drops the commands undone before it. The history
+// keeps at most getMaxCommands() commands and drops the oldest beyond.
+//
+// The history attaches itself to the solid (one history per solid; a second
+// one is refused and stays detached) and detaches when destroyed. A solid
+// destroyed first detaches the history; rebuilding or clearing the solid
+// clears it.
+class vz_SolidHistory {
+public:
+    explicit vz_SolidHistory(vz_Solid* solid, int maxCommands = kDefaultMaxCommands);
+    ~vz_SolidHistory();
+    vz_SolidHistory(const vz_SolidHistory&) = delete;
+    vz_SolidHistory& operator=(const vz_SolidHistory&) = delete;
+
+    static constexpr int kDefaultMaxCommands = 100;
+
+    bool isAttached() const { return solid != nullptr; }
+    const vz_Solid* getSolid() const { return solid; }
+
+    // At least 1; fewer commands than kept drop the oldest at once.
+    void setMaxCommands(int count);
+    int getMaxCommands() const { return maxCommands; }
+
+    int getUndoCount() const { return static_cast<int>(done.size()); }
+    int getRedoCount() const { return static_cast<int>(undone.size()); }
+    bool canUndo() const { return solid && !done.empty(); }
+    bool canRedo() const { return solid && !undone.empty(); }
+    // Names of the next command to undo or redo: the editing operation's name,
+    // or empty for a single operator.
+    std::string getUndoName() const { return done.empty() ? std::string() : done.back().name; }
+    std::string getRedoName() const { return undone.empty() ? std::string() : undone.back().name; }
+
+    // False when there is nothing to undo (or redo), or while a transaction
+    // is open on the solid.
+    bool undo();
+    bool redo();
+    void clear();
+
+private:
+    friend class vz_Solid;
+    friend class vz_SolidTransaction;
+    struct Command {
+        std::string name;
+        std::vector<vz_EulerStep> steps;
+    };
+    // A finished edit; clears the redo list and keeps the size bound.
+    void push(const std::string& name, std::vector<vz_EulerStep>&& steps);
+    void detach() { solid = nullptr; }
+
+    vz_Solid* solid;  // not owned: the solid detaches the history when it dies
+    int maxCommands;
+    std::deque<Command> done;     // oldest first
+    std::vector<Command> undone;  // the next to redo last
+};
+
+// Groups every step applied to the solid while it is open into one command of
+// the solid's history. A transaction not committed when it ends (a failed
+// edit) undoes its steps, leaving the solid as it was. Transactions nest: an
+// inner one adds its steps to the outer one.
+class vz_SolidTransaction {
+public:
+    vz_SolidTransaction(vz_Solid* solid, const std::string& name);
+    ~vz_SolidTransaction();  // rolls back unless committed
+    vz_SolidTransaction(const vz_SolidTransaction&) = delete;
+    vz_SolidTransaction& operator=(const vz_SolidTransaction&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    vz_Solid* solid;  // not owned
+    std::string name;
+    std::vector<vz_EulerStep> steps;  // used when this is the outermost transaction
+    std::vector<vz_EulerStep>* outer;  // not owned: the enclosing transaction's steps, or null
+    std::size_t first = 0;             // this transaction's first step in *outer
+    bool open = true;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "math/vz_Vector.h"
+
+// The Euler operators and the one geometric change, as recorded steps.
+enum class vz_EulerKind {
+    MVFS, KVFS,    // make / kill vertex, face and shell
+    MEV, KEV,      // make / kill edge and vertex
+    MEF, KEF,      // make / kill edge and face
+    KEMR, MEKR,    // kill edge make ring / make edge kill ring
+    KFMRH, MFKRH,  // kill face make ring and hole / make face kill ring and hole
+    MOVE,          // move a vertex
+};
+
+// One applied operator with everything its inverse needs: an operator and its
+// inverse share the fields, so undoing a step runs the inverse operator on the
+// same record and redoing it runs the operator again. The fields are ids of
+// the solid's elements; which ones an operator uses is written at its core
+// function in vz_SolidEuler.cpp. Undo also restores the first half-edges of
+// the loops and vertices the operator touched, and the id counters, so undo
+// gives back the identical solid.
+struct vz_EulerStep {
+    vz_EulerKind kind = vz_EulerKind::MOVE;
+    int vertex = -1;
+    int edge = -1;
+    int face = -1;
+    int otherFace = -1;
+    int loop = -1;
+    int halfA = -1;        // existing half-edges a make operator works at
+    int halfB = -1;
+    int halfFirst = -1;    // the two half-edges of the edge made or killed
+    int halfSecond = -1;
+    int sideOfFirst = 0;   // edge side (0 or 1) of halfFirst
+    int index = -1;        // place of a loop in its face's list, -1: at the end
+    vz_Vector position;    // of a made or killed vertex; MOVE: the new position
+    vz_Vector oldPosition; // MOVE: the position before
+    std::vector<std::pair<int, int>> loopAnchors;    // (loop, its first half-edge) before
+    std::vector<std::pair<int, int>> vertexAnchors;  // (vertex, its half-edge) before
+    int nextIds[5] = {0, 0, 0, 0, 0};                // id counters before
+};
