@@ -169,6 +169,43 @@ inline void buildSolid(const std::vector<LoopList>& faces, vz_Solid& solid) {
                                       points.data()));
 }
 
+// The edge between the vertices at the two positions; null when none.
+inline const vz_Edge* edgeBetween(const vz_Solid& solid, const vz_Vector& a, const vz_Vector& b) {
+    for (const vz_Edge* e : solid.getEdges()) {
+        const vz_Vector& p = e->getHalfEdge(0)->getVertex()->getPosition();
+        const vz_Vector& q = e->getHalfEdge(1)->getVertex()->getPosition();
+        if ((p == a && q == b) || (p == b && q == a)) return e;
+    }
+    return nullptr;
+}
+
+// The cube with a through-hole whose top and bottom faces carry the hole as
+// an inner ring: built from the trapezoid faces, whose radial edges are then
+// killed by Euler operators (three kef per side, then kemr for the ring).
+inline void buildRingHoledCube(double a, double b, vz_Solid& solid) {
+    buildSolid(holedCubeQuadFaces(a, b), solid);
+    const double h = a / 2, k = b / 2;
+    const double sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
+    for (double z : {-h, h}) {
+        for (int i = 0; i < 4; ++i) {
+            const vz_Vector inner(k * sx[i], k * sy[i], z);
+            const vz_Edge* e = edgeBetween(solid, vz_Vector(h * sx[i], h * sy[i], z), inner);
+            ASSERT_NE(e, nullptr);
+            const vz_HalfEdge* side = e->getHalfEdge(1);
+            if (i < 3) {
+                ASSERT_TRUE(solid.kef(e->getId(), side->getLoop()->getFace()->getId()));
+            } else {
+                const vz_Vertex* v = side->getVertex()->getPosition() == inner
+                                         ? side->getVertex()
+                                         : e->getHalfEdge(0)->getVertex();
+                ASSERT_TRUE(solid.kemr(e->getId(), v->getId()));
+            }
+        }
+    }
+    std::string why;
+    ASSERT_TRUE(solid.checkIntegrity(&why)) << why;
+}
+
 // Every face tessellated into one closed triangle mesh: points at exactly
 // the same position become one vertex.
 inline void triangulate(const std::vector<LoopList>& faces, std::vector<vz_Vector>& points,

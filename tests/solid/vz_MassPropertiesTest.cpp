@@ -168,6 +168,15 @@ TEST(MassProperties, SolidMeasuresMatchClosedForms) {
     vz_MassProperties mass;
     ASSERT_TRUE(mass.compute(holed));
     expectMeasures(mass, holedCubeMeasures(4.0, 2.0), kMotions[0]);
+
+    SCOPED_TRACE("cube with a through-hole, rings in the top and bottom faces");
+    vz_Solid ringed;
+    buildRingHoledCube(4.0, 2.0, ringed);
+    EXPECT_EQ(ringed.getFaceCount(), 10);
+    EXPECT_EQ(ringed.getLoopCount(), 12);
+    EXPECT_EQ(ringed.getGenus(), 1);
+    ASSERT_TRUE(mass.compute(ringed));
+    expectMeasures(mass, holedCubeMeasures(4.0, 2.0), kMotions[0]);
 }
 
 TEST(MassProperties, OpenEmptyOrUntessellableSolidsAreRefused) {

@@ -48,11 +48,16 @@ TEST(SolidTessellation, TrianglesCoverEveryFaceAndFaceOutward) {
         {"cube", boxFaces({0, 0, 0}, {2, 2, 2})},
         {"cube with a through-hole", holedCubeQuadFaces(4.0, 2.0)},
         {"hexagonal prism", prismFaces(6, 1.0, 2.0)},
+        {"cube with a through-hole, ringed faces", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         vz_Solid solid;
-        buildSolid(c.faces, solid);
+        if (c.faces.empty()) {
+            buildRingHoledCube(4.0, 2.0, solid);
+        } else {
+            buildSolid(c.faces, solid);
+        }
         vz_SolidTessellation mesh;
         ASSERT_TRUE(mesh.build(solid));
         EXPECT_EQ(mesh.getFaceCount(), solid.getFaceCount());
