@@ -95,6 +95,10 @@ void vz_Solid::clearHistory() {
 }
 
 void vz_Solid::clear() {
+    if (capture) {
+        putError(kClassName, "clear", 1, "Edit Error: a transaction is open.");
+        return;
+    }
     clearHistory();
     Tables empty;
     takeTables(empty);
@@ -147,6 +151,10 @@ bool vz_Solid::buildFromArrays(int faceCount, int corners, const int* indices, i
 bool vz_Solid::buildFromArrays(int faceCount, const int* cornersPerFace, const int* indices,
                                int vertexCount, const vz_Vector* positions) {
     const char* method = "buildFromArrays";
+    if (capture) {
+        putError(kClassName, method, 8, "Edit Error: a transaction is open.");
+        return false;
+    }
     if (!cornersPerFace || !indices || !positions) {
         putError(kClassName, method, 2, "Null Array Error.");
         return false;

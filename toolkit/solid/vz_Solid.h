@@ -81,13 +81,15 @@ public:
     // a face of fewer than 3 corners, an index out of range, a vertex twice
     // in one face, an edge used twice in the same direction (three faces on
     // an edge, or neighbours of opposite orientation) and non-manifold
-    // vertices. A history attached to the solid is cleared by a build.
+    // vertices, and while a transaction is open. A history attached to the
+    // solid is cleared by a build.
     bool buildFromArrays(int faceCount, const int* cornersPerFace, const int* indices,
                          int vertexCount, const vz_Vector* positions);
     // The same for faces of equally many corners, indices counted from base.
     bool buildFromArrays(int faceCount, int corners, const int* indices, int vertexCount,
                          const vz_Vector* positions, int base);
-    // Removes every element (and clears an attached history).
+    // Removes every element and clears an attached history; refused with a
+    // report while a transaction is open.
     void clear();
 
     // --- Euler operators ----------------------------------------------------

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "solid/vz_Solid.h"
+
+// The solids of an application, each under an id the database gives (from 1,
+// never reused). The database owns its solids: destroying one (or the
+// database) destroys the solid and detaches its history.
+class vz_SolidDatabase {
+public:
+    vz_SolidDatabase() = default;
+    ~vz_SolidDatabase() = default;
+    vz_SolidDatabase(const vz_SolidDatabase&) = delete;
+    vz_SolidDatabase& operator=(const vz_SolidDatabase&) = delete;
+
+    vz_Solid* createSolid();  // empty
+    vz_Solid* findSolid(int id) const;  // null when there is none
+    // False with a report when there is no solid with the id.
+    bool destroySolid(int id);
+    int getSolidCount() const { return static_cast<int>(solids.size()); }
+    // The solids in ascending id order.
+    std::vector<vz_Solid*> getSolids() const;
+
+private:
+    std::map<int, std::unique_ptr<vz_Solid>> solids;  // owned
+    int nextId = 1;
+};

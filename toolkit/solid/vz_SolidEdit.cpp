@@ -1,0 +1,324 @@
+#include "solid/vz_SolidEdit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/vz_Error.h"
+#include "solid/vz_Solid.h"
+#include "solid/vz_SolidHistory.h"
+
+namespace {
+
+const char* const kClassName = "vz_SolidEdit";
+constexpr double kPi = 3.14159265358979323846;
+// Below this a length or area counts as zero.
+constexpr double kDegenerate = 1e-12;
+
+bool refuse(const char* method, const std::string& message) {
+    putError(kClassName, method, 1, message);
+    return false;
+}
+
+// An Euler operator refused inside an edit (it has reported why).
+bool failed(const char* method) {
+    putError(kClassName, method, 2, "Operator Error: an Euler operator refused; the solid is unchanged.");
+    return false;
+}
+
+bool finite(const vz_Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Newell's normal of a closed polygon (not unit length).
+vz_Vector polygonNormal(const std::vector<vz_Vector>& p) {
+    vz_Vector n;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const vz_Vector& a = p[i];
+        const vz_Vector& b = p[(i + 1) % p.size()];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n;
+}
+
+int side(const vz_Solid* s, int edge, int which) { return s->findEdge(edge)->getHalfEdge(which)->getId(); }
+
+// Builds the lamina inside an open transaction.
+bool lamina(vz_Solid* s, const std::vector<vz_Vector>& points, int* front, int* back) {
+    vz_EulerMade made;
+    if (!s->mvfs(points[0], &made)) return false;
+    const int backId = made.face;
+    int first = s->findLoop(made.loop)->getHalfEdge()->getId();  // v0 -> v1 once the first edge exists
+    int at = first;  // the half-edge starting at the newest vertex
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (!s->mev(at, points[i], &made)) return false;
+        if (i == 1) first = side(s, made.edge, 0);
+        at = side(s, made.edge, 1);
+    }
+    if (!s->mef(first, at, &made)) return false;
+    if (front) *front = made.face;
+    if (back) *back = backId;
+    return true;
+}
+
+bool sweepLoop(vz_Solid* s, int loopId, const vz_Vector& d) {
+    const vz_HalfEdge* first = s->findLoop(loopId)->getHalfEdge();
+    const vz_HalfEdge* scan = first->getNext();
+    vz_EulerMade made;
+    if (!s->mev(scan->getId(), scan->getVertex()->getPosition() + d, &made)) return false;
+    while (scan != first) {
+        const vz_HalfEdge* next = scan->getNext();
+        if (!s->mev(next->getId(), next->getVertex()->getPosition() + d, &made)) return false;
+        if (!s->mef(scan->getPrev()->getId(), scan->getNext()->getNext()->getId(), &made)) return false;
+        scan = scan->getNext()->getMate()->getNext();
+    }
+    return s->mef(scan->getPrev()->getId(), scan->getNext()->getNext()->getId(), &made);
+}
+
+bool sweep(vz_Solid* s, int faceId, const vz_Vector& d) {
+    std::vector<int> loopIds;
+    for (const vz_Loop* l : s->findFace(faceId)->getLoops()) loopIds.push_back(l->getId());
+    for (int l : loopIds)
+        if (!sweepLoop(s, l, d)) return false;
+    return true;
+}
+
+bool checkSolid(vz_Solid* s, const char* method) {
+    if (!s) return refuse(method, "Solid Error: no solid.");
+    return true;
+}
+
+bool checkPoints(const std::vector<vz_Vector>& points, const char* method) {
+    if (points.size() < 3) return refuse(method, "Point Count Error: fewer than 3 points.");
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!finite(points[i])) return refuse(method, "Position Error: not finite.");
+        if ((points[i] - points[(i + 1) % points.size()]).length() <= kDegenerate)
+            return refuse(method, formatText("Degenerate Error: points %d and %d coincide.", static_cast<int>(i),
+                                             static_cast<int>((i + 1) % points.size())));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool vz_SolidEdit::makeLamina(vz_Solid* solid, const std::vector<vz_Vector>& points, int* frontFace,
+                              int* backFace) {
+    const char* method = "makeLamina";
+    if (!checkSolid(solid, method) || !checkPoints(points, method)) return false;
+    vz_SolidTransaction t(solid, "lamina");
+    if (!lamina(solid, points, frontFace, backFace)) return failed(method);
+    t.commit();
+    return true;
+}
+
+bool vz_SolidEdit::makeExtrusion(vz_Solid* solid, const std::vector<vz_Vector>& polygon,
+                                 const vz_Vector& direction) {
+    const char* method = "makeExtrusion";
+    if (!checkSolid(solid, method) || !checkPoints(polygon, method)) return false;
+    if (!finite(direction)) return refuse(method, "Position Error: not finite.");
+    const vz_Vector n = polygonNormal(polygon);
+    const double along = dot(n, direction);
+    if (std::fabs(along) <= kDegenerate * n.length() || n.length() <= kDegenerate)
+        return refuse(method, "Degenerate Error: the direction does not leave the polygon's plane.");
+    vz_SolidTransaction t(solid, "extrusion");
+    int front = -1, back = -1;
+    // The face that looks along the direction moves; the other stays as the base.
+    if (!lamina(solid, polygon, &front, &back) || !sweep(solid, along > 0 ? front : back, direction))
+        return failed(method);
+    t.commit();
+    return true;
+}
+
+bool vz_SolidEdit::makeBlock(vz_Solid* solid, double sx, double sy, double sz) {
+    const char* method = "makeBlock";
+    if (!checkSolid(solid, method)) return false;
+    if (!(sx > 0 && sy > 0 && sz > 0) || !std::isfinite(sx + sy + sz))
+        return refuse(method, "Size Error: edge lengths must be positive.");
+    const double x = sx / 2, y = sy / 2, z = sz / 2;
+    vz_SolidTransaction t(solid, "block");
+    int front = -1;
+    if (!lamina(solid, {{-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z}}, &front, nullptr) ||
+        !sweep(solid, front, {0, 0, sz}))
+        return failed(method);
+    t.commit();
+    return true;
+}
+
+bool vz_SolidEdit::makePrism(vz_Solid* solid, int sides, double radius, double height) {
+    const char* method = "makePrism";
+    if (!checkSolid(solid, method)) return false;
+    if (sides < 3) return refuse(method, "Division Count Error: fewer than 3 sides.");
+    if (!(radius > 0 && height > 0) || !std::isfinite(radius + height))
+        return refuse(method, "Size Error: radius and height must be positive.");
+    std::vector<vz_Vector> ring;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2 * kPi * i / sides;
+        ring.emplace_back(radius * std::cos(a), radius * std::sin(a), 0.0);
+    }
+    vz_SolidTransaction t(solid, "prism");
+    int front = -1;
+    if (!lamina(solid, ring, &front, nullptr) || !sweep(solid, front, {0, 0, height})) return failed(method);
+    t.commit();
+    return true;
+}
+
+bool vz_SolidEdit::makeRevolution(vz_Solid* solid, const std::vector<vz_Vector>& profile, int steps) {
+    const char* method = "makeRevolution";
+    if (!checkSolid(solid, method)) return false;
+    if (steps < 3) return refuse(method, "Division Count Error: fewer than 3 steps.");
+    if (profile.size() < 3) return refuse(method, "Point Count Error: fewer than 3 points.");
+    const std::size_t k = profile.size() - 1;
+    for (std::size_t i = 0; i <= k; ++i) {
+        const vz_Vector& p = profile[i];
+        if (!finite(p)) return refuse(method, "Position Error: not finite.");
+        const bool pole = i == 0 || i == k;
+        if (std::fabs(p.y) > kDegenerate || (pole ? std::fabs(p.x) > kDegenerate : p.x <= kDegenerate))
+            return refuse(method, formatText("Profile Error: point %d must lie in the XZ plane, %s.",
+                                             static_cast<int>(i), pole ? "on the Z axis" : "at x > 0"));
+        if (i > 0 && (p - profile[i - 1]).length() <= kDegenerate)
+            return refuse(method, formatText("Degenerate Error: points %d and %d coincide.", static_cast<int>(i - 1),
+                                             static_cast<int>(i)));
+    }
+    if (std::fabs(profile[0].z - profile[k].z) <= kDegenerate)
+        return refuse(method, "Degenerate Error: the poles coincide.");
+    // From the lower pole to the upper one, so that the faces look outwards.
+    std::vector<vz_Vector> p(profile);
+    if (p[0].z > p[k].z) std::reverse(p.begin(), p.end());
+    p[0].x = p[k].x = 0;
+
+    vz_SolidTransaction t(solid, "revolution");
+    vz_EulerMade made;
+    if (!solid->mvfs(p[0], &made)) return failed(method);
+    std::vector<int> up(k), down(k);  // up[i]: P(i) -> P(i+1); down[i]: back
+    int at = solid->findLoop(made.loop)->getHalfEdge()->getId();
+    for (std::size_t i = 1; i <= k; ++i) {
+        if (!solid->mev(at, p[i], &made)) return failed(method);
+        up[i - 1] = side(solid, made.edge, 0);
+        at = down[i - 1] = side(solid, made.edge, 1);
+    }
+    // The open face runs up the first meridian and down the newest one, c.
+    std::vector<int> c(down), m(k), pb(k);
+    for (int j = 1; j < steps; ++j) {
+        const double a = 2 * kPi * j / steps, ca = std::cos(a), sa = std::sin(a);
+        for (std::size_t i = 1; i < k; ++i) {
+            const vz_Vector q(p[i].x * ca, p[i].x * sa, p[i].z);
+            if (!solid->mev(c[i - 1], q, &made)) return failed(method);
+            m[i] = side(solid, made.edge, 0);   // C(i) -> Q(i)
+            pb[i] = side(solid, made.edge, 1);  // Q(i) -> C(i)
+        }
+        std::vector<int> next(k);
+        if (!solid->mef(c[k - 1], pb[k - 1], &made)) return failed(method);
+        next[k - 1] = side(solid, made.edge, 1);
+        for (std::size_t i = k - 1; i >= 2; --i) {
+            if (!solid->mef(pb[i], pb[i - 1], &made)) return failed(method);
+            next[i - 1] = side(solid, made.edge, 1);
+        }
+        if (!solid->mef(pb[1], solid->findHalfEdge(c[0])->getNext()->getId(), &made)) return failed(method);
+        next[0] = side(solid, made.edge, 1);
+        c = next;
+    }
+    for (std::size_t i = k - 1; i >= 1; --i)
+        if (!solid->mef(up[i], c[i - 1], &made)) return failed(method);
+    t.commit();
+    return true;
+}
+
+bool vz_SolidEdit::makeSphere(vz_Solid* solid, double radius, int sides, int rings) {
+    const char* method = "makeSphere";
+    if (!checkSolid(solid, method)) return false;
+    if (sides < 3 || rings < 2) return refuse(method, "Division Count Error: fewer than 3 sides or 2 rings.");
+    if (!(radius > 0) || !std::isfinite(radius)) return refuse(method, "Size Error: radius must be positive.");
+    std::vector<vz_Vector> profile;
+    for (int i = 0; i <= rings; ++i) {
+        const double a = kPi * i / rings;
+        profile.emplace_back(i == 0 || i == rings ? 0.0 : radius * std::sin(a), 0.0, -radius * std::cos(a));
+    }
+    return makeRevolution(solid, profile, sides);
+}
+
+bool vz_SolidEdit::sweepFace(vz_Solid* solid, int faceId, const vz_Vector& offset) {
+    const char* method = "sweepFace";
+    if (!checkSolid(solid, method)) return false;
+    const vz_Face* f = solid->findFace(faceId);
+    if (!f) return refuse(method, formatText("Id Error: no face %d.", faceId));
+    if (!finite(offset) || offset.length() <= kDegenerate)
+        return refuse(method, "Position Error: the offset must be finite and not zero.");
+    for (const vz_Loop* l : f->getLoops())
+        if (l->getLength() < 3)
+            return refuse(method, formatText("Degenerate Error: loop %d has fewer than 3 half-edges.", l->getId()));
+    vz_SolidTransaction t(solid, "sweep");
+    if (!sweep(solid, faceId, offset)) return failed(method);
+    t.commit();
+    return true;
+}
+
+bool vz_SolidEdit::moveVertex(vz_Solid* solid, int vertexId, const vz_Vector& position) {
+    if (!checkSolid(solid, "moveVertex")) return false;
+    return solid->moveVertex(vertexId, position);
+}
+
+bool vz_SolidEdit::glue(vz_Solid* solid, int faceA, int faceB, double tolerance) {
+    const char* method = "glue";
+    if (!checkSolid(solid, method)) return false;
+    const vz_Face* fa = solid->findFace(faceA);
+    const vz_Face* fb = solid->findFace(faceB);
+    if (!fa || !fb) return refuse(method, formatText("Id Error: no face %d.", fa ? faceB : faceA));
+    if (fa == fb) return refuse(method, formatText("Topology Error: face %d twice.", faceA));
+    if (fa->getLoops().size() != 1 || fb->getLoops().size() != 1)
+        return refuse(method, "Topology Error: a face to glue has rings.");
+    const vz_Loop* la = fa->getOuterLoop();
+    const vz_Loop* lb = fb->getOuterLoop();
+    const int n = la->getLength();
+    if (n < 3 || lb->getLength() != n)
+        return refuse(method, "Match Error: the faces have different numbers of corners.");
+    std::vector<const vz_HalfEdge*> ha, hb;
+    for (const vz_HalfEdge* h = la->getHalfEdge(); ha.empty() || h != la->getHalfEdge(); h = h->getNext())
+        ha.push_back(h);
+    for (const vz_HalfEdge* h = lb->getHalfEdge(); hb.empty() || h != lb->getHalfEdge(); h = h->getNext())
+        hb.push_back(h);
+    for (const vz_HalfEdge* x : ha)
+        for (const vz_HalfEdge* y : hb)
+            if (x->getVertex() == y->getVertex())
+                return refuse(method, formatText("Topology Error: the faces share vertex %d.",
+                                                 x->getVertex()->getId()));
+    // Corner j of b lies on corner s - j of a.
+    int shift = -1;
+    for (int s = 0; s < n && shift < 0; ++s) {
+        bool match = true;
+        for (int j = 0; j < n && match; ++j)
+            match = (hb[static_cast<std::size_t>(j)]->getVertex()->getPosition() -
+                     ha[static_cast<std::size_t>(((s - j) % n + n) % n)]->getVertex()->getPosition())
+                        .length() <= tolerance;
+        if (match) shift = s;
+    }
+    if (shift < 0) return refuse(method, "Match Error: the faces do not lie on each other in reverse order.");
+
+    vz_SolidTransaction t(solid, "glue");
+    const int aStart = ha[static_cast<std::size_t>(shift)]->getId();
+    const int bStart = hb[0]->getId();
+    vz_EulerMade made;
+    // b's loop becomes a ring of a, is joined to a's loop by an edge between
+    // two coincident corners, and that edge is collapsed.
+    if (!solid->kfmrh(faceA, faceB) || !solid->mekr(aStart, bStart, &made) ||
+        !solid->kev(made.edge, solid->findHalfEdge(bStart)->getVertex()->getId()))
+        return failed(method);
+    // The loop now runs a's corners, then b's back to the start: x ends and
+    // y starts at the merged corner. Cut off the triangle x, y, close it to a
+    // 2-gon by collapsing the new edge, and drop the 2-gon so x joins y's
+    // neighbour across the edge.
+    const vz_HalfEdge* y = solid->findHalfEdge(bStart);
+    const vz_HalfEdge* x = y->getPrev();
+    while (y->getNext() != x) {
+        const vz_HalfEdge* z = y->getNext();
+        const int zId = z->getId();
+        const int edgeY = y->getEdge()->getId();
+        if (!solid->mef(x->getId(), zId, &made) ||
+            !solid->kev(made.edge, z->getVertex()->getId()) || !solid->kef(edgeY, made.face))
+            return failed(method);
+        y = solid->findHalfEdge(zId);
+        x = y->getPrev();
+    }
+    if (!solid->kef(y->getEdge()->getId(), faceA)) return failed(method);
+    t.commit();
+    return true;
+}
