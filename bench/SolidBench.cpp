@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "BenchCommon.h"
+#include "shape/vz_IndexFaceSet.h"
 #include "solid/vz_MassProperties.h"
 #include "solid/vz_PolygonTessellator.h"
+#include "solid/vz_Solid.h"
+#include "solid/vz_SolidEdit.h"
+#include "solid/vz_SolidHistory.h"
+#include "solid/vz_SolidTessellation.h"
 
 #ifdef VZ_BENCH_HAVE_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -86,13 +91,75 @@ void compare(BenchResults& out, const BenchOptions& opt, const std::string& item
 
 template <class Mine>
 void measure(BenchResults& out, const BenchOptions& opt, const std::string& item,
-             const std::string& param, double items, Mine&& mine, const std::string& note) {
+             const std::string& param, double items, Mine&& mine, const std::string& note,
+             const std::string& unit = "ns/face") {
     const int runs = opt.quick ? 1 : std::max(opt.runs, 5);
     const double budget = opt.quick ? 0.002 : 0.05;
     std::vector<double> e;
     mine();
     for (int r = 0; r < runs; ++r) e.push_back(nsPerItem(mine, items, budget));
-    out.add({"solid", item, param, median(e), -1.0, "ns/face", note});
+    out.add({"solid", item, param, median(e), -1.0, unit, note});
+}
+
+// The torus as a solid (one quadrilateral face per quad).
+void buildTorusSolid(const TorusMesh& mesh, vz_Solid& solid) {
+    solid.buildFromArrays(static_cast<int>(mesh.quads.size() / 4), 4, mesh.quads.data(),
+                          static_cast<int>(mesh.points.size()), mesh.points.data(), 0);
+}
+
+// Solid-level work on the torus solid: conversion to a face set and mass
+// properties per face, and the undo of one face sweep, which should cost the
+// same on a small and a large solid.
+void solidSizeBench(const BenchOptions& opt, BenchResults& out, const TorusMesh& mesh,
+                    const std::string& param) {
+    vz_Solid solid;
+    buildTorusSolid(mesh, solid);
+    const double faces = solid.getFaceCount();
+    measure(out, opt, "solid to face set", param, faces,
+            [&] {
+                vz_IndexFaceSet faceSet;
+                vz_solidToFaceSet(solid, faceSet);
+                benchmark::DoNotOptimize(faceSet.getFaceCount());
+            },
+            "vz_solidToFaceSet: every face tessellated, face set built");
+    vz_MassProperties mass;
+    measure(out, opt, "mass properties of a solid", param, faces,
+            [&] {
+                mass.compute(solid);
+                benchmark::DoNotOptimize(mass.getVolume());
+            },
+            "integrity check, tessellation and the sums");
+
+    // One sweep of a face then its undo, timed undo by undo: the solid's
+    // size must not show.
+    vz_SolidHistory history(&solid);
+    const int face = solid.getFaceCount() / 2;
+    const vz_Vector& a = mesh.points[static_cast<std::size_t>(mesh.quads[4 * face])];
+    const vz_Vector& c = mesh.points[static_cast<std::size_t>(mesh.quads[4 * face + 2])];
+    const vz_Vector offset = (a + c) * 0.01;  // outward enough, off the face's plane
+    const int cycles = opt.quick ? 20 : 2000;
+    std::vector<double> undo, redo;
+    for (int r = 0; r < (opt.quick ? 1 : std::max(opt.runs, 5)); ++r) {
+        double undone = 0.0, redone = 0.0;
+        for (int i = 0; i < cycles; ++i) {
+            if (!vz_SolidEdit::sweepFace(&solid, face, offset)) {
+                std::fprintf(stderr, "solid: the sweep was refused\n");
+                return;
+            }
+            auto start = BenchClock::now();
+            history.undo();
+            undone += secondsSince(start);
+            start = BenchClock::now();
+            history.redo();
+            redone += secondsSince(start);
+            history.undo();
+        }
+        undo.push_back(undone * 1e9 / cycles);
+        redo.push_back(redone * 1e9 / cycles);
+    }
+    out.add({"solid", "undo of one face sweep", param, median(undo), -1.0, "ns",
+             "a quad face swept: 4 vertices, 8 edges, 4 faces; O(edit) if flat in the face count"});
+    out.add({"solid", "redo of one face sweep", param, median(redo), -1.0, "ns", ""});
 }
 
 std::string facesText(int faces) {
@@ -203,6 +270,7 @@ void runSolidBench(const BenchOptions& opt, BenchResults& out) {
                 },
                 "per triangle (built without CGAL: no peer)");
 #endif
+        solidSizeBench(opt, out, mesh, param);
     }
 
     // Faces with a hole go through GLU: the tessellator next to the same GLU
