@@ -16,6 +16,7 @@
 #include "math/vz_Vector.h"
 #include "solid/vz_PolygonTessellator.h"
 #include "solid/vz_Solid.h"
+#include "solid/vz_SolidEdit.h"
 
 using LoopList = std::vector<std::vector<vz_Vector>>;
 
@@ -131,6 +132,37 @@ inline Measures boxMeasures(double a, double b, double c, vz_Vector centre) {
              {0, 0, v * (a * a + b * b) / 12}}};
 }
 
+// Axis-aligned boxes added (sign 1) or cut away (sign -1) from each other;
+// the area is the caller's.
+struct SignedBox {
+    vz_Vector lo, hi;
+    double sign;
+};
+
+inline Measures boxSum(const std::vector<SignedBox>& boxes, double area) {
+    Measures m{area, 0, {0, 0, 0}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}};
+    vz_Vector moment;
+    for (const SignedBox& b : boxes) {
+        const vz_Vector d = b.hi - b.lo;
+        m.volume += b.sign * d.x * d.y * d.z;
+        moment += (b.lo + b.hi) * (0.5 * b.sign * d.x * d.y * d.z);
+    }
+    m.centroid = moment / m.volume;
+    for (const SignedBox& b : boxes) {
+        const vz_Vector d = b.hi - b.lo;
+        const Measures own = boxMeasures(d.x, d.y, d.z, (b.lo + b.hi) * 0.5);
+        const vz_Vector r = own.centroid - m.centroid;
+        const double rr[3] = {r.x, r.y, r.z};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                const double shift = own.volume * ((i == j ? dot(r, r) : 0.0) - rr[i] * rr[j]);
+                m.inertia[i][j] += b.sign * (own.inertia[i][j] + shift);
+            }
+        }
+    }
+    return m;
+}
+
 inline Measures holedCubeMeasures(double a, double b) {
     const double hole = b * b * a;
     const double jx = a * a * a * a * a / 6 - hole * (b * b + a * a) / 12;
@@ -204,6 +236,66 @@ inline void buildRingHoledCube(double a, double b, vz_Solid& solid) {
     }
     std::string why;
     ASSERT_TRUE(solid.checkIntegrity(&why)) << why;
+}
+
+// Draws the polygon (counter-clockwise seen from outside) inside the face by
+// Euler operators and makes it a face ringed by the old one: a strut from a
+// corner (mev), the polygon's edges (mev), the closing edge (mef), the strut
+// killed (kemr). Returns the new face, -1 when an operator refused.
+inline int insetPolygon(vz_Solid& solid, int faceId, const std::vector<vz_Vector>& polygon) {
+    vz_EulerMade made;
+    const vz_HalfEdge* corner = solid.findFace(faceId)->getOuterLoop()->getHalfEdge();
+    if (!solid.mev(corner->getId(), polygon[0], &made)) return -1;
+    const int strut = made.edge, first = made.vertex;
+    int last = first;
+    for (std::size_t i = 1; i < polygon.size(); ++i) {
+        if (!solid.mev(solid.findCorner(faceId, last)->getId(), polygon[i], &made)) return -1;
+        last = made.vertex;
+    }
+    const vz_HalfEdge* along = nullptr;
+    for (const vz_Loop* loop : solid.findFace(faceId)->getLoops()) {
+        const vz_HalfEdge* h = loop->getHalfEdge();
+        do {
+            if (h->getVertex()->getId() == first && h->getEdge()->getId() != strut) along = h;
+            h = h->getNext();
+        } while (h != loop->getHalfEdge());
+    }
+    if (!along || !solid.mef(along->getId(), solid.findCorner(faceId, last)->getId(), &made)) return -1;
+    const int face = made.face;
+    return solid.kemr(strut, first) ? face : -1;
+}
+
+// The face whose outer loop lies in the plane z = level and reaches farther
+// than `reach` from the Z axis; -1 when none.
+inline int faceAtHeight(const vz_Solid& solid, double level, double reach) {
+    std::vector<vz_Vector> points;
+    for (const vz_Face* f : solid.getFaces()) {
+        f->getOuterLoop()->getPositions(points);
+        bool flat = true, wide = false;
+        for (const vz_Vector& p : points) {
+            flat = flat && std::fabs(p.z - level) < 1e-9;
+            wide = wide || std::hypot(p.x, p.y) > reach;
+        }
+        if (flat && wide) return f->getId();
+    }
+    return -1;
+}
+
+// A 4 x 4 x 2 plate centred on the origin with a 2 x 2 square hole through
+// it along Z, made by editing operations: block, inset square on the top,
+// the square swept down through the plate and merged into the bottom face
+// as a ring (kfmrh).
+inline void buildSweptHolePlate(vz_Solid& solid) {
+    ASSERT_TRUE(vz_SolidEdit::makeBlock(&solid, 4, 4, 2));
+    const int top = faceAtHeight(solid, 1.0, 2.5);
+    ASSERT_GE(top, 0);
+    const int square = insetPolygon(solid, top, {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}});
+    ASSERT_GE(square, 0);
+    ASSERT_TRUE(vz_SolidEdit::sweepFace(&solid, square, {0, 0, -2}));
+    const int bottom = faceAtHeight(solid, -1.0, 2.5);
+    ASSERT_GE(bottom, 0);
+    ASSERT_TRUE(solid.kfmrh(bottom, square));
+    ASSERT_EQ(solid.getGenus(), 1);
 }
 
 // Every face tessellated into one closed triangle mesh: points at exactly

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "solid/SolidGeometryTestShapes.h"
 #include "solid/vz_MassProperties.h"
 #include "solid/vz_Solid.h"
+#include "solid/vz_SolidEdit.h"
 #include "support/ErrorCapture.h"
 
 namespace {
@@ -209,4 +211,36 @@ TEST(MassProperties, OpenEmptyOrUntessellableSolidsAreRefused) {
                   ErrorCapture::report("vz_SolidTessellation", "build", 2, "Tessellation Error.") +
                   ErrorCapture::report("vz_MassProperties", "compute", 2, "Tessellation Error."));
     EXPECT_EQ(mass.getVolume(), 0.0);
+}
+
+TEST(MassProperties, SolidsMadeByEditingOperationsMatchClosedForms) {
+    const std::vector<vz_Vector> ell = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    const struct {
+        const char* name;
+        std::function<void(vz_Solid&)> make;
+        Measures measures;
+    } cases[] = {
+        {"block", [](vz_Solid& s) { ASSERT_TRUE(vz_SolidEdit::makeBlock(&s, 2, 3, 4)); },
+         boxMeasures(2, 3, 4, {0, 0, 0})},
+        {"hexagonal prism", [](vz_Solid& s) { ASSERT_TRUE(vz_SolidEdit::makePrism(&s, 6, 1.5, 4)); },
+         prismMeasures(6, 1.5, 4)},
+        {"concave L extruded", [&](vz_Solid& s) { ASSERT_TRUE(vz_SolidEdit::makeExtrusion(&s, ell, {0, 0, 2})); },
+         boxSum({{{0, 0, 0}, {2, 1, 2}, 1}, {{0, 1, 0}, {1, 2, 2}, 1}}, 2 * 3 + 8 * 2)},
+        {"block with its top swept up",
+         [](vz_Solid& s) {
+             ASSERT_TRUE(vz_SolidEdit::makeBlock(&s, 2, 2, 2));
+             ASSERT_TRUE(vz_SolidEdit::sweepFace(&s, faceAtHeight(s, 1.0, 0.5), {0, 0, 1}));
+         },
+         boxMeasures(2, 2, 3, {0, 0, 0.5})},
+        {"plate with a swept through-hole", buildSweptHolePlate,
+         boxSum({{{-2, -2, -1}, {2, 2, 1}, 1}, {{-1, -1, -1}, {1, 1, 1}, -1}}, 64 - 8 + 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vz_Solid solid;
+        c.make(solid);
+        vz_MassProperties mass;
+        ASSERT_TRUE(mass.compute(solid));
+        expectMeasures(mass, c.measures, kMotions[0]);
+    }
 }
