@@ -10,7 +10,10 @@
 // Every element with its ids, links and position, one line each: two solids
 // with the same dump are identical in topology, geometry and ids.
 inline std::string dumpSolid(const vz_Solid& s) {
-    std::string out;
+    // The id counters too: undo gives back the ids the next operators take.
+    std::string out = formatText("next v%d h%d e%d l%d f%d\n", s.getVertices().getNextId(),
+                                 s.getHalfEdges().getNextId(), s.getEdges().getNextId(), s.getLoops().getNextId(),
+                                 s.getFaces().getNextId());
     auto idOf = [](const auto* e) { return e ? e->getId() : -1; };
     for (const vz_Vertex* v : s.getVertices())
         out += formatText("v%d (%.17g %.17g %.17g) h%d\n", v->getId(), v->getPosition().x, v->getPosition().y,

@@ -41,9 +41,9 @@ void vz_Solid::beginStep(vz_EulerStep& s, vz_EulerKind kind, std::initializer_li
                          std::initializer_list<const vz_Vertex*> touchedVertices) const {
     s.kind = kind;
     for (const vz_Loop* l : touchedLoops)
-        if (l) s.loopAnchors.emplace_back(l->id, l->halfEdge->id);
+        if (l && s.loopAnchorCount < 2) s.loopAnchors[s.loopAnchorCount++] = {l->id, l->halfEdge->id};
     for (const vz_Vertex* v : touchedVertices)
-        if (v) s.vertexAnchors.emplace_back(v->id, v->halfEdge->id);
+        if (v && s.vertexAnchorCount < 2) s.vertexAnchors[s.vertexAnchorCount++] = {v->id, v->halfEdge->id};
     s.nextIds[0] = vertices.getNextId();
     s.nextIds[1] = halfEdges.getNextId();
     s.nextIds[2] = edges.getNextId();
@@ -107,11 +107,13 @@ void vz_Solid::undoStep(vz_EulerStep& s) {
     } else {
         run(inverseOf(s.kind), s);
     }
-    for (const auto& a : s.loopAnchors) {
+    for (int i = 0; i < s.loopAnchorCount; ++i) {
+        const auto& a = s.loopAnchors[i];
         vz_Loop* l = loops.find(a.first);
         if (l) l->halfEdge = halfEdges.find(a.second);
     }
-    for (const auto& a : s.vertexAnchors) {
+    for (int i = 0; i < s.vertexAnchorCount; ++i) {
+        const auto& a = s.vertexAnchors[i];
         vz_Vertex* v = vertices.find(a.first);
         if (v) v->halfEdge = halfEdges.find(a.second);
     }

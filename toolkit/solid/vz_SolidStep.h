@@ -1,7 +1,6 @@
 #pragma once
 
 #include <utility>
-#include <vector>
 
 #include "math/vz_Vector.h"
 
@@ -37,7 +36,11 @@ struct vz_EulerStep {
     int index = -1;        // place of a loop in its face's list, -1: at the end
     vz_Vector position;    // of a made or killed vertex; MOVE: the new position
     vz_Vector oldPosition; // MOVE: the position before
-    std::vector<std::pair<int, int>> loopAnchors;    // (loop, its first half-edge) before
-    std::vector<std::pair<int, int>> vertexAnchors;  // (vertex, its half-edge) before
+    // (loop, its first half-edge) and (vertex, its half-edge) before the
+    // operator; no operator moves the anchors of more than two of each.
+    std::pair<int, int> loopAnchors[2];
+    std::pair<int, int> vertexAnchors[2];
+    int loopAnchorCount = 0;
+    int vertexAnchorCount = 0;
     int nextIds[5] = {0, 0, 0, 0, 0};                // id counters before
 };
