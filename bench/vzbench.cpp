@@ -14,6 +14,7 @@
 #include "material/vz_DefaultMaterials.h"
 
 void runCurveBench(const BenchOptions& opt, BenchResults& out);  // CurveBench.cpp
+void runSolidBench(const BenchOptions& opt, BenchResults& out);  // SolidBench.cpp
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     if (wanted(only, "cpupick")) runCpuPickBench(opt, results);
     if (wanted(only, "pacing")) runPacingBench(opt, results);
     if (wanted(only, "curve")) runCurveBench(opt, results);
+    if (wanted(only, "solid")) runSolidBench(opt, results);
 
     results.printTable();
     if (!csv.empty() && !results.writeCsv(csv)) {

@@ -9,16 +9,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-EXAMPLES=(orbit planets picking capture_export fog_overlay stereo many_models load_model curves)
-# Build target and program of an example: most are examples/<name>.cpp, two
+EXAMPLES=(orbit planets picking capture_export fog_overlay stereo many_models load_model curves solid)
+# Build target and program of an example: most are examples/<name>.cpp, three
 # have folders of their own.
 target_of() {
-  case "$1" in load_model) echo load_model ;; curves) echo vzcurves ;; *) echo "example_$1" ;; esac
+  case "$1" in load_model) echo load_model ;; curves) echo vzcurves ;; solid) echo vzsolid ;; *) echo "example_$1" ;; esac
 }
 program_of() {
   case "$1" in
     load_model) echo "$BUILD/examples/load_model/load_model" ;;
     curves) echo "$BUILD/examples/curves/vzcurves" ;;
+    solid) echo "$BUILD/examples/solid/vzsolid" ;;
     *) echo "$BUILD/examples/example_$1" ;;
   esac
 }

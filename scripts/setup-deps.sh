@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev doxygen
   libsisl-dev
   admesh python3-ezdxf libcoin-dev
+  libcgal-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth xdotool x11-apps x11-utils xfonts-base imagemagick
 )

@@ -4,11 +4,13 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 #include "base/vz_Error.h"
 #include "material/vz_Material.h"
 #include "fileio/vz_FaceSetExport.h"
 #include "shape/vz_IndexFaceSet.h"
+#include "solid/vz_SolidTessellation.h"
 
 namespace {
 
@@ -103,6 +105,23 @@ void appendLine(std::string& block, const char* fmt, ...) {
     va_end(again);
 }
 
+// The face set a writer writes: the one it was made for, or one converted
+// from its solid and kept for the length of the write.
+class Source {
+public:
+    Source(const vz_IndexFaceSet* faceSet, const vz_Solid* solid) : shape(faceSet) {
+        if (!shape && solid) {
+            converted = std::make_unique<vz_IndexFaceSet>();
+            if (vz_solidToFaceSet(*solid, *converted)) shape = converted.get();
+        }
+    }
+    const vz_IndexFaceSet* get() const { return shape; }
+
+private:
+    std::unique_ptr<vz_IndexFaceSet> converted;  // only for a solid
+    const vz_IndexFaceSet* shape;                // not owned, or converted
+};
+
 double largestComponent(const vz_Color& c) {
     return std::max({static_cast<double>(c.getR()), static_cast<double>(c.getG()),
                      static_cast<double>(c.getB())});
@@ -125,7 +144,9 @@ bool vz_VRMLOut::write(const std::string& fileName, const std::vector<double>& k
 bool vz_VRMLOut::writeFile(const std::string& fileName, const std::vector<double>* keyTimes,
                            const std::vector<vz_Vector>* keyPositions,
                            const vz_Material* material) {
-    if (!faceSet) return false;
+    const Source source(faceSet, solid);
+    const vz_IndexFaceSet* shape = source.get();
+    if (!shape) return false;
     TextFile out(fileName);
     if (!out.isOpen()) return false;
     const bool animated = keyTimes && keyPositions;
@@ -181,20 +202,20 @@ bool vz_VRMLOut::writeFile(const std::string& fileName, const std::vector<double
     out.put("\t\t\tgeometry IndexedFaceSet {\n");
     out.put("\t\t\t\tcoord DEF C Coordinate {\n");
     out.put("\t\t\t\t\tpoint [\n");
-    const int vertices = faceSet->getVertexCount();
+    const int vertices = shape->getVertexCount();
     for (int v = 0; v < vertices; ++v) {
-        const vz_Vector p = faceSet->getVertexPosition(v);
+        const vz_Vector p = shape->getVertexPosition(v);
         out.print("\t\t\t\t\t\t%f %f %f%s\n", p.x, p.y, p.z, v + 1 < vertices ? "," : "");
     }
     out.put("\t\t\t\t\t]\n");
     out.put("\t\t\t\t}\n");
 
     out.put("\t\t\t\tcoordIndex [\n");
-    const int faces = faceSet->getFaceCount();
-    const int corners = faceSet->getCornerCount();
+    const int faces = shape->getFaceCount();
+    const int corners = shape->getCornerCount();
     for (int f = 0; f < faces; ++f) {
         out.put("\t\t\t\t\t\t");
-        for (int k = 0; k < corners; ++k) out.print("%d, ", faceSet->getFaceVertex(f, k));
+        for (int k = 0; k < corners; ++k) out.print("%d, ", shape->getFaceVertex(f, k));
         out.put(f + 1 < faces ? "-1,\n" : "-1\n");
     }
     out.put("\t\t\t\t]\n");
@@ -224,22 +245,24 @@ bool vz_VRMLOut::writeFile(const std::string& fileName, const std::vector<double
 // --- ASCII STL ----------------------------------------------------------------
 
 bool vz_STLOut::write(const std::string& fileName) {
-    if (!faceSet) return false;
+    const Source source(faceSet, solid);
+    const vz_IndexFaceSet* shape = source.get();
+    if (!shape) return false;
     TextFile out(fileName);
     if (!out.isOpen()) return false;
 
     out.put("solid design\n");
-    const int faces = faceSet->getFaceCount();
-    const int corners = faceSet->getCornerCount();
+    const int faces = shape->getFaceCount();
+    const int corners = shape->getCornerCount();
     for (int f = 0; corners >= 3 && f < faces; ++f) {
         // STL knows only triangles: a quadrilateral goes out as the two
         // facets 0 1 2 and 0 2 3, or no reader could take the file.
-        const vz_Vector first = faceSet->getVertexPosition(faceSet->getFaceVertex(f, 0));
-        vz_Vector previous = faceSet->getVertexPosition(faceSet->getFaceVertex(f, 1));
+        const vz_Vector first = shape->getVertexPosition(shape->getFaceVertex(f, 0));
+        vz_Vector previous = shape->getVertexPosition(shape->getFaceVertex(f, 1));
         for (int last = 2; last < corners; ++last) {
             const vz_Vector& a = first;
             const vz_Vector& b = previous;
-            const vz_Vector c = faceSet->getVertexPosition(faceSet->getFaceVertex(f, last));
+            const vz_Vector c = shape->getVertexPosition(shape->getFaceVertex(f, last));
             vz_Vector normal = cross(b - a, c - b);
             normal.unitize();  // a degenerate facet keeps its (near) null normal
             out.print(" facet normal %e %e %e\n", normal.x, normal.y, normal.z);
@@ -259,21 +282,23 @@ bool vz_STLOut::write(const std::string& fileName) {
 // --- DXF ----------------------------------------------------------------------
 
 bool vz_DXFOut::write(const std::string& fileName, bool triangles) {
-    if (!faceSet) return false;
+    const Source source(faceSet, solid);
+    const vz_IndexFaceSet* shape = source.get();
+    if (!shape) return false;
     TextFile out(fileName);
     if (!out.isOpen()) return false;
 
     out.put(" 0\nSECTION\n 2\nENTITIES\n 999\nCreated By Vezarin ToolKit\n");
-    const int faces = faceSet->getFaceCount();
-    const int corners = faceSet->getCornerCount();
+    const int faces = shape->getFaceCount();
+    const int corners = shape->getCornerCount();
     for (int f = 0; f < faces; ++f) {
         out.put(" 0\n3DFACE\n 8\nlayer1\n");
         for (int k = 0; k < corners; ++k) {
-            const vz_Vector p = faceSet->getVertexPosition(faceSet->getFaceVertex(f, k));
+            const vz_Vector p = shape->getVertexPosition(shape->getFaceVertex(f, k));
             out.print(" 1%d\n%f\n 2%d\n%f\n 3%d\n%f\n", k, p.x, k, p.y, k, p.z);
         }
         if (corners == 3 && !triangles) {
-            const vz_Vector p = faceSet->getVertexPosition(faceSet->getFaceVertex(f, 2));
+            const vz_Vector p = shape->getVertexPosition(shape->getFaceVertex(f, 2));
             out.print(" 13\n%f\n 23\n%f\n 33\n%f\n", p.x, p.y, p.z);
         }
     }
@@ -283,14 +308,15 @@ bool vz_DXFOut::write(const std::string& fileName, bool triangles) {
 
 // --- MQO ----------------------------------------------------------------------
 
-void vz_MQOOut::collectLines() {
+void vz_MQOOut::collectLines(const vz_IndexFaceSet& mesh) {
+    const vz_IndexFaceSet* shape = &mesh;
     materialLines.clear();
     vertexBlock.clear();
     faceBlock.clear();
 
-    const int materials = faceSet->getPaletteSize();
+    const int materials = shape->getPaletteSize();
     for (int i = 0; i < materials; ++i) {
-        const vz_Material& m = *faceSet->getMaterial(i);
+        const vz_Material& m = *shape->getMaterial(i);
         const vz_Color& diffuse = *m.getDiffuse();
         const double dif = largestComponent(diffuse);
         const double amb = largestComponent(*m.getAmbient());
@@ -308,22 +334,22 @@ void vz_MQOOut::collectLines() {
                    i, r, g, b, m.getAlpha(), dif, amb, emi, spc, m.getShininess()));
     }
 
-    const int vertices = faceSet->getVertexCount();
+    const int vertices = shape->getVertexCount();
     // "\t\t" and three "%.4f" of a few digits: a guess that spares most regrowth.
     vertexBlock.reserve(static_cast<std::size_t>(vertices) * 32);
     for (int v = 0; v < vertices; ++v) {
-        const vz_Vector p = faceSet->getVertexPosition(v);
+        const vz_Vector p = shape->getVertexPosition(v);
         appendLine(vertexBlock, "\t\t%.4f %.4f %.4f\n", p.x, p.y, p.z);
     }
 
     // Metasequoia runs the corners of a front face the other way round.
-    const int faces = faceSet->getFaceCount();
-    const int corners = faceSet->getCornerCount();
+    const int faces = shape->getFaceCount();
+    const int corners = shape->getCornerCount();
     faceBlock.reserve(static_cast<std::size_t>(faces) * 32);
     for (int f = 0; f < faces; ++f) {
         int c[4] = {0, 0, 0, 0};
-        for (int k = 0; k < corners; ++k) c[k] = faceSet->getFaceVertex(f, k);
-        const int material = materialLines.empty() ? -1 : faceSet->getFaceMaterialID(f);
+        for (int k = 0; k < corners; ++k) c[k] = shape->getFaceVertex(f, k);
+        const int material = materialLines.empty() ? -1 : shape->getFaceMaterialID(f);
         if (corners == 3) {
             appendLine(faceBlock, "\t\t3 V(%d %d %d) M(%d)\n", c[2], c[1], c[0], material);
         } else if (corners == 4) {
@@ -334,8 +360,10 @@ void vz_MQOOut::collectLines() {
 
 bool vz_MQOOut::write(const std::string& fileName) {
     // Checked before opening, so an existing file is not truncated for nothing.
-    if (!faceSet) return false;
-    collectLines();
+    const Source source(faceSet, solid);
+    const vz_IndexFaceSet* shape = source.get();
+    if (!shape) return false;
+    collectLines(*shape);
     TextFile out(fileName);
     if (!out.isOpen()) return false;
 
@@ -347,10 +375,10 @@ bool vz_MQOOut::write(const std::string& fileName) {
         out.put("}\n");
     }
     out.put("Object \"obj1\" {\n");
-    out.print("\tvertex %d {\n", faceSet->getVertexCount());
+    out.print("\tvertex %d {\n", shape->getVertexCount());
     out.putBlock(vertexBlock);
     out.put("\t}\n");
-    out.print("\tface %d {\n", faceSet->getFaceCount());
+    out.print("\tface %d {\n", shape->getFaceCount());
     out.putBlock(faceBlock);
     out.put("\t}\n");
     out.put("}\n");

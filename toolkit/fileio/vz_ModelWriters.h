@@ -7,10 +7,17 @@
 
 class vz_IndexFaceSet;
 class vz_Material;
+class vz_Solid;
 
 // Writers that save an indexed face set as a text model file. Each is created
 // for one face set, writes one file and is thrown away. A writer made without
 // a face set writes nothing and returns false.
+//
+// A writer may be made for a half-edge solid instead: writing converts the
+// solid to a face set first (vz_solidToFaceSet: convex quadrilaterals stay,
+// any other face is tessellated into triangles; filler faces are left out)
+// and writes that. A solid that cannot be converted (vz_SolidTessellation
+// reports why) writes nothing and returns false, before any file is opened.
 //
 // A write succeeds only when every byte reached the file: an open, write or
 // close failure (a missing directory, a full disk) returns false. The file may
@@ -21,10 +28,12 @@ class vz_Material;
 class vz_VRMLOut {
 public:
     explicit vz_VRMLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
+    explicit vz_VRMLOut(const vz_Solid* solid) : solid(solid) {}
     virtual ~vz_VRMLOut() = default;
 
     // material may be null: the shape then has no appearance. The triangle
-    // flag does not change a face set's output.
+    // flag does not change the output (a solid is written as triangles and
+    // quadrilaterals either way).
     bool write(const std::string& fileName, const vz_Material* material, bool triangles);
     // Animated: a CoordinateInterpolator over keyTimes driven by a looping
     // time sensor. keyPositions is written as one flat list in the order
@@ -37,7 +46,8 @@ private:
     bool writeFile(const std::string& fileName, const std::vector<double>* keyTimes,
                    const std::vector<vz_Vector>* keyPositions, const vz_Material* material);
 
-    const vz_IndexFaceSet* faceSet;  // not owned: it outlives the writer
+    const vz_IndexFaceSet* faceSet = nullptr;  // not owned: it outlives the writer
+    const vz_Solid* solid = nullptr;           // not owned; set instead of faceSet
 };
 
 // ASCII STL: one facet per triangle; a quadrilateral is split along its
@@ -45,18 +55,21 @@ private:
 class vz_STLOut {
 public:
     explicit vz_STLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
+    explicit vz_STLOut(const vz_Solid* solid) : solid(solid) {}
     virtual ~vz_STLOut() = default;
 
     bool write(const std::string& fileName);
 
 private:
-    const vz_IndexFaceSet* faceSet;  // not owned
+    const vz_IndexFaceSet* faceSet = nullptr;  // not owned
+    const vz_Solid* solid = nullptr;           // not owned; set instead of faceSet
 };
 
 // DXF: an ENTITIES section of one 3DFACE per face on layer "layer1".
 class vz_DXFOut {
 public:
     explicit vz_DXFOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
+    explicit vz_DXFOut(const vz_Solid* solid) : solid(solid) {}
     virtual ~vz_DXFOut() = default;
 
     // Without the triangle flag a triangle repeats its third corner as the
@@ -64,7 +77,8 @@ public:
     bool write(const std::string& fileName, bool triangles);
 
 private:
-    const vz_IndexFaceSet* faceSet;  // not owned
+    const vz_IndexFaceSet* faceSet = nullptr;  // not owned
+    const vz_Solid* solid = nullptr;           // not owned; set instead of faceSet
 };
 
 // Metasequoia text document: the palette as materials and the face set as
@@ -72,15 +86,18 @@ private:
 class vz_MQOOut {
 public:
     explicit vz_MQOOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
+    explicit vz_MQOOut(const vz_Solid* solid) : solid(solid) {}
     virtual ~vz_MQOOut() = default;
 
-    // Without a face set the file is neither created nor truncated.
+    // Without a face set (or with a solid that cannot be converted) the file
+    // is neither created nor truncated.
     bool write(const std::string& fileName);
 
 private:
-    void collectLines();
+    void collectLines(const vz_IndexFaceSet& mesh);
 
-    const vz_IndexFaceSet* faceSet;  // not owned
+    const vz_IndexFaceSet* faceSet = nullptr;  // not owned
+    const vz_Solid* solid = nullptr;           // not owned; set instead of faceSet
     // Filled from the face set before anything is written. The vertex and
     // face lines go into one text block each, ready to write ("\t\t", the
     // line, "\n" per vertex or face): a string per line cost the writer a
