@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "math/vz_Vector.h"
+#include "render/vz_SceneBVH.h"
 
 class vz_DisplayLink;
+class vz_IndexFaceSet;
 class vz_Model;
 class vz_PickData;
 
@@ -27,7 +30,9 @@ struct vz_RayHit {
 // on the CPU. The view's projection, the pick matrix around the window point,
 // the camera and every model's transform are combined into six planes in the
 // model's own coordinates; a model whose bounding sphere lies outside goes
-// no further; inside, the face set's bounding-volume hierarchy (vz_MeshBVH)
+// no further (a hierarchy over the models' world bounding spheres,
+// vz_SceneBVH, finds the models that may be hit without visiting the
+// others); inside, the face set's bounding-volume hierarchy (vz_MeshBVH)
 // gives the candidate faces, and through them the edges and vertices; each
 // candidate is then clipped exactly against the planes as GL's clipper does:
 // a vertex inside or on the planes is hit, an edge whose clipped part has
@@ -95,8 +100,67 @@ public:
     void setMargin(double margin) { this->margin = margin; }
     double getMargin() const { return margin; }
 
+    // Heap bytes of the hierarchy over the models of the last link picked
+    // (0 before the first pick), and how often it was built from scratch and
+    // refitted after moves: for benchmarks and tests.
+    std::size_t getSceneByteCount() const;
+    int getSceneBuildCount() const { return sceneBuilds; }
+    int getSceneRefitCount() const { return sceneRefits; }
+
 private:
+    // Brings the hierarchy over link's models up to date (see the members).
+    void updateScene(const vz_DisplayLink* link);
+    void buildScene(const vz_DisplayLink* link);
+    // The draw flags of the model that sets the face culling for the entry
+    // at index (models, then overlays) as the drawing walks the lists, or -1
+    // where none before it does.
+    std::int64_t cullingFlagsBefore(const vz_DisplayLink* link, int index);
+
     double margin = 0.0;
+
+    // The hierarchy over the world bounding spheres of the models of the
+    // link picked last. Entries of the link's model list, then of its
+    // overlay list, are numbered in that order (their index). A model whose
+    // face set (its own or its texture's) has bounds is an item of the
+    // hierarchy; one without bounds (point and line sets, texture shapes
+    // without a face set) or with non-finite world bounds is tested on every
+    // pick; an empty face set, a null model or shape never hit anything.
+    //
+    // What makes it stale, and what each pick checks first (all O(1)):
+    // - another link, or a change of its lists (getListRevision): rebuilt;
+    // - a model attaching or losing a shape (vz_Revision::ATTACHMENT), or
+    //   the mesh of any face set changing (BOUNDS): rebuilt;
+    // - any placement change in the process (PLACEMENT, also a camera's):
+    //   each item whose model or an ancestor has a newer placement stamp
+    //   gets its sphere recomputed and the boxes above it refitted; when
+    //   more than a quarter of the items moved, the hierarchy is rebuilt.
+    // Draw flags and pickable switches are read on every pick, so they do
+    // not touch the hierarchy; the culling that texture shapes inherit from
+    // the models drawn before them is worked out once per DRAWING revision
+    // (cullingBefore), when a texture shape is first a candidate.
+    struct SceneItem {
+        vz_Model* model;               // not owned; listed in sceneLink
+        const vz_IndexFaceSet* bounds;  // not owned; shown by the model
+        int index;                     // entry number in the lists
+    };
+    const vz_DisplayLink* sceneLink = nullptr;  // not owned; only compared
+    std::uint64_t sceneListRevision = 0;
+    std::uint64_t sceneAttachmentRevision = 0;
+    std::uint64_t sceneBoundsRevision = 0;
+    std::uint64_t scenePlacementRevision = 0;
+    std::vector<SceneItem> sceneItems;  // by item of sceneTree
+    std::vector<int> sceneAlways;       // entries tested on every pick, ascending
+    vz_SceneBVH sceneTree;
+    // By entry: the draw flags cullingFlagsBefore reports; valid while
+    // cullingRevision is the DRAWING revision and the hierarchy unchanged.
+    std::vector<std::int64_t> cullingBefore;
+    std::uint64_t cullingRevision = 0;
+    bool cullingValid = false;
+    int sceneBuilds = 0;
+    int sceneRefits = 0;
+    std::vector<vz_SceneBVH::Sphere> sceneSpheres;  // build scratch
+    std::vector<int> sceneMoved;                    // refit scratch
+    std::vector<int> entries;                       // pick scratch
     // Scratch of one pick, kept to save allocations.
     std::vector<int> faces;
     std::vector<int> candidates;

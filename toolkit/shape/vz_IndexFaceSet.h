@@ -218,6 +218,9 @@ public:
 
 private:
     bool allocate(int faces, int corners, int vertices);
+    // Drops the hierarchy after a change of the mesh and tells caches of
+    // world bounds (vz_Revision::BOUNDS).
+    void dropBVH();
     void buildEdges();
     void buildVertexFaces();
     void computeFaceNormal(int face);
@@ -269,7 +272,8 @@ private:
     bool sharesAnimation = false;
     std::vector<vz_IndexFaceSet*> clones;     // not owned; each unlinks itself on destruction
     vz_IndexFaceSet* cloneSource = nullptr;  // not owned; unlinks this one on destruction
-    // Owned; made by getBVH, dropped by every build, vertex move and clone.
+    // Owned; made by getBVH, dropped (dropBVH) by every build, vertex move
+    // and clone.
     mutable std::unique_ptr<vz_MeshBVH> bvh;
 };
 
