@@ -884,7 +884,7 @@ void vz_CpuPick::updateScene(const vz_DisplayLink* link) {
         sceneTree.update(item, sphere);
     }
     scenePlacementRevision = placement;
-    ++sceneRefits;
+    if (!sceneMoved.empty()) ++sceneRefits;
 }
 
 std::int64_t vz_CpuPick::cullingFlagsBefore(const vz_DisplayLink* link, int index) {

@@ -102,7 +102,7 @@ public:
 
     // Heap bytes of the hierarchy over the models of the last link picked
     // (0 before the first pick), and how often it was built from scratch and
-    // refitted after moves: for benchmarks and tests.
+    // refitted after some of its models moved: for benchmarks and tests.
     std::size_t getSceneByteCount() const;
     int getSceneBuildCount() const { return sceneBuilds; }
     int getSceneRefitCount() const { return sceneRefits; }
