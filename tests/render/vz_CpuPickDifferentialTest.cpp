@@ -480,6 +480,23 @@ TEST(CpuPickDifferential, RandomScenesGiveTheEntriesOfTheGlSelectionPass) {
                                               << "\nfresh  " << pickcompare::describe(entriesOf(fresh));
                             }
                         }
+                    // The same for the ray query, from random points in front.
+                    for (int r = 0; r < 8; ++r) {
+                        std::uniform_real_distribution<double> u(-20.0, 20.0);
+                        const vz_Vector origin(u(rng), u(rng), 0.5 * u(rng) + 10.0);
+                        const vz_Vector target(u(rng), u(rng), -30.0);
+                        const vz_Vector direction = target - origin;
+                        vz_RayHit cachedHit, freshHit;
+                        vz_CpuPick afresh;
+                        const bool cachedFound = cpu.pickRay(&scene.scene, origin, direction, &cachedHit);
+                        const bool freshFound = afresh.pickRay(&scene.scene, origin, direction, &freshHit);
+                        ++tally.sweeps;
+                        if (cachedFound != freshFound || cachedHit.model != freshHit.model ||
+                            cachedHit.face != freshHit.face || cachedHit.distance != freshHit.distance) {
+                            ++failures;
+                            ADD_FAILURE() << "scene " << done << ": the cached hierarchy's ray query differs";
+                        }
+                    }
                     const std::vector<Entry> exact = entriesOf(exactData);
                     const std::vector<Entry> wide = entriesOf(wideData);
                     const std::vector<Entry> narrow = entriesOf(narrowData);

@@ -43,7 +43,10 @@ public:
         std::vector<std::vector<int>> face = {{1, 2, 3}};
         triangle.buildFromLists(&corners, &face, nullptr, false);
         for (int i = 0; i < kModels; ++i) {
-            models.emplace_back(new vz_Model(i == 7 ? static_cast<vz_Shape*>(&triangle) : &box));
+            vz_Shape* shape = &box;
+            if (i == 7) shape = &triangle;
+            if (i == 16) shape = &empty;
+            models.emplace_back(new vz_Model(shape));
             models.back()->setPickable(true);
             models.back()->glPlace(-23.0 + 2.0 * i, -20.0, kDepth);
             scene.addModel(models.back().get());
@@ -66,6 +69,7 @@ public:
     vz_Block box;
     vz_Block bigBox;
     vz_IndexFaceSet triangle;
+    vz_IndexFaceSet empty;  // no faces until a case gives it some
     vz_Ortho ortho;
     vz_Model camera;
     vz_Scene scene;
@@ -112,7 +116,17 @@ const Case kCases[] = {
      -20.0, 20.0, 14, Work::Refit},
     {"a mesh grown by a moved vertex",
      [](SceneFixture& f) { f.triangle.moveVertex(2, vz_Vector(0.0, 30.0, 0.0)); }, -9.0, 5.0, 7,
-     Work::Rebuild},
+     Work::Refit},
+    {"an empty mesh given a face",
+     [](SceneFixture& f) {
+         std::vector<vz_Vector> corners = {{-0.5, -0.5, 0.0}, {0.5, -0.5, 0.0}, {0.0, 0.5, 0.0}};
+         std::vector<std::vector<int>> face = {{1, 2, 3}};
+         f.empty.buildFromLists(&corners, &face, nullptr, false);
+     },
+     9.0, -20.0, 16, Work::Rebuild},
+    {"a mesh emptied",
+     [](SceneFixture& f) { f.triangle.cloneFrom(&f.empty); }, -9.0,
+     -20.0, -1, Work::Rebuild},
     {"a model added under the pick point",
      [](SceneFixture& f) {
          f.models.emplace_back(new vz_Model(&f.box));
@@ -163,6 +177,20 @@ TEST(CpuPickScene, TheCachedHierarchyNoticesEveryChangeBetweenPicks) {
         EXPECT_EQ(cached.getSceneBuildCount(), c.work == Work::Rebuild ? 2 : 1);
         EXPECT_EQ(cached.getSceneRefitCount(), c.work == Work::Refit ? 1 : 0);
     }
+}
+
+TEST(CpuPickScene, AModelGivenAParentBetweenPicksFollowsTheParentsLaterMoves) {
+    SceneFixture f;
+    vz_CpuPick cached;
+    f.hits(cached, 0.0, 0.0);
+    f.models[9]->setParentModel(f.models[1].get(), true);  // a model of no parent until now
+    EXPECT_EQ(f.hits(cached, -5.0, -20.0).size(), 1u);     // refits model 9 where it stands
+    f.models[1]->glShift(0.0, 30.0, 0.0);
+    const std::vector<const vz_Model*> found = f.hits(cached, -5.0, 10.0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], f.models[9].get());
+    EXPECT_EQ(cached.getSceneBuildCount(), 1);
+    EXPECT_EQ(cached.getSceneRefitCount(), 2);
 }
 
 TEST(CpuPickScene, ManyModelsMovedRebuildTheHierarchy) {

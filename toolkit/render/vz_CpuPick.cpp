@@ -820,6 +820,7 @@ void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
     scenePlacementRevision = vz_Revision::latest(vz_Revision::PLACEMENT);
     sceneItems.clear();
     sceneAlways.clear();
+    sceneEmpty.clear();
     sceneSpheres.clear();
     cullingValid = false;
     const std::size_t count = link->getModels().size() + link->getOverlayModels().size();
@@ -835,7 +836,10 @@ void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
             continue;
         }
         const vz_MeshBVH& bvh = set->getBVH();
-        if (bvh.getBoundRadius() < 0.0) continue;
+        if (bvh.getBoundRadius() < 0.0) {
+            sceneEmpty.push_back(set);
+            continue;
+        }
         vz_SceneBVH::Sphere sphere;
         worldSphere(modelMatrix(model), bvh.getBoundCentre(), bvh.getBoundRadius(), sphere.centre,
                     sphere.radius);
@@ -844,7 +848,7 @@ void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
             sceneAlways.push_back(index);
             continue;
         }
-        sceneItems.push_back({model, set, index});
+        sceneItems.push_back({model, set, index, model->getParentModel() != nullptr});
         sceneSpheres.push_back(sphere);
     }
     sceneTree.build(sceneSpheres);
@@ -853,37 +857,61 @@ void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
 
 void vz_CpuPick::updateScene(const vz_DisplayLink* link) {
     if (link != sceneLink || link->getListRevision() != sceneListRevision ||
-        vz_Revision::latest(vz_Revision::ATTACHMENT) != sceneAttachmentRevision ||
-        vz_Revision::latest(vz_Revision::BOUNDS) != sceneBoundsRevision) {
+        vz_Revision::latest(vz_Revision::ATTACHMENT) != sceneAttachmentRevision) {
         buildScene(link);
         return;
     }
     const std::uint64_t placement = vz_Revision::latest(vz_Revision::PLACEMENT);
-    if (placement == scenePlacementRevision) return;
-    // Something moved somewhere: find the items whose world transform did.
+    const std::uint64_t bounds = vz_Revision::latest(vz_Revision::BOUNDS);
+    const bool moved = placement != scenePlacementRevision;
+    const bool reshaped = bounds != sceneBoundsRevision;
+    if (!moved && !reshaped) return;
+    // An empty mesh given faces brings a model into the hierarchy.
+    if (reshaped)
+        for (const vz_IndexFaceSet* set : sceneEmpty)
+            if (set->getMeshRevision() > sceneBoundsRevision) {
+                buildScene(link);
+                return;
+            }
+    // Something moved or changed shape somewhere: find the items whose
+    // world transform or mesh did. A model stamps itself when its parent
+    // changes, so one that had none and has no newer stamp still has none:
+    // its own stamp says it all.
     sceneMoved.clear();
-    for (std::size_t i = 0; i < sceneItems.size(); ++i)
-        if (worldPlacementRevision(sceneItems[i].model) > scenePlacementRevision)
-            sceneMoved.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < sceneItems.size(); ++i) {
+        const SceneItem& it = sceneItems[i];
+        bool changed = false;
+        if (moved) {
+            const std::uint64_t r = it.parented ? worldPlacementRevision(it.model)
+                                                : it.model->getPlacementRevision();
+            changed = r > scenePlacementRevision;
+        }
+        if (reshaped && !changed) changed = it.bounds->getMeshRevision() > sceneBoundsRevision;
+        if (changed) sceneMoved.push_back(static_cast<int>(i));
+    }
     if (sceneMoved.size() > sceneItems.size() / 4) {
         buildScene(link);
         return;
     }
     for (int item : sceneMoved) {
-        const SceneItem& it = sceneItems[static_cast<std::size_t>(item)];
+        SceneItem& it = sceneItems[static_cast<std::size_t>(item)];
+        it.parented = it.model->getParentModel() != nullptr;  // it may have a new one
         const vz_MeshBVH& bvh = it.bounds->getBVH();
         vz_SceneBVH::Sphere sphere;
         worldSphere(modelMatrix(it.model), bvh.getBoundCentre(), bvh.getBoundRadius(),
                     sphere.centre, sphere.radius);
-        if (!std::isfinite(sphere.centre[0]) || !std::isfinite(sphere.centre[1]) ||
-            !std::isfinite(sphere.centre[2]) || !std::isfinite(sphere.radius)) {
-            // It leaves the hierarchy for the list tested every pick.
+        if (bvh.getBoundRadius() < 0.0 || !std::isfinite(sphere.centre[0]) ||
+            !std::isfinite(sphere.centre[1]) || !std::isfinite(sphere.centre[2]) ||
+            !std::isfinite(sphere.radius)) {
+            // An emptied mesh leaves the hierarchy, and so do non-finite
+            // bounds, for the list tested every pick.
             buildScene(link);
             return;
         }
         sceneTree.update(item, sphere);
     }
     scenePlacementRevision = placement;
+    sceneBoundsRevision = bounds;
     if (!sceneMoved.empty()) ++sceneRefits;
 }
 
@@ -1016,10 +1044,17 @@ bool vz_CpuPick::pickRay(const vz_DisplayLink* link, const vz_Vector& origin,
         result.distance = t * length;
     };
 
-    const std::vector<vz_Model*>& models = link->getModels();
-    for (std::size_t i = 0; i < models.size(); ++i) rayModel(models[i]);
-    const std::vector<vz_Model*>& overlays = link->getOverlayModels();
-    for (std::size_t i = 0; i < overlays.size(); ++i) rayModel(overlays[i]);
+    // The models whose world sphere's box the ray meets, and those without
+    // bounds, in drawing order: no other model can have a face on the ray.
+    updateScene(link);
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    entries.clear();
+    sceneTree.collectRay(o, d, entries);
+    for (int& e : entries) e = sceneItems[static_cast<std::size_t>(e)].index;
+    entries.insert(entries.end(), sceneAlways.begin(), sceneAlways.end());
+    std::sort(entries.begin(), entries.end());
+    for (int index : entries) rayModel(entryAt(link, index));
     if (!found) return false;
     *hit = result;
     return true;

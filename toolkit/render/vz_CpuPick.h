@@ -87,7 +87,8 @@ public:
     // draw flags show (front, back or both), and texture shapes from either
     // side. Equal distances go to the model drawn first, then to the lower
     // face index. False (hit untouched) for a null link or hit, a null
-    // direction, or no face on the ray.
+    // direction, or no face on the ray. The hierarchy over the models
+    // (see pick) leaves out the models the ray passes by.
     bool pickRay(const vz_DisplayLink* link, const vz_Vector& origin, const vz_Vector& direction,
                  vz_RayHit* hit);
 
@@ -128,12 +129,14 @@ private:
     //
     // What makes it stale, and what each pick checks first (all O(1)):
     // - another link, or a change of its lists (getListRevision): rebuilt;
-    // - a model attaching or losing a shape (vz_Revision::ATTACHMENT), or
-    //   the mesh of any face set changing (BOUNDS): rebuilt;
-    // - any placement change in the process (PLACEMENT, also a camera's):
-    //   each item whose model or an ancestor has a newer placement stamp
-    //   gets its sphere recomputed and the boxes above it refitted; when
-    //   more than a quarter of the items moved, the hierarchy is rebuilt.
+    // - a model attaching or losing a shape (vz_Revision::ATTACHMENT):
+    //   rebuilt;
+    // - any placement change in the process (PLACEMENT, also a camera's) or
+    //   change of a mesh (BOUNDS): each item whose model or an ancestor has
+    //   a newer placement stamp, or whose face set a newer mesh stamp, gets
+    //   its sphere recomputed and the boxes above it refitted; when more
+    //   than a quarter of the items changed, a mesh became empty or bounds
+    //   non-finite, or an empty one got faces, the hierarchy is rebuilt.
     // Draw flags and pickable switches are read on every pick, so they do
     // not touch the hierarchy; the culling that texture shapes inherit from
     // the models drawn before them is worked out once per DRAWING revision
@@ -142,6 +145,7 @@ private:
         vz_Model* model;               // not owned; listed in sceneLink
         const vz_IndexFaceSet* bounds;  // not owned; shown by the model
         int index;                     // entry number in the lists
+        bool parented;                 // the model had a parent when built or last refitted
     };
     const vz_DisplayLink* sceneLink = nullptr;  // not owned; only compared
     std::uint64_t sceneListRevision = 0;
@@ -150,6 +154,9 @@ private:
     std::uint64_t scenePlacementRevision = 0;
     std::vector<SceneItem> sceneItems;  // by item of sceneTree
     std::vector<int> sceneAlways;       // entries tested on every pick, ascending
+    // Not owned: the empty face sets of entries (shown by them, so alive
+    // while the attachments are unchanged); faces given to one rebuild.
+    std::vector<const vz_IndexFaceSet*> sceneEmpty;
     vz_SceneBVH sceneTree;
     // By entry: the draw flags cullingFlagsBefore reports; valid while
     // cullingRevision is the DRAWING revision and the hierarchy unchanged.

@@ -72,10 +72,16 @@ void vz_SceneBVH::build(const std::vector<Sphere>& items) {
     spheres = items;
     nodes.clear();
     order.resize(spheres.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
     leafOfItem.assign(spheres.size(), -1);
     parents.clear();
     if (spheres.empty()) return;
+    // The splits shuffle the centres themselves, next to their items, so
+    // the build reads memory in order rather than through the item numbers.
+    work.resize(spheres.size());
+    for (std::size_t i = 0; i < spheres.size(); ++i) {
+        for (int a = 0; a < 3; ++a) work[i].centre[a] = spheres[i].centre[a];
+        work[i].item = static_cast<std::int32_t>(i);
+    }
     nodes.reserve(spheres.size());  // a median tree has no more nodes than items
     nodes.push_back(Node{});
     parents.push_back(-1);
@@ -96,17 +102,19 @@ void vz_SceneBVH::buildNode(std::size_t index, std::int32_t start, std::int32_t 
         Node& node = nodes[index];
         node.start = start;
         node.count = count;
+        for (std::int32_t i = start; i < start + count; ++i) {
+            const std::int32_t item = work[static_cast<std::size_t>(i)].item;
+            order[static_cast<std::size_t>(i)] = item;
+            leafOfItem[static_cast<std::size_t>(item)] = static_cast<std::int32_t>(index);
+        }
         fitLeaf(node);
-        for (std::int32_t i = start; i < start + count; ++i)
-            leafOfItem[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] =
-                static_cast<std::int32_t>(index);
         return;
     }
     // Split along the longest extent of the centres.
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (std::int32_t i = start; i < start + count; ++i) {
-        const double* c = spheres[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].centre;
+        const double* c = work[static_cast<std::size_t>(i)].centre;
         for (int a = 0; a < 3; ++a) {
             lo[a] = std::min(lo[a], c[a]);
             hi[a] = std::max(hi[a], c[a]);
@@ -116,11 +124,9 @@ void vz_SceneBVH::buildNode(std::size_t index, std::int32_t start, std::int32_t 
     for (int a = 1; a < 3; ++a)
         if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
     const std::int32_t half = count / 2;
-    auto first = order.begin() + start;
-    std::nth_element(first, first + half, first + count, [&](std::int32_t a, std::int32_t b) {
-        return spheres[static_cast<std::size_t>(a)].centre[axis] <
-               spheres[static_cast<std::size_t>(b)].centre[axis];
-    });
+    auto first = work.begin() + start;
+    std::nth_element(first, first + half, first + count,
+                     [axis](const Centre& a, const Centre& b) { return a.centre[axis] < b.centre[axis]; });
 
     const std::size_t left = nodes.size();
     nodes.push_back(Node{});

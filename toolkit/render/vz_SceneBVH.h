@@ -50,6 +50,11 @@ public:
     std::size_t getByteCount() const;
 
 private:
+    struct Centre {
+        double centre[3];
+        std::int32_t item;
+    };
+
     void buildNode(std::size_t index, std::int32_t start, std::int32_t count);
     void fitLeaf(Node& node) const;
 
@@ -59,4 +64,5 @@ private:
     std::vector<std::int32_t> parents;     // by node; -1 for the root
     std::vector<std::int32_t> leafOfItem;  // by item
     mutable std::vector<std::int32_t> stack;  // traversal scratch
+    std::vector<Centre> work;  // build scratch, kept for the next build
 };

@@ -86,7 +86,7 @@ void vz_IndexFaceSet::dropBVH() {
     bvh.reset();
     // Caches of world bounds built from this mesh's bounding sphere (the
     // CPU pick's hierarchy over models) go stale with it.
-    vz_Revision::advance(vz_Revision::BOUNDS);
+    meshRevision = vz_Revision::advance(vz_Revision::BOUNDS);
 }
 
 bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices) {

@@ -142,6 +142,9 @@ public:
     // The bounding-volume hierarchy of the faces, built on the first call
     // after a change of the mesh (the CPU pick and ray queries use it).
     const vz_MeshBVH& getBVH() const;
+    // The stamp (vz_Revision::BOUNDS) of the latest change of the mesh; 0
+    // for a face set never changed since it was made empty.
+    std::uint64_t getMeshRevision() const { return meshRevision; }
 
     // The flat-shaded copy for array drawing: every face corner in face order
     // (corners * face + corner) with its position and its face's normal.
@@ -275,6 +278,7 @@ private:
     // Owned; made by getBVH, dropped (dropBVH) by every build, vertex move
     // and clone.
     mutable std::unique_ptr<vz_MeshBVH> bvh;
+    std::uint64_t meshRevision = 0;  // stamped by dropBVH
 };
 
 static_assert(sizeof(int) == 4, "index arrays are handed to OpenGL as GL_UNSIGNED_INT");
