@@ -438,9 +438,11 @@ TEST(CpuPickDifferential, RandomScenesGiveTheEntriesOfTheGlSelectionPass) {
                 engine.attachScene(&scene.scene);
                 engine.renderView();
                 for (int p = 0; p < kPicksPerScene; ++p) {
+                    bool changed = p == 0;  // a new scene, perhaps where the last one stood
                     if (p > 0 && std::uniform_int_distribution<int>(0, 1)(rng) == 1) {
                         scene.mutate();
                         ++tally.changes;
+                        changed = true;
                     }
                     const int x = std::uniform_int_distribution<int>(-3, kWidth + 3)(rng);
                     const int y = std::uniform_int_distribution<int>(-3, kHeight + 3)(rng);
@@ -461,15 +463,16 @@ TEST(CpuPickDifferential, RandomScenesGiveTheEntriesOfTheGlSelectionPass) {
                     engine.setPickMethod(VZ_PICK_GL_SELECT);
                     engine.pickElements(&glData, size, x, y);
 
-                    // The cached hierarchy against one built afresh, over
-                    // the whole view: a stale one would miss what moved.
-                    for (int gy = 0; gy < kHeight; gy += kSweepStep)
+                    // After a change, the cached hierarchy against one built
+                    // afresh, over the whole view: a stale one would miss
+                    // what moved.
+                    vz_CpuPick afresh;
+                    for (int gy = 0; changed && gy < kHeight; gy += kSweepStep)
                         for (int gx = 0; gx < kWidth; gx += kSweepStep) {
                             vz_PickData cached, fresh;
                             cpu.setMargin(0.0);
                             cpu.pick(&scene.scene, kWidth, kHeight, kSweepStep, gx + kSweepStep / 2,
                                      gy + kSweepStep / 2, cull, &cached);
-                            vz_CpuPick afresh;
                             afresh.pick(&scene.scene, kWidth, kHeight, kSweepStep, gx + kSweepStep / 2,
                                         gy + kSweepStep / 2, cull, &fresh);
                             ++tally.sweeps;
@@ -481,13 +484,12 @@ TEST(CpuPickDifferential, RandomScenesGiveTheEntriesOfTheGlSelectionPass) {
                             }
                         }
                     // The same for the ray query, from random points in front.
-                    for (int r = 0; r < 8; ++r) {
+                    for (int r = 0; changed && r < 8; ++r) {
                         std::uniform_real_distribution<double> u(-20.0, 20.0);
                         const vz_Vector origin(u(rng), u(rng), 0.5 * u(rng) + 10.0);
                         const vz_Vector target(u(rng), u(rng), -30.0);
                         const vz_Vector direction = target - origin;
                         vz_RayHit cachedHit, freshHit;
-                        vz_CpuPick afresh;
                         const bool cachedFound = cpu.pickRay(&scene.scene, origin, direction, &cachedHit);
                         const bool freshFound = afresh.pickRay(&scene.scene, origin, direction, &freshHit);
                         ++tally.sweeps;
