@@ -127,7 +127,8 @@ private:
     // without a face set) or with non-finite world bounds is tested on every
     // pick; an empty face set, a null model or shape never hit anything.
     //
-    // What makes it stale, and what each pick checks first (all O(1)):
+    // What makes it stale; each pick first compares the stamps it was built
+    // at with the latest (O(1)), and only on a difference looks further:
     // - another link, or a change of its lists (getListRevision): rebuilt;
     // - a model attaching or losing a shape (vz_Revision::ATTACHMENT):
     //   rebuilt;
@@ -140,7 +141,7 @@ private:
     // Draw flags and pickable switches are read on every pick, so they do
     // not touch the hierarchy; the culling that texture shapes inherit from
     // the models drawn before them is worked out once per DRAWING revision
-    // (cullingBefore), when a texture shape is first a candidate.
+    // and build (cullingBefore), when a texture shape is first a candidate.
     struct SceneItem {
         vz_Model* model;               // not owned; listed in sceneLink
         const vz_IndexFaceSet* bounds;  // not owned; shown by the model
@@ -159,7 +160,7 @@ private:
     std::vector<const vz_IndexFaceSet*> sceneEmpty;
     vz_SceneBVH sceneTree;
     // By entry: the draw flags cullingFlagsBefore reports; valid while
-    // cullingRevision is the DRAWING revision and the hierarchy unchanged.
+    // cullingRevision is the DRAWING revision and the hierarchy not rebuilt.
     std::vector<std::int64_t> cullingBefore;
     std::uint64_t cullingRevision = 0;
     bool cullingValid = false;
