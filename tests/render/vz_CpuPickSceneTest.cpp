@@ -193,16 +193,19 @@ TEST(CpuPickScene, AModelGivenAParentBetweenPicksFollowsTheParentsLaterMoves) {
     EXPECT_EQ(cached.getSceneRefitCount(), 2);
 }
 
-TEST(CpuPickScene, ManyModelsMovedRebuildTheHierarchy) {
+TEST(CpuPickScene, EveryModelMovedRefitsAllBoxesAndInTheEndRebuilds) {
     SceneFixture f;
     vz_CpuPick cached;
     f.hits(cached, 0.0, 0.0);
-    for (auto& m : f.models) m->glShift(0.0, 20.0, 0.0);
-    const std::vector<const vz_Model*> found = f.hits(cached, -23.0, 0.0);
-    ASSERT_EQ(found.size(), 1u) << pickcompare::describe(entriesOf(f.last));
-    EXPECT_EQ(found[0], f.models[0].get());
-    EXPECT_EQ(cached.getSceneBuildCount(), 2);
-    EXPECT_EQ(cached.getSceneRefitCount(), 0);
+    for (int round = 1; round <= 5; ++round) {
+        for (auto& m : f.models) m->glShift(0.0, 5.0, 0.0);
+        const std::vector<const vz_Model*> found = f.hits(cached, -23.0, -20.0 + 5.0 * round);
+        ASSERT_EQ(found.size(), 1u) << pickcompare::describe(entriesOf(f.last));
+        EXPECT_EQ(found[0], f.models[0].get());
+        // Four refits of every model, then a rebuild.
+        EXPECT_EQ(cached.getSceneBuildCount(), round <= 4 ? 1 : 2);
+        EXPECT_EQ(cached.getSceneRefitCount(), round <= 4 ? round : 4);
+    }
 }
 
 TEST(CpuPickScene, AnotherSceneInTheSamePlaceIsNotTakenForTheOldOne) {
@@ -219,7 +222,7 @@ TEST(CpuPickScene, AnotherSceneInTheSamePlaceIsNotTakenForTheOldOne) {
 }
 
 // Every item whose sphere a plane set keeps comes out of the hierarchy,
-// after building and after moving items about.
+// after building and after moving items about, one or many at a time.
 TEST(SceneBVH, CollectsEverySphereThatThePlanesKeep) {
     std::mt19937 rng(7);
     auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -234,6 +237,14 @@ TEST(SceneBVH, CollectsEverySphereThatThePlanesKeep) {
             const int item = std::uniform_int_distribution<int>(0, 499)(rng);
             spheres[static_cast<std::size_t>(item)] = {{real(-150, 150), real(-150, 150), real(-150, 150)}, real(0, 20)};
             tree.update(item, spheres[static_cast<std::size_t>(item)]);
+        } else if (round % 4 == 2) {
+            // Many at once: spheres first, then every box.
+            for (int k = 0; k < 200; ++k) {
+                const int item = std::uniform_int_distribution<int>(0, 499)(rng);
+                spheres[static_cast<std::size_t>(item)] = {{real(-150, 150), real(-150, 150), real(-150, 150)}, real(0, 20)};
+                tree.setSphere(item, spheres[static_cast<std::size_t>(item)]);
+            }
+            tree.refitAll();
         }
         // A box of random planes of unit normal around a random point.
         double planes[6][4];

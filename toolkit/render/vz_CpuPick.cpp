@@ -27,6 +27,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Texture shapes other than the face set draw only from buffers this large.
 constexpr int kMinTextureSide = 64;
+// The hierarchy over the models is rebuilt once this many times its items
+// have been refitted since it was built.
+constexpr std::size_t kRefitsPerRebuild = 4;
 // The hierarchy is searched with planes a little wider than the tests use,
 // so a vertex exactly on a plane cannot be lost to rounding in a box test.
 constexpr double kSearchSlack = 1e-6;
@@ -821,6 +824,7 @@ void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
     sceneItems.clear();
     sceneAlways.clear();
     sceneEmpty.clear();
+    sceneRefitted = 0;
     sceneSpheres.clear();
     cullingValid = false;
     const std::size_t count = link->getModels().size() + link->getOverlayModels().size();
@@ -889,10 +893,14 @@ void vz_CpuPick::updateScene(const vz_DisplayLink* link) {
         if (reshaped && !changed) changed = it.bounds->getMeshRevision() > sceneBoundsRevision;
         if (changed) sceneMoved.push_back(static_cast<int>(i));
     }
-    if (sceneMoved.size() > sceneItems.size() / 4) {
+    // Refitted boxes grow loose as models wander; after as many refitted
+    // spheres as a few times the items, a rebuild tightens them again.
+    sceneRefitted += sceneMoved.size();
+    if (sceneRefitted > kRefitsPerRebuild * sceneItems.size()) {
         buildScene(link);
         return;
     }
+    const bool many = sceneMoved.size() > sceneItems.size() / 4;
     for (int item : sceneMoved) {
         SceneItem& it = sceneItems[static_cast<std::size_t>(item)];
         it.parented = it.model->getParentModel() != nullptr;  // it may have a new one
@@ -908,8 +916,13 @@ void vz_CpuPick::updateScene(const vz_DisplayLink* link) {
             buildScene(link);
             return;
         }
-        sceneTree.update(item, sphere);
+        if (many) {
+            sceneTree.setSphere(item, sphere);
+        } else {
+            sceneTree.update(item, sphere);
+        }
     }
+    if (many) sceneTree.refitAll();
     scenePlacementRevision = placement;
     sceneBoundsRevision = bounds;
     if (!sceneMoved.empty()) ++sceneRefits;

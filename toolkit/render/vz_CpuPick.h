@@ -135,9 +135,11 @@ private:
     // - any placement change in the process (PLACEMENT, also a camera's) or
     //   change of a mesh (BOUNDS): each item whose model or an ancestor has
     //   a newer placement stamp, or whose face set a newer mesh stamp, gets
-    //   its sphere recomputed and the boxes above it refitted; when more
-    //   than a quarter of the items changed, a mesh became empty or bounds
-    //   non-finite, or an empty one got faces, the hierarchy is rebuilt.
+    //   its sphere recomputed and the boxes above it refitted (all boxes at
+    //   once when more than a quarter of the items changed); when a mesh
+    //   became empty or bounds non-finite, an empty one got faces, or the
+    //   refitted spheres since the build reach four times the items (the
+    //   boxes of wandering models grow loose), the hierarchy is rebuilt.
     // Draw flags and pickable switches are read on every pick, so they do
     // not touch the hierarchy; the culling that texture shapes inherit from
     // the models drawn before them is worked out once per DRAWING revision
@@ -164,6 +166,7 @@ private:
     std::vector<std::int64_t> cullingBefore;
     std::uint64_t cullingRevision = 0;
     bool cullingValid = false;
+    std::size_t sceneRefitted = 0;  // spheres refitted since the build
     int sceneBuilds = 0;
     int sceneRefits = 0;
     std::vector<vz_SceneBVH::Sphere> sceneSpheres;  // build scratch

@@ -158,6 +158,28 @@ void vz_SceneBVH::update(int item, const Sphere& sphere) {
     }
 }
 
+void vz_SceneBVH::setSphere(int item, const Sphere& sphere) {
+    if (item < 0 || static_cast<std::size_t>(item) >= spheres.size()) return;
+    spheres[static_cast<std::size_t>(item)] = sphere;
+}
+
+void vz_SceneBVH::refitAll() {
+    // Children always come after their parent, so a walk from the back
+    // meets both children of a node before the node.
+    for (std::size_t n = nodes.size(); n-- > 0;) {
+        Node& node = nodes[n];
+        if (node.count > 0) {
+            fitLeaf(node);
+            continue;
+        }
+        const Node& a = nodes[static_cast<std::size_t>(node.start)];
+        const Node& b = nodes[static_cast<std::size_t>(node.start) + 1];
+        makeEmpty(node);
+        merge(node, a.lo, a.hi);
+        merge(node, b.lo, b.hi);
+    }
+}
+
 void vz_SceneBVH::collect(const double (*planes)[4], int planeCount, std::vector<int>& out) const {
     if (nodes.empty()) return;
     stack.clear();

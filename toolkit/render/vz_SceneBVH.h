@@ -35,6 +35,11 @@ public:
     void build(const std::vector<Sphere>& spheres);
     // Gives item a new sphere and refits the boxes above it.
     void update(int item, const Sphere& sphere);
+    // Gives item a new sphere and leaves the boxes to refitAll, which
+    // recomputes every box bottom-up: cheaper than update when many items
+    // changed.
+    void setSphere(int item, const Sphere& sphere);
+    void refitAll();
 
     // Appends to out (unsorted) every item whose box is not wholly on the
     // negative side of one of the planes; a plane (a, b, c, d) keeps the
