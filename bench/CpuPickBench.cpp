@@ -177,6 +177,21 @@ void sceneCase(const BenchOptions& opt, BenchResults& out, vz_GraphicsEngine& en
     interleave(samples, sampleSeconds, maxReps, camera, still, tCamera, tStill);
     out.add({"cpupick", "pick after the camera moved", "N=" + std::to_string(n), tCamera * 1e3,
              tStill * 1e3, "ms", "floor: pick of the unchanged scene"});
+    // Every model moved between picks (an animated scene): the refit of
+    // every box, against moving the models alone.
+    int a = 0;
+    auto moveAll = [&] {
+        const double dz = a++ % 2 == 0 ? 0.01 : -0.01;
+        for (auto& m : scene.models) m->glShift(0.0, 0.0, dz);
+    };
+    auto movedAll = [&] {
+        moveAll();
+        engine.pickElements(&data, kPickSize, c, c);
+    };
+    double tAll = 0.0, tMoves = 0.0;
+    interleave(samples, sampleSeconds, maxReps, movedAll, moveAll, tAll, tMoves);
+    out.add({"cpupick", "pick after every model moved", "N=" + std::to_string(n), tAll * 1e3,
+             tMoves * 1e3, "ms", "floor: moving the models alone"});
     engine.attachScene(nullptr);
 }
 
