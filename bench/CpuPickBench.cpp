@@ -2,7 +2,9 @@
 // a 5 x 5 pick at the view centre over N lit models (boxes and 8-division
 // spheres), over 1000 models of growing spheres, the cost of building the
 // face set's bounding-volume hierarchy against building the mesh itself and
-// its bytes per triangle, and the nearest-hit ray query.
+// its bytes per triangle, the hierarchy over the models (its build against
+// a frame, its bytes per model, the pick after one model or the camera
+// moved), and the nearest-hit ray query.
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 #include <GL/gl.h>
@@ -81,8 +83,9 @@ bool sameEntries(const vz_PickData& a, const vz_PickData& b) {
     return true;
 }
 
-// One pick case: CPU pick against GL selection (when withGl) on the scene.
-void pickCase(const BenchOptions& opt, BenchResults& out, vz_GraphicsEngine& engine,
+// One pick case: CPU pick against GL selection (when withGl) on the scene;
+// returns the CPU pick's median seconds.
+double pickCase(const BenchOptions& opt, BenchResults& out, vz_GraphicsEngine& engine,
               BenchGridScene& scene, const std::string& item, const std::string& param, bool withGl) {
     engine.attachScene(&scene);
     engine.renderView();
@@ -118,6 +121,78 @@ void pickCase(const BenchOptions& opt, BenchResults& out, vz_GraphicsEngine& eng
     out.add({"cpupick", item, param, tc * 1e3, withGl ? tg * 1e3 : -1.0, "ms", note});
     engine.setPickMethod(VZ_PICK_CPU);
     engine.attachScene(nullptr);
+    return tc;
+}
+
+// The hierarchy over the models of an N-model scene: rebuilding it (the pick
+// after a change of the model list, here the last model listed again)
+// against drawing one frame of the scene, its bytes per model, and the pick
+// that follows a move of one model (a refit) or of the camera (a check of
+// every model's placement stamp) against the pick of the unchanged scene.
+void sceneCase(const BenchOptions& opt, BenchResults& out, vz_GraphicsEngine& engine, int n) {
+    BenchGridScene scene(n, 8, false);
+    engine.attachScene(&scene);
+    engine.setPickMethod(VZ_PICK_CPU);
+    engine.renderView();
+    const int c = kViewSize / 2;
+    const int samples = opt.quick ? 1 : opt.runs;
+    const double sampleSeconds = opt.quick ? 0.0 : 0.05;
+    const int maxReps = opt.quick ? 1 : 1000;
+    vz_PickData data;
+    double tBuild = 0.0, tFrame = 0.0;
+    std::size_t bytes = 0;
+    vz_CpuPick own;  // kept, as an engine keeps its own: the rebuild reuses its memory
+    auto build = [&] {
+        scene.addModel(scene.models.back().get());
+        own.pick(&scene, kViewSize, kViewSize, kPickSize, c, c, vz_CpuPick::DrawState(), &data);
+        bytes = own.getSceneByteCount();
+    };
+    auto frame = [&] { engine.renderView(); };
+    interleave(samples, sampleSeconds, std::min(maxReps, 50), build, frame, tBuild, tFrame);
+    char note[128];
+    std::snprintf(note, sizeof note, "floor: one frame of the scene; %.0f bytes per model",
+                  static_cast<double>(bytes) / std::max(1, n));
+    out.add({"cpupick", "pick after a list change (rebuild)", "N=" + std::to_string(n),
+             tBuild * 1e3, tFrame * 1e3, "ms", note});
+
+    auto still = [&] { engine.pickElements(&data, kPickSize, c, c); };
+    int k = 0;
+    auto moved = [&] {
+        // A different model each time, moved there and back over two picks.
+        vz_Model& m = *scene.models[static_cast<std::size_t>((k / 2) * 7919 % n)];
+        m.glShift(0.0, 0.0, k % 2 == 0 ? 0.01 : -0.01);
+        ++k;
+        engine.pickElements(&data, kPickSize, c, c);
+    };
+    double tMoved = 0.0, tStill = 0.0;
+    interleave(samples, sampleSeconds, maxReps, moved, still, tMoved, tStill);
+    out.add({"cpupick", "pick after one model moved", "N=" + std::to_string(n), tMoved * 1e3,
+             tStill * 1e3, "ms", "floor: pick of the unchanged scene"});
+    int j = 0;
+    auto camera = [&] {
+        scene.camera.glShift(0.0, 0.0, j++ % 2 == 0 ? 0.01 : -0.01);
+        engine.pickElements(&data, kPickSize, c, c);
+    };
+    double tCamera = 0.0;
+    interleave(samples, sampleSeconds, maxReps, camera, still, tCamera, tStill);
+    out.add({"cpupick", "pick after the camera moved", "N=" + std::to_string(n), tCamera * 1e3,
+             tStill * 1e3, "ms", "floor: pick of the unchanged scene"});
+    // Every model moved between picks (an animated scene): the refit of
+    // every box, against moving the models alone.
+    int a = 0;
+    auto moveAll = [&] {
+        const double dz = a++ % 2 == 0 ? 0.01 : -0.01;
+        for (auto& m : scene.models) m->glShift(0.0, 0.0, dz);
+    };
+    auto movedAll = [&] {
+        moveAll();
+        engine.pickElements(&data, kPickSize, c, c);
+    };
+    double tAll = 0.0, tMoves = 0.0;
+    interleave(samples, sampleSeconds, maxReps, movedAll, moveAll, tAll, tMoves);
+    out.add({"cpupick", "pick after every model moved", "N=" + std::to_string(n), tAll * 1e3,
+             tMoves * 1e3, "ms", "floor: moving the models alone"});
+    engine.attachScene(nullptr);
 }
 
 }  // namespace
@@ -135,12 +210,22 @@ void runCpuPickBench(const BenchOptions& opt, BenchResults& out) {
     // Pick time against N (GL selection up to 1000 models: beyond, one pass
     // takes seconds under software GL).
     const std::vector<int> sizes = opt.quick ? std::vector<int>{10, 100}
-                                             : std::vector<int>{10, 100, 1000, 10000};
+                                             : std::vector<int>{10, 100, 1000, 10000, 100000};
+    double t1000 = -1.0, t10000 = -1.0;
     for (int n : sizes) {
         BenchGridScene scene(n, 8, false);
-        pickCase(opt, out, engine, scene, "pick 5x5 at centre", "N=" + std::to_string(n),
-                 n <= 1000);
+        const double t = pickCase(opt, out, engine, scene, "pick 5x5 at centre",
+                                  "N=" + std::to_string(n), n <= 1000);
+        if (n == 1000) t1000 = t;
+        if (n == 10000) t10000 = t;
     }
+    if (t1000 > 0.0 && t10000 > 0.0)
+        out.add({"cpupick", "pick 5x5 at centre: N=10000 against N=1000", "N=10000", t10000 * 1e3,
+                 t1000 * 1e3, "ms", "floor: the same pick at N=1000 (target: ratio <= 5)"});
+
+    // The hierarchy over the models: build, memory, picks after moves.
+    for (int n : opt.quick ? std::vector<int>{100} : std::vector<int>{1000, 10000, 100000})
+        sceneCase(opt, out, engine, n);
 
     // Pick time against triangles per model, 1000 spheres.
     const std::vector<int> divisions = opt.quick ? std::vector<int>{4} : std::vector<int>{4, 8, 16, 32, 64};

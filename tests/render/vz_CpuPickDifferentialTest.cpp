@@ -2,7 +2,11 @@
 // thousands of random scenes: models of every shape kind, sizes, parents,
 // scales (mirroring ones too), draw modes, overlays and projections, each
 // picked at random window points with random pick sizes. Both must report
-// the same elements in the same order with the same depths.
+// the same elements in the same order with the same depths. Between picks
+// the scene changes at random (models move, turn, scale and change parent,
+// meshes change, models come, go, change draw flags or shape, the camera
+// moves), so the CPU pick's cached hierarchy over the models must notice
+// every change that matters.
 //
 // The selection pass works in single precision, the CPU pick in double, so
 // an element within rounding of the pick volume's border (or a face seen
@@ -64,6 +68,8 @@ constexpr double kRoundingMargin = 2e-3;
 constexpr double kDepthTolerance = 1e-4;
 // Picks with more hits than the selection buffer holds are not compared.
 constexpr int kSelectBufferHits = 512;
+// Pick size and spacing of the CPU-only sweep over the whole view.
+constexpr int kSweepStep = 20;
 
 int sceneCount() {
     if (const char* s = std::getenv("VZ_PICK_SCENES")) {
@@ -92,6 +98,83 @@ public:
         while (!models.empty()) models.pop_back();
     }
     vz_Scene scene;
+
+    // One random change of the kinds a cached hierarchy over the models
+    // must notice (or may ignore, like a moving camera). Returns its kind.
+    int mutate() {
+        const int kind = pickInt(0, 10);
+        vz_Model* m = models.empty() ? nullptr
+                                     : models[static_cast<std::size_t>(pickInt(0, static_cast<int>(models.size()) - 1))].get();
+        switch (kind) {
+            case 0:
+                if (m) m->glShift(pickReal(-6, 6), pickReal(-6, 6), pickReal(-6, 6));
+                break;
+            case 1:
+                if (m) m->glSetAngle(pickReal(-3.2, 3.2), pickReal(-1.5, 1.5), pickReal(-3.2, 3.2));
+                break;
+            case 2:
+                if (m) m->setScale(pickReal(0.3, 3.0) * (chance(0.2) ? -1.0 : 1.0));
+                break;
+            case 3:
+                if (m && models.size() > 1) {
+                    vz_Model* p = models[static_cast<std::size_t>(pickInt(0, static_cast<int>(models.size()) - 1))].get();
+                    if (chance(0.3)) {
+                        m->detachFromParent(chance(0.5));
+                    } else {
+                        m->setParentModel(p, chance(0.5));  // refused for a cycle
+                    }
+                }
+                break;
+            case 4: {
+                // A vertex of a face set (or a texture's face set) moves far.
+                vz_IndexFaceSet* set = nullptr;
+                for (int tries = 0; tries < 4 && set == nullptr && !shapes.empty(); ++tries) {
+                    vz_Shape* shape = shapes[static_cast<std::size_t>(pickInt(0, static_cast<int>(shapes.size()) - 1))].get();
+                    if (auto* ifs = dynamic_cast<vz_IFSTexture*>(shape)) set = &ifs->getFaceSet();
+                    else set = dynamic_cast<vz_IndexFaceSet*>(shape);
+                }
+                if (set && set->getVertexCount() > 0)
+                    set->moveVertex(pickInt(0, set->getVertexCount() - 1),
+                                    vz_Vector(pickReal(-12, 12), pickReal(-12, 12), pickReal(-12, 12)));
+                break;
+            }
+            case 5:
+                addModel();
+                break;
+            case 6:
+                if (m) {
+                    // Out of the scene, or gone altogether (children stay).
+                    if (chance(0.5)) {
+                        scene.removeModel(m);
+                        scene.removeOverlayModel(m);
+                    } else {
+                        for (auto it = models.begin(); it != models.end(); ++it)
+                            if (it->get() == m) {
+                                models.erase(it);
+                                break;
+                            }
+                    }
+                }
+                break;
+            case 7:
+                if (m) {
+                    m->setDrawFlags(static_cast<vz_DrawMode>(m->getDrawFlags() ^ (1u << pickInt(0, 5))));
+                    if (chance(0.3)) m->setPickable(!m->isPickable());
+                }
+                break;
+            case 8:
+                if (m && !shapes.empty()) m->attachShape(shapes[static_cast<std::size_t>(pickInt(0, static_cast<int>(shapes.size()) - 1))].get());
+                break;
+            case 9:
+                if (camera) camera->glShift(pickReal(-1, 1), pickReal(-1, 1), pickReal(-1, 1));
+                break;
+            default:
+                // Listed again: to the end of its list.
+                if (m) scene.addModel(m);
+                break;
+        }
+        return kind;
+    }
 
 private:
     int pickInt(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
@@ -323,6 +406,8 @@ struct Tally {
     int exact = 0;       // identical elements to the exact CPU pick
     int rounding = 0;    // differ from the exact pick only within the margins
     int overflow = 0;    // too many hits for the selection buffer
+    int changes = 0;     // random changes of the scene between picks
+    int sweeps = 0;      // CPU picks of the cached hierarchy against a fresh one
     int entries = 0;
     double maxDepthError = 0.0;  // over the picks identical to the exact one
 };
@@ -353,6 +438,12 @@ TEST(CpuPickDifferential, RandomScenesGiveTheEntriesOfTheGlSelectionPass) {
                 engine.attachScene(&scene.scene);
                 engine.renderView();
                 for (int p = 0; p < kPicksPerScene; ++p) {
+                    bool changed = p == 0;  // a new scene, perhaps where the last one stood
+                    if (p > 0 && std::uniform_int_distribution<int>(0, 1)(rng) == 1) {
+                        scene.mutate();
+                        ++tally.changes;
+                        changed = true;
+                    }
                     const int x = std::uniform_int_distribution<int>(-3, kWidth + 3)(rng);
                     const int y = std::uniform_int_distribution<int>(-3, kHeight + 3)(rng);
                     static const int kSizes[] = {1, 2, 3, 4, 5, 8, 12, 20};
@@ -372,6 +463,42 @@ TEST(CpuPickDifferential, RandomScenesGiveTheEntriesOfTheGlSelectionPass) {
                     engine.setPickMethod(VZ_PICK_GL_SELECT);
                     engine.pickElements(&glData, size, x, y);
 
+                    // After a change, the cached hierarchy against one built
+                    // afresh, over the whole view: a stale one would miss
+                    // what moved.
+                    vz_CpuPick afresh;
+                    for (int gy = 0; changed && gy < kHeight; gy += kSweepStep)
+                        for (int gx = 0; gx < kWidth; gx += kSweepStep) {
+                            vz_PickData cached, fresh;
+                            cpu.setMargin(0.0);
+                            cpu.pick(&scene.scene, kWidth, kHeight, kSweepStep, gx + kSweepStep / 2,
+                                     gy + kSweepStep / 2, cull, &cached);
+                            afresh.pick(&scene.scene, kWidth, kHeight, kSweepStep, gx + kSweepStep / 2,
+                                        gy + kSweepStep / 2, cull, &fresh);
+                            ++tally.sweeps;
+                            if (!pickcompare::sameEntries(entriesOf(cached), entriesOf(fresh), 0.0)) {
+                                ++failures;
+                                ADD_FAILURE() << "scene " << done << ": the cached hierarchy misses at ("
+                                              << gx << ", " << gy << ")\ncached " << pickcompare::describe(entriesOf(cached))
+                                              << "\nfresh  " << pickcompare::describe(entriesOf(fresh));
+                            }
+                        }
+                    // The same for the ray query, from random points in front.
+                    for (int r = 0; changed && r < 8; ++r) {
+                        std::uniform_real_distribution<double> u(-20.0, 20.0);
+                        const vz_Vector origin(u(rng), u(rng), 0.5 * u(rng) + 10.0);
+                        const vz_Vector target(u(rng), u(rng), -30.0);
+                        const vz_Vector direction = target - origin;
+                        vz_RayHit cachedHit, freshHit;
+                        const bool cachedFound = cpu.pickRay(&scene.scene, origin, direction, &cachedHit);
+                        const bool freshFound = afresh.pickRay(&scene.scene, origin, direction, &freshHit);
+                        ++tally.sweeps;
+                        if (cachedFound != freshFound || cachedHit.model != freshHit.model ||
+                            cachedHit.face != freshHit.face || cachedHit.distance != freshHit.distance) {
+                            ++failures;
+                            ADD_FAILURE() << "scene " << done << ": the cached hierarchy's ray query differs";
+                        }
+                    }
                     const std::vector<Entry> exact = entriesOf(exactData);
                     const std::vector<Entry> wide = entriesOf(wideData);
                     const std::vector<Entry> narrow = entriesOf(narrowData);
@@ -428,10 +555,11 @@ TEST(CpuPickDifferential, RandomScenesGiveTheEntriesOfTheGlSelectionPass) {
         }));
     }
     vz_GraphicsEngine::contextGeneration = savedGeneration;
-    std::printf("[ pick    ] %d scenes, %d picks: %d compared (%d entries), %d identical, "
-                "%d within rounding, %d beyond the selection buffer; depths within %.2g\n",
-                scenes, tally.picks, tally.compared, tally.entries, tally.exact, tally.rounding,
-                tally.overflow, tally.maxDepthError);
+    std::printf("[ pick    ] %d scenes, %d picks (%d changes between them): %d compared "
+                "(%d entries), %d identical, %d within rounding, %d beyond the selection "
+                "buffer; depths within %.2g; %d sweep picks against a fresh hierarchy\n",
+                scenes, tally.picks, tally.changes, tally.compared, tally.entries, tally.exact,
+                tally.rounding, tally.overflow, tally.maxDepthError, tally.sweeps);
     RecordProperty("identical", tally.exact);
     RecordProperty("withinRounding", tally.rounding);
     EXPECT_EQ(failures, 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/vz_Error.h"
+#include "base/vz_Revision.h"
 #include "math/vz_Tolerance.h"
 
 namespace {
@@ -71,6 +72,11 @@ vz_MatrixAdmin::vz_MatrixAdmin(vz_ObjectType type) : vz_BaseObject(type) {
 void vz_MatrixAdmin::refreshTransform(bool recalcAngle) {
     if (recalcAngle) angleFromVectors();
     rigid = translation(position.getXYZ()) * euler(angle);
+    notePlacementChange();
+}
+
+void vz_MatrixAdmin::notePlacementChange() {
+    placementRevision = vz_Revision::advance(vz_Revision::PLACEMENT);
 }
 
 void vz_MatrixAdmin::refreshScaleFlag() {

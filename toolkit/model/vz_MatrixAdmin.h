@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "base/vz_BaseObject.h"
 #include "math/vz_Angle.h"
 #include "math/vz_HVector.h"
@@ -101,6 +103,11 @@ class vz_MatrixAdmin : public vz_BaseObject {
     vz_Matrix getInvTransform() const;  // general (LU) inverse
     vz_OrthoMatrix getRigidTransform() const { return rigid; }
     vz_OrthoMatrix getInvRigidTransform() const { return rigid.getRigidInverse(); }
+    // The stamp of the latest change of position, orientation or scale (and,
+    // for a model, of its parent), from vz_Revision's PLACEMENT kind. A
+    // model's world transform is unchanged since stamp s when neither it
+    // nor any ancestor has a revision above s.
+    std::uint64_t getPlacementRevision() const { return placementRevision; }
 
     // Writes heading and pitch of dir into out; out.bank is left alone. A null
     // dir is reported and leaves out unchanged.
@@ -117,6 +124,9 @@ class vz_MatrixAdmin : public vz_BaseObject {
     // Re-derives the angle from the vectors when asked, then rebuilds rigid.
     void refreshTransform(bool recalcAngle);
     void refreshScaleFlag();
+    // Stamps a change of the placement; refreshTransform calls it, and so
+    // must whatever else changes the world transform (a new parent).
+    void notePlacementChange();
     void vectorsFromAngle();  // dirVec and upVec from the angle
     void angleFromVectors();  // the angle from dirVec and upVec
     // A local direction turned by the current orientation (no scale, no shift).
@@ -132,6 +142,9 @@ class vz_MatrixAdmin : public vz_BaseObject {
     double scaleY = 1.0;
     double scaleZ = 1.0;
     bool scaled = false;  // some factor differs from 1 by kEqualityTolerance or more
+    // Stamped by every change of the fields above (all go through
+    // refreshTransform) and by parent changes; see getPlacementRevision.
+    std::uint64_t placementRevision = 0;
 
    private:
     bool rotateAboutLine(const vz_Vector& a, const vz_Vector& b, double theta, int code);

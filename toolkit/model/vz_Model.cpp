@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/vz_Revision.h"
 #include "material/vz_Color.h"
 #include "material/vz_Material.h"
 #include "math/vz_Quaternion.h"
@@ -88,15 +89,30 @@ void vz_Model::beforeTextureDraw(unsigned int*) {}
 // --- shape and drawing switches ------------------------------------------------
 
 void vz_Model::attachShape(vz_Shape* s) {
-    if (s && !(shape && shape->getType() == s->getType())) drawMode = defaultDrawMode(s->getType());
+    if (s && !(shape && shape->getType() == s->getType())) setDrawFlags(defaultDrawMode(s->getType()));
     if (s == shape) return;
     if (shape) shape->removeWatcher(this);
     shape = s;
     if (shape) shape->addWatcher(this);
+    vz_Revision::advance(vz_Revision::ATTACHMENT);
 }
 
 void vz_Model::shapeDestroyed(vz_Shape* s) {
-    if (shape == s) shape = nullptr;
+    if (shape != s) return;
+    shape = nullptr;
+    vz_Revision::advance(vz_Revision::ATTACHMENT);
+}
+
+void vz_Model::setDrawFlags(vz_DrawMode mode) {
+    if (mode == drawMode) return;
+    drawMode = mode;
+    vz_Revision::advance(vz_Revision::DRAWING);
+}
+
+void vz_Model::setPickable(bool flag) {
+    if (flag == pickable) return;
+    pickable = flag;
+    vz_Revision::advance(vz_Revision::DRAWING);
 }
 
 void vz_Model::setPointSize(double size) {
@@ -254,6 +270,7 @@ bool vz_Model::ensureTreeNode() {
 void vz_Model::forgetTreeNode() {
     treeNode = nullptr;
     inTree = false;
+    if (parent) notePlacementChange();
     parent = nullptr;
 }
 
@@ -276,6 +293,7 @@ bool vz_Model::setParentModel(vz_Model* newParent, bool keepGlobal) {
     vz_Tree* tree = getModelTree();
     if (!tree->reparentNode(newParent->treeNode, treeNode)) return false;
     parent = newParent;
+    notePlacementChange();
     if (keepGlobal) {
         // Without a parent until now, the own transform is the world transform.
         placeFromFrame(newParent->getGlobalInvTransform() * getTransform());
@@ -289,6 +307,7 @@ void vz_Model::detachFromParent(bool keepGlobal) {
     tree->reparentNode(tree->getRootNode(), treeNode);
     if (keepGlobal) placeFromFrame(getGlobalTransform());
     parent = nullptr;
+    notePlacementChange();
 }
 
 bool vz_Model::adoptChild(vz_Model* child, bool keepGlobal) {

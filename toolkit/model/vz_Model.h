@@ -85,7 +85,9 @@ public:
     // shape destroyed while attached leaves the model without a shape.
     void attachShape(vz_Shape* s);
     vz_Shape* getAttachedShape() const { return shape; }
-    void setDrawFlags(vz_DrawMode mode) { drawMode = mode; }
+    // Changes of the draw flags and of the pickable switch advance
+    // vz_Revision::DRAWING; attaching or losing a shape, ATTACHMENT.
+    void setDrawFlags(vz_DrawMode mode);
     vz_DrawMode getDrawFlags() const { return drawMode; }
     void setMaterialSource(vz_MaterialSource source) { materialSource = source; }
     vz_MaterialSource getMaterialSource() const { return materialSource; }
@@ -94,7 +96,7 @@ public:
     double getPointSize() const { return pointSize; }
     void setLineWidth(double width);
     double getLineWidth() const { return lineWidth; }
-    void setPickable(bool flag) { pickable = flag; }
+    void setPickable(bool flag);
     bool isPickable() const { return pickable; }
     void setSmoothShading(bool flag) { smoothShading = flag; }
     bool isSmoothShading() const { return smoothShading; }

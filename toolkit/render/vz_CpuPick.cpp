@@ -9,6 +9,7 @@
 #include "math/vz_Angle.h"
 #include "math/vz_FVector.h"
 #include "math/vz_OrthoMatrix.h"
+#include "base/vz_Revision.h"
 #include "model/vz_Model.h"
 #include "render/vz_DrawSupport.h"
 #include "render/vz_PickData.h"
@@ -26,6 +27,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Texture shapes other than the face set draw only from buffers this large.
 constexpr int kMinTextureSide = 64;
+// The hierarchy over the models is rebuilt once this many times its items
+// have been refitted since it was built.
+constexpr std::size_t kRefitsPerRebuild = 4;
 // The hierarchy is searched with planes a little wider than the tests use,
 // so a vertex exactly on a plane cannot be lost to rounding in a box test.
 constexpr double kSearchSlack = 1e-6;
@@ -514,6 +518,55 @@ void setFaceCulling(std::uint32_t flags, vz_CpuPick::DrawState& c) {
     }
 }
 
+// The sphere around the image of a local sphere (centre c, radius) under
+// the world matrix w. The Frobenius norm of the 3 x 3 part bounds how much
+// it lengthens any vector, with non-uniform scales and parents' skew alike.
+void worldSphere(const Mat4& w, const double* c, double radius, double* centre, double& r) {
+    for (int i = 0; i < 3; ++i)
+        centre[i] = w.m[4 * i] * c[0] + w.m[4 * i + 1] * c[1] + w.m[4 * i + 2] * c[2] + w.m[4 * i + 3];
+    double norm2 = 0.0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) norm2 += w.m[4 * row + col] * w.m[4 * row + col];
+    r = radius * std::sqrt(norm2);
+}
+
+// The face set whose bounds stand for a model's shape in the pick: the
+// shape's own, or the one inside a texture shape; null for other shapes.
+const vz_IndexFaceSet* boundingFaceSet(const vz_Shape* shape) {
+    if (const vz_Texture* texture = textureOf(shape)) return textureFaceSet(*texture);
+    return vz_DrawSupport::faceSetOf(shape);
+}
+
+bool isTextureShape(const vz_Shape* shape) {
+    return shape->getType() >= VZ_RECTTEXTURE && shape->getType() <= VZ_IFSTEXTURE;
+}
+
+// Whether a model sets the face culling as the drawing walks past it: a
+// pickable model drawing the faces of a shape other than a texture shape.
+bool setsFaceCulling(const vz_Model* model) {
+    if (model == nullptr || !model->isPickable()) return false;
+    const vz_Shape* shape = model->getAttachedShape();
+    if (shape == nullptr || isTextureShape(shape)) return false;
+    return (model->getDrawFlags() & VZ_DRAW_FACES) != 0;
+}
+
+// The entry at index: the model list, then the overlay list.
+vz_Model* entryAt(const vz_DisplayLink* link, int index) {
+    const std::vector<vz_Model*>& models = link->getModels();
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (i < models.size()) return models[i];
+    return link->getOverlayModels()[i - models.size()];
+}
+
+// The highest placement stamp of a model and its ancestors: the world
+// transform is unchanged since any stamp at or above it.
+std::uint64_t worldPlacementRevision(const vz_Model* model) {
+    std::uint64_t r = 0;
+    for (const vz_Model* m = model; m != nullptr; m = m->getParentModel())
+        r = std::max(r, m->getPlacementRevision());
+    return r;
+}
+
 void sortUnique(std::vector<int>& v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -566,15 +619,8 @@ void vz_CpuPick::pick(const vz_DisplayLink* link, int viewWidth, int viewHeight,
     // outside the pick volume, given the model's world matrix.
     auto rejected = [&](const Mat4& w, const double* c, double radius) {
         double centre[3];
-        for (int i = 0; i < 3; ++i)
-            centre[i] = w.m[4 * i] * c[0] + w.m[4 * i + 1] * c[1] + w.m[4 * i + 2] * c[2] + w.m[4 * i + 3];
-        // The Frobenius norm of the 3 x 3 part bounds how much it lengthens
-        // any vector, with non-uniform scales and parents' skew alike.
-        double norm2 = 0.0;
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col) norm2 += w.m[4 * row + col] * w.m[4 * row + col];
-        const double bound = std::sqrt(norm2);
-        const double r = radius * bound;
+        double r = 0.0;
+        worldSphere(w, c, radius, centre, r);
         for (const double* p : worldPlanes)
             if (apply(p, centre[0], centre[1], centre[2]) < -r) return true;
         return false;
@@ -588,7 +634,7 @@ void vz_CpuPick::pick(const vz_DisplayLink* link, int viewWidth, int viewHeight,
         if (shape == nullptr) return;
         const std::uint32_t mode = model->getDrawFlags();
         const vz_Texture* texture = textureOf(shape);
-        const bool isTexture = shape->getType() >= VZ_RECTTEXTURE && shape->getType() <= VZ_IFSTEXTURE;
+        const bool isTexture = isTextureShape(shape);
         if (!isTexture) {
             if (mode == VZ_DRAW_NONE) return;
             if ((mode & VZ_DRAW_FACES) != 0) {
@@ -742,11 +788,166 @@ void vz_CpuPick::pick(const vz_DisplayLink* link, int viewWidth, int viewHeight,
         }
     };
 
-    // By index, re-reading the size, as the engine walks its lists.
-    const std::vector<vz_Model*>& models = link->getModels();
-    for (std::size_t i = 0; i < models.size(); ++i) pickModel(models[i]);
-    const std::vector<vz_Model*>& overlays = link->getOverlayModels();
-    for (std::size_t i = 0; i < overlays.size(); ++i) pickModel(overlays[i]);
+    // The models that may be hit, in drawing order: those whose world
+    // sphere the hierarchy cannot rule out, and those without bounds. Each
+    // then goes through the same tests as in a walk over every model; the
+    // culling a texture shape inherits comes from the model that last set it.
+    updateScene(link);
+    entries.clear();
+    sceneTree.collect(worldPlanes, 6, entries);
+    for (int& e : entries) e = sceneItems[static_cast<std::size_t>(e)].index;
+    entries.insert(entries.end(), sceneAlways.begin(), sceneAlways.end());
+    std::sort(entries.begin(), entries.end());
+    for (int index : entries) {
+        vz_Model* model = entryAt(link, index);
+        const vz_Shape* shape = model->getAttachedShape();
+        if (shape != nullptr && isTextureShape(shape)) {
+            cull = initialState;
+            const std::int64_t flags = cullingFlagsBefore(link, index);
+            if (flags >= 0) {
+                setFaceCulling(static_cast<std::uint32_t>(flags), cull);
+                cull.offsetEnabled = (flags & (VZ_DRAW_POINTS | VZ_DRAW_LINES)) != 0;
+            }
+        }
+        pickModel(model);
+    }
+}
+
+// --- the hierarchy over the models ------------------------------------------------
+
+void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
+    sceneLink = link;
+    sceneListRevision = link->getListRevision();
+    sceneAttachmentRevision = vz_Revision::latest(vz_Revision::ATTACHMENT);
+    sceneBoundsRevision = vz_Revision::latest(vz_Revision::BOUNDS);
+    scenePlacementRevision = vz_Revision::latest(vz_Revision::PLACEMENT);
+    sceneItems.clear();
+    sceneAlways.clear();
+    sceneEmpty.clear();
+    sceneRefitted = 0;
+    sceneSpheres.clear();
+    cullingValid = false;
+    const std::size_t count = link->getModels().size() + link->getOverlayModels().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int index = static_cast<int>(i);
+        vz_Model* model = entryAt(link, index);
+        if (model == nullptr) continue;
+        const vz_Shape* shape = model->getAttachedShape();
+        if (shape == nullptr) continue;
+        const vz_IndexFaceSet* set = boundingFaceSet(shape);
+        if (set == nullptr) {
+            sceneAlways.push_back(index);
+            continue;
+        }
+        const vz_MeshBVH& bvh = set->getBVH();
+        if (bvh.getBoundRadius() < 0.0) {
+            sceneEmpty.push_back(set);
+            continue;
+        }
+        vz_SceneBVH::Sphere sphere;
+        worldSphere(modelMatrix(model), bvh.getBoundCentre(), bvh.getBoundRadius(), sphere.centre,
+                    sphere.radius);
+        if (!std::isfinite(sphere.centre[0]) || !std::isfinite(sphere.centre[1]) ||
+            !std::isfinite(sphere.centre[2]) || !std::isfinite(sphere.radius)) {
+            sceneAlways.push_back(index);
+            continue;
+        }
+        sceneItems.push_back({model, set, index, model->getParentModel() != nullptr});
+        sceneSpheres.push_back(sphere);
+    }
+    sceneTree.build(sceneSpheres);
+    ++sceneBuilds;
+}
+
+void vz_CpuPick::updateScene(const vz_DisplayLink* link) {
+    if (link != sceneLink || link->getListRevision() != sceneListRevision ||
+        vz_Revision::latest(vz_Revision::ATTACHMENT) != sceneAttachmentRevision) {
+        buildScene(link);
+        return;
+    }
+    const std::uint64_t placement = vz_Revision::latest(vz_Revision::PLACEMENT);
+    const std::uint64_t bounds = vz_Revision::latest(vz_Revision::BOUNDS);
+    const bool moved = placement != scenePlacementRevision;
+    const bool reshaped = bounds != sceneBoundsRevision;
+    if (!moved && !reshaped) return;
+    // An empty mesh given faces brings a model into the hierarchy.
+    if (reshaped)
+        for (const vz_IndexFaceSet* set : sceneEmpty)
+            if (set->getMeshRevision() > sceneBoundsRevision) {
+                buildScene(link);
+                return;
+            }
+    // Something moved or changed shape somewhere: find the items whose
+    // world transform or mesh did. A model stamps itself when its parent
+    // changes, so one that had none and has no newer stamp still has none:
+    // its own stamp says it all.
+    sceneMoved.clear();
+    for (std::size_t i = 0; i < sceneItems.size(); ++i) {
+        const SceneItem& it = sceneItems[i];
+        bool changed = false;
+        if (moved) {
+            const std::uint64_t r = it.parented ? worldPlacementRevision(it.model)
+                                                : it.model->getPlacementRevision();
+            changed = r > scenePlacementRevision;
+        }
+        if (reshaped && !changed) changed = it.bounds->getMeshRevision() > sceneBoundsRevision;
+        if (changed) sceneMoved.push_back(static_cast<int>(i));
+    }
+    // Refitted boxes grow loose as models wander; after as many refitted
+    // spheres as a few times the items, a rebuild tightens them again.
+    sceneRefitted += sceneMoved.size();
+    if (sceneRefitted > kRefitsPerRebuild * sceneItems.size()) {
+        buildScene(link);
+        return;
+    }
+    const bool many = sceneMoved.size() > sceneItems.size() / 4;
+    for (int item : sceneMoved) {
+        SceneItem& it = sceneItems[static_cast<std::size_t>(item)];
+        it.parented = it.model->getParentModel() != nullptr;  // it may have a new one
+        const vz_MeshBVH& bvh = it.bounds->getBVH();
+        vz_SceneBVH::Sphere sphere;
+        worldSphere(modelMatrix(it.model), bvh.getBoundCentre(), bvh.getBoundRadius(),
+                    sphere.centre, sphere.radius);
+        if (bvh.getBoundRadius() < 0.0 || !std::isfinite(sphere.centre[0]) ||
+            !std::isfinite(sphere.centre[1]) || !std::isfinite(sphere.centre[2]) ||
+            !std::isfinite(sphere.radius)) {
+            // An emptied mesh leaves the hierarchy, and so do non-finite
+            // bounds, for the list tested every pick.
+            buildScene(link);
+            return;
+        }
+        if (many) {
+            sceneTree.setSphere(item, sphere);
+        } else {
+            sceneTree.update(item, sphere);
+        }
+    }
+    if (many) sceneTree.refitAll();
+    scenePlacementRevision = placement;
+    sceneBoundsRevision = bounds;
+    if (!sceneMoved.empty()) ++sceneRefits;
+}
+
+std::int64_t vz_CpuPick::cullingFlagsBefore(const vz_DisplayLink* link, int index) {
+    const std::uint64_t drawing = vz_Revision::latest(vz_Revision::DRAWING);
+    if (!cullingValid || cullingRevision != drawing) {
+        const std::size_t count = link->getModels().size() + link->getOverlayModels().size();
+        cullingBefore.assign(count, -1);
+        std::int64_t last = -1;
+        for (std::size_t i = 0; i < count; ++i) {
+            cullingBefore[i] = last;
+            const vz_Model* model = entryAt(link, static_cast<int>(i));
+            if (setsFaceCulling(model)) last = static_cast<std::int64_t>(model->getDrawFlags());
+        }
+        cullingRevision = drawing;
+        cullingValid = true;
+    }
+    return cullingBefore[static_cast<std::size_t>(index)];
+}
+
+std::size_t vz_CpuPick::getSceneByteCount() const {
+    return sceneTree.getByteCount() + sceneItems.capacity() * sizeof(SceneItem) +
+           sceneAlways.capacity() * sizeof(int);
 }
 
 // --- ray ------------------------------------------------------------------------
@@ -856,10 +1057,17 @@ bool vz_CpuPick::pickRay(const vz_DisplayLink* link, const vz_Vector& origin,
         result.distance = t * length;
     };
 
-    const std::vector<vz_Model*>& models = link->getModels();
-    for (std::size_t i = 0; i < models.size(); ++i) rayModel(models[i]);
-    const std::vector<vz_Model*>& overlays = link->getOverlayModels();
-    for (std::size_t i = 0; i < overlays.size(); ++i) rayModel(overlays[i]);
+    // The models whose world sphere's box the ray meets, and those without
+    // bounds, in drawing order: no other model can have a face on the ray.
+    updateScene(link);
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    entries.clear();
+    sceneTree.collectRay(o, d, entries);
+    for (int& e : entries) e = sceneItems[static_cast<std::size_t>(e)].index;
+    entries.insert(entries.end(), sceneAlways.begin(), sceneAlways.end());
+    std::sort(entries.begin(), entries.end());
+    for (int index : entries) rayModel(entryAt(link, index));
     if (!found) return false;
     *hit = result;
     return true;

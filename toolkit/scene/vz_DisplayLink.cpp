@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/vz_IDAdmin.h"
+#include "base/vz_Revision.h"
 #include "shape/vz_Shape.h"
 
 namespace {
@@ -66,7 +67,8 @@ vz_DisplayLink::vz_DisplayLink()
     : vz_BaseObject(VZ_DISPLAYLINK),
       displayID(takeDisplayID()),
       camera(&defaultCamera),
-      projection(&perspective) {
+      projection(&perspective),
+      listRevision(vz_Revision::fresh()) {
     resetStereo();
 }
 
@@ -110,6 +112,7 @@ void vz_DisplayLink::modelDestroyed(vz_Model* model) {
     eraseAll(models, model);
     eraseAll(lights, model);
     eraseAll(overlays, model);
+    listRevision = vz_Revision::fresh();
     if (camera == model) camera = &defaultCamera;
     for (vz_Model*& eye : eyeCameras) {
         if (eye == model) eye = nullptr;
@@ -119,12 +122,14 @@ void vz_DisplayLink::modelDestroyed(vz_Model* model) {
 void vz_DisplayLink::addModel(vz_Model* model) {
     if (!model) return;
     moveToEnd(isLightModel(model) ? lights : models, model);
+    listRevision = vz_Revision::fresh();
     watch(model);
 }
 
 void vz_DisplayLink::removeModel(vz_Model* model) {
     eraseAll(lights, model);
     eraseAll(models, model);
+    listRevision = vz_Revision::fresh();
     releaseIfUnused(model);
 }
 
@@ -133,23 +138,27 @@ void vz_DisplayLink::removeAllModels() {
     dropped.swap(lights);
     dropped.insert(dropped.end(), models.begin(), models.end());
     models.clear();
+    listRevision = vz_Revision::fresh();
     for (vz_Model* model : dropped) releaseIfUnused(model);
 }
 
 void vz_DisplayLink::addOverlayModel(vz_Model* model) {
     if (!model || isLightModel(model)) return;
     moveToEnd(overlays, model);
+    listRevision = vz_Revision::fresh();
     watch(model);
 }
 
 void vz_DisplayLink::removeOverlayModel(vz_Model* model) {
     eraseAll(overlays, model);
+    listRevision = vz_Revision::fresh();
     releaseIfUnused(model);
 }
 
 void vz_DisplayLink::removeAllOverlayModels() {
     std::vector<vz_Model*> dropped;
     dropped.swap(overlays);
+    listRevision = vz_Revision::fresh();
     for (vz_Model* model : dropped) releaseIfUnused(model);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "base/vz_BaseObject.h"
@@ -50,6 +51,11 @@ public:
     const std::vector<vz_Model*>& getModels() const { return models; }
     const std::vector<vz_Model*>& getLightModels() const { return lights; }
     const std::vector<vz_Model*>& getOverlayModels() const { return overlays; }
+    // A stamp (vz_Revision::fresh) renewed by every change of the model and
+    // overlay lists, a destroyed model leaving them included. Stamps are
+    // unique in the process, so a link made where a destroyed one stood
+    // never repeats its revision.
+    std::uint64_t getListRevision() const { return listRevision; }
 
     // Null selects the link's own default camera again; so does the end of
     // the camera model.
@@ -107,6 +113,7 @@ private:
     vz_Frustum frustum;
     vz_Ortho ortho;
     int projectionRevision = 0;
+    std::uint64_t listRevision;  // see getListRevision
     vz_Model* eyeCameras[2] = {nullptr, nullptr};  // not owned
     vz_ProjectBase* eyeProjections[2];             // own storage or the current projection
     vz_Perspective eyePerspectives[2];

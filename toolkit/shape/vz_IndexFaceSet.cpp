@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/vz_Error.h"
+#include "base/vz_Revision.h"
 #include "math/vz_Tolerance.h"
 #include "shape/vz_FaceSetFiles.h"
 #include "shape/vz_MeshAnimation.h"
@@ -135,12 +136,19 @@ const vz_MeshBVH& vz_IndexFaceSet::getBVH() const {
     return *bvh;
 }
 
+void vz_IndexFaceSet::dropBVH() {
+    bvh.reset();
+    // Caches of world bounds built from this mesh's bounding sphere (the
+    // CPU pick's hierarchy over models) go stale with it.
+    meshRevision = vz_Revision::advance(vz_Revision::BOUNDS);
+}
+
 bool vz_IndexFaceSet::allocate(int faces, int corners, int vertices, std::vector<int>* indices) {
     if (!acceptsShape(faces, corners, vertices)) {
         return false;
     }
     positions.assign(static_cast<std::size_t>(vertices), vz_FVector());
-    bvh.reset();
+    dropBVH();
     vertexNormals.clear();
     faceNormals.clear();
     edgeIndices.clear();
@@ -384,7 +392,7 @@ bool vz_IndexFaceSet::moveVertex(int vertex, const vz_Vector& position, int base
         return false;
     }
     positions[static_cast<std::size_t>(v)] = position;
-    bvh.reset();
+    dropBVH();
     normalsStale = true;
     flatStale = true;
     if (!vertexMoved[static_cast<std::size_t>(v)]) {
@@ -646,7 +654,7 @@ bool vz_IndexFaceSet::cloneFrom(vz_IndexFaceSet* source) {
 
     palette = source->palette;
     positions = source->positions;
-    bvh.reset();
+    dropBVH();
     restPositions = source->restPositions;
     vertexNormals = source->vertexNormals;
     faceNormals = source->faceNormals;

@@ -143,6 +143,9 @@ public:
     // The bounding-volume hierarchy of the faces, built on the first call
     // after a change of the mesh (the CPU pick and ray queries use it).
     const vz_MeshBVH& getBVH() const;
+    // The stamp (vz_Revision::BOUNDS) of the latest change of the mesh; 0
+    // for a face set never changed since it was made empty.
+    std::uint64_t getMeshRevision() const { return meshRevision; }
 
     // The flat-shaded copy for array drawing: every face corner in face order
     // (corners * face + corner) with its position and its face's normal.
@@ -227,6 +230,9 @@ private:
     // the face indices (faces * corners of them, already checked) instead of
     // a zero-filled list.
     bool allocate(int faces, int corners, int vertices, std::vector<int>* indices = nullptr);
+    // Drops the hierarchy after a change of the mesh and tells caches of
+    // world bounds (vz_Revision::BOUNDS).
+    void dropBVH();
     void buildEdges();
     void buildVertexFaces();
     void computeFaceNormal(int face);
@@ -278,8 +284,10 @@ private:
     bool sharesAnimation = false;
     std::vector<vz_IndexFaceSet*> clones;     // not owned; each unlinks itself on destruction
     vz_IndexFaceSet* cloneSource = nullptr;  // not owned; unlinks this one on destruction
-    // Owned; made by getBVH, dropped by every build, vertex move and clone.
+    // Owned; made by getBVH, dropped (dropBVH) by every build, vertex move
+    // and clone.
     mutable std::unique_ptr<vz_MeshBVH> bvh;
+    std::uint64_t meshRevision = 0;  // stamped by dropBVH
 };
 
 static_assert(sizeof(int) == 4, "index arrays are handed to OpenGL as GL_UNSIGNED_INT");
