@@ -1,0 +1,195 @@
+// libFuzzer target for half-edge solids: each input is a sequence of edits on
+// one solid with an undo history: Euler operators on elements named by the
+// input (live elements, killed ones and ids that never existed), vertex
+// moves, editing operations, undo and redo, array builds, and the
+// conversions (tessellation, face set, mass properties). After every step the
+// half-edge links and the Euler-Poincare relation must hold, whether the step
+// was done or refused; a break aborts, so the fuzzer keeps the input.
+//
+// Sizes are kept small (a few sides and rings, short arrays): the point is
+// the topology, not the machine's memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "math/vz_Vector.h"
+#include "shape/vz_IndexFaceSet.h"
+#include "solid/vz_MassProperties.h"
+#include "solid/vz_Solid.h"
+#include "solid/vz_SolidEdit.h"
+#include "solid/vz_SolidElements.h"
+#include "solid/vz_SolidHistory.h"
+#include "solid/vz_SolidTessellation.h"
+
+namespace {
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
+    bool done() const { return at >= size; }
+    std::uint8_t byte() { return at < size ? data[at++] : 0; }
+    int small(int count) { return byte() % count; }
+    // Mostly small coordinates on a grid (so faces can match for glue and
+    // loops can be planar), now and then a value that is not finite.
+    double coordinate() {
+        const std::uint8_t b = byte();
+        if (b == 255) return std::numeric_limits<double>::quiet_NaN();
+        if (b == 254) return std::numeric_limits<double>::infinity();
+        return (static_cast<int>(b) - 128) / 16.0;
+    }
+    vz_Vector position() {
+        const double x = coordinate();
+        const double y = coordinate();
+        const double z = coordinate();
+        return vz_Vector(x, y, z);
+    }
+
+private:
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+};
+
+// An id of a live element picked by the input, or a raw id (killed, never
+// made, negative) for the refusals.
+template <class Table>
+int pickId(Input& in, const Table& table) {
+    const std::uint8_t b = in.byte();
+    if (b >= 224 || table.empty()) return static_cast<int>(static_cast<std::int8_t>(in.byte()));
+    std::size_t k = b % table.size();
+    for (const auto* element : table) {
+        if (k-- == 0) return element->getId();
+    }
+    return -1;
+}
+
+void require(bool holds, const char* what, const vz_Solid& solid) {
+    if (holds) return;
+    std::string why;
+    solid.checkIntegrity(&why);
+    std::fprintf(stderr, "solid broken after %s: %s\n", what, why.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 4096) return 0;
+    Input in(data, size);
+    vz_Solid solid(1);
+    vz_SolidHistory history(&solid, 1 + (size % 16));
+    int steps = 0;
+    while (!in.done() && steps++ < 200) {
+        const int op = in.small(22);
+        switch (op) {
+            case 0: solid.mvfs(in.position()); break;
+            case 1: {
+                const int a = pickId(in, solid.getHalfEdges());
+                const int b = pickId(in, solid.getHalfEdges());
+                solid.mev(a, b, in.position());
+                break;
+            }
+            case 2: solid.mev(pickId(in, solid.getHalfEdges()), in.position()); break;
+            case 3: solid.kev(pickId(in, solid.getEdges()), pickId(in, solid.getVertices())); break;
+            case 4: {
+                const int a = pickId(in, solid.getHalfEdges());
+                solid.mef(a, pickId(in, solid.getHalfEdges()));
+                break;
+            }
+            case 5: solid.kef(pickId(in, solid.getEdges()), pickId(in, solid.getFaces())); break;
+            case 6: solid.kemr(pickId(in, solid.getEdges()), pickId(in, solid.getVertices())); break;
+            case 7: {
+                const int a = pickId(in, solid.getHalfEdges());
+                solid.mekr(a, pickId(in, solid.getHalfEdges()));
+                break;
+            }
+            case 8: {
+                const int f = pickId(in, solid.getFaces());
+                solid.kfmrh(f, pickId(in, solid.getFaces()));
+                break;
+            }
+            case 9: {
+                const int f = pickId(in, solid.getFaces());
+                solid.mfkrh(f, pickId(in, solid.getLoops()));
+                break;
+            }
+            case 10: solid.kvfs(pickId(in, solid.getFaces())); break;
+            case 11: solid.moveVertex(pickId(in, solid.getVertices()), in.position()); break;
+            case 12: history.undo(); break;
+            case 13: history.redo(); break;
+            case 14: {
+                const double sx = in.coordinate();
+                const double sy = in.coordinate();
+                vz_SolidEdit::makeBlock(&solid, sx, sy, in.coordinate());
+                break;
+            }
+            case 15: {
+                const int sides = in.small(10);
+                const double radius = in.coordinate();
+                vz_SolidEdit::makePrism(&solid, sides, radius, in.coordinate());
+                break;
+            }
+            case 16: {
+                const double radius = in.coordinate();
+                const int sides = in.small(10);
+                vz_SolidEdit::makeSphere(&solid, radius, sides, in.small(6));
+                break;
+            }
+            case 17: {
+                const int f = pickId(in, solid.getFaces());
+                vz_SolidEdit::sweepFace(&solid, f, in.position());
+                break;
+            }
+            case 18: {
+                std::vector<vz_Vector> polygon(static_cast<std::size_t>(in.small(7)));
+                for (vz_Vector& p : polygon) {
+                    const double x = in.coordinate();
+                    p = vz_Vector(x, in.coordinate(), 0.0);
+                }
+                if (in.small(2) == 0) {
+                    vz_SolidEdit::makeExtrusion(&solid, polygon, in.position());
+                } else {
+                    for (vz_Vector& p : polygon) p = vz_Vector(p.x < 0 ? -p.x : p.x, p.y, 0.0);
+                    vz_SolidEdit::makeRevolution(&solid, polygon, in.small(9));
+                }
+                break;
+            }
+            case 19: {
+                const int a = pickId(in, solid.getFaces());
+                vz_SolidEdit::glue(&solid, a, pickId(in, solid.getFaces()));
+                break;
+            }
+            case 20: {
+                const int vertexCount = in.small(9);
+                const int faceCount = in.small(7);
+                std::vector<int> corners(static_cast<std::size_t>(faceCount));
+                std::vector<int> indices;
+                for (int& c : corners) {
+                    c = in.small(6);
+                    for (int k = 0; k < c; ++k) indices.push_back(in.small(10) - 1);
+                }
+                std::vector<vz_Vector> positions(static_cast<std::size_t>(vertexCount));
+                for (vz_Vector& p : positions) p = in.position();
+                solid.buildFromArrays(faceCount, corners.data(), indices.data(), vertexCount, positions.data());
+                break;
+            }
+            default: {
+                // The conversions only read the solid.
+                vz_IndexFaceSet mesh;
+                vz_solidToFaceSet(solid, mesh);
+                vz_MassProperties mass;
+                mass.compute(solid);
+                break;
+            }
+        }
+        require(solid.checkIntegrity(), "a step", solid);
+        require(solid.eulerCharacteristicHolds(), "a step (Euler-Poincare)", solid);
+    }
+    while (history.undo()) require(solid.checkIntegrity(), "an undo to the start", solid);
+    return 0;
+}
