@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,11 @@ TEST(ImageReaders, BadFilesAreRefusedWithAReportAndLeaveTheImageAsItWas) {
     paletteBmp[28] = 8;
     std::vector<std::uint8_t> badCrc = imagefiletest::readBytes(png.path());
     badCrc[30] ^= 0x55;  // inside the IHDR chunk
+    // A text chunk after the header that declares about 2 GB: refused before
+    // libpng would allocate that much for it.
+    std::vector<std::uint8_t> hugeText = imagefiletest::readBytes(png.path());
+    const std::uint8_t textHeader[] = {0x75, 0, 0, 0, 't', 'E', 'X', 't', 'd', 'a', 't', 'e'};
+    hugeText.insert(hugeText.begin() + 33, std::begin(textHeader), std::end(textHeader));
 
     const struct {
         const char* name;
@@ -437,6 +443,7 @@ TEST(ImageReaders, BadFilesAreRefusedWithAReportAndLeaveTheImageAsItWas) {
         {"BMP beyond the size limit", bigBmp, readImageBMP, VZ_IMAGEREAD_TOO_LARGE, "Image Too Large."},
         {"8-bit BMP", paletteBmp, readImageBMP, VZ_IMAGEREAD_UNSUPPORTED, "Unsupported BMP Depth (8 Bits)."},
         {"PNG with a bad checksum", badCrc, readImagePNG, VZ_IMAGEREAD_CORRUPT, ""},
+        {"PNG chunk longer than the file", hugeText, readImagePNG, VZ_IMAGEREAD_CORRUPT, "File Is Truncated."},
         {"PNG bomb beyond the size limit", pngBomb(60000, 60000), readImagePNG, VZ_IMAGEREAD_TOO_LARGE,
          "Image Too Large."},
         {"PNG bomb within the size limit", pngBomb(8000, 8000), readImagePNG, VZ_IMAGEREAD_TOO_LARGE,

@@ -299,10 +299,29 @@ PngStep decodePngRows(png_structp png, png_infop info, PngSource& source, Pictur
     return PngStep::Ok;
 }
 
+// True unless a chunk declares more bytes than the file has after its
+// header. libpng allocates a text chunk's declared length before reading its
+// data, so a file of a few bytes could otherwise have it ask for gigabytes.
+// A file that simply stops (no IEND) is left to libpng, which reports it.
+bool pngChunksFit(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = 8;
+    while (size - at >= 8) {
+        const std::uint32_t length = (std::uint32_t(data[at]) << 24) | (std::uint32_t(data[at + 1]) << 16) |
+                                     (std::uint32_t(data[at + 2]) << 8) | std::uint32_t(data[at + 3]);
+        const std::size_t rest = size - at - 8;
+        if (length > rest) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        if (rest - length < 4) return true;  // the CRC is cut off: libpng reports it
+        at += 12 + std::size_t(length);
+    }
+    return true;
+}
+
 bool decodePng(const std::uint8_t* data, std::size_t size, Picture& picture, Failure& failure) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         return fail(failure, VZ_IMAGEREAD_FORMAT, "Not A PNG File.");
     }
+    if (!pngChunksFit(data, size)) return fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
     PngSource source{data, size, 0, {0}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning);
     if (!png) return fail(failure, VZ_IMAGEREAD_MEMORY, "Out Of Memory.");
