@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         if (options.frames >= 0 && ++drawn >= options.frames) {
             if (!options.screenshot.empty() &&
                 !view.captureToFile(options.screenshot, formatOf(options.screenshot),
-                                    VZ_CAPTURE_SCREEN)) {
+                                    VZ_CAPTURE_FRONT_BUFFER)) {
                 std::fprintf(stderr, "cannot write %s\n", options.screenshot.c_str());
                 result = 1;
             }
