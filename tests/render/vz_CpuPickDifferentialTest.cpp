@@ -365,21 +365,6 @@ private:
     std::vector<std::unique_ptr<vz_Model>> models;
 };
 
-vz_CpuPick::DrawState currentDrawState() {
-    vz_CpuPick::DrawState state;
-    GLint face = GL_BACK;
-    GLfloat factor = 0.0f, units = 0.0f;
-    state.cullEnabled = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
-    glGetIntegerv(GL_CULL_FACE_MODE, &face);
-    state.cullFront = face == GL_FRONT;
-    state.offsetEnabled = glIsEnabled(GL_POLYGON_OFFSET_FILL) == GL_TRUE;
-    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
-    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
-    state.offsetFactor = factor;
-    state.offsetUnits = units;
-    return state;
-}
-
 using pickcompare::depthError;
 
 // GL's clipper hands the pieces of a face cut by the pick volume on with a
@@ -450,7 +435,7 @@ TEST(CpuPickDifferential, RandomScenesGiveTheEntriesOfTheGlSelectionPass) {
                     const int size = kSizes[std::uniform_int_distribution<int>(0, 7)(rng)];
                     ++tally.picks;
 
-                    const vz_CpuPick::DrawState cull = currentDrawState();
+                    const vz_CpuPick::DrawState cull = vz_GraphicsEngine::currentDrawState();
                     vz_PickData exactData, wideData, narrowData, engineData, glData;
                     cpu.setMargin(0.0);
                     cpu.pick(&scene.scene, kWidth, kHeight, size, x, y, cull, &exactData);

@@ -102,6 +102,9 @@ public:
     // (world coordinates, t >= 0): model, face, point and distance. Needs no
     // GL context. False, with hit untouched, without a scene or a hit.
     bool pickRay(const vz_Vector& origin, const vz_Vector& direction, vz_RayHit* hit);
+    // The GL state of the current context that the CPU pick follows:
+    // culling and polygon offset.
+    static vz_CpuPick::DrawState currentDrawState();
     // Where the view line through window point (x, y) meets the plane. False,
     // with out unwritten, without a scene, for an empty view, or when the
     // line runs parallel to the plane.
@@ -155,8 +158,6 @@ private:
     void dispatchRenderers(vz_Model* model, bool lightsOn, bool pickPass);
 
     void applyPickProjection(int pickSize, int x, int y);
-    // The GL state the CPU pick follows: culling and polygon offset.
-    vz_CpuPick::DrawState currentDrawState();
     // Turns the selection buffer's hit records into entries of data.
     void decodeHits(vz_PickData* data, int hits);
     // Projection x modelview (with the camera) as GL has them; also reads
