@@ -243,11 +243,14 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
         const double megabytes = static_cast<double>(sizeOf(file)) / 1e6;
         std::vector<double> ours, theirs, theirsJoin, theirsSame, floor, floorWelded;
         bool assimpReads = true;
+        int ourVertices = -1;
+        std::size_t floorVertices = 0;
         for (int r = 0; r < runs; ++r) {
             vz_IndexFaceSet s;
             auto start = BenchClock::now();
             if (!fmt.read(s, file)) std::fprintf(stderr, "reading %s failed\n", fmt.name);
             ours.push_back(secondsSince(start));
+            ourVertices = s.getVertexCount();
             if (assimpReads) {
                 const double t = assimpSeconds(file, AssimpWork::None);
                 assimpReads = t >= 0.0;
@@ -266,7 +269,7 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
             floor.push_back(secondsSince(start));
             if (fmt.binary) {
                 start = BenchClock::now();
-                floorWeldedSTL(file);
+                floorVertices = floorWeldedSTL(file);
                 floorWelded.push_back(secondsSince(start));
             }
         }
@@ -276,9 +279,16 @@ void runReadBench(const BenchOptions& opt, BenchResults& out) {
         out.add({"read", std::string(fmt.name) + " vs floor", param, megabytes / median(ours),
                  megabytes / median(floor), "MB/s", note});
         if (!floorWelded.empty()) {
+            // Both must end with the same mesh, or they did not do the same work.
+            const bool same = ourVertices >= 0 && static_cast<std::size_t>(ourVertices) == floorVertices;
+            if (!same) {
+                std::fprintf(stderr, "%s: the import made %d vertices, the welding floor %zu\n",
+                             fmt.name, ourVertices, floorVertices);
+            }
             out.add({"read", std::string(fmt.name) + " vs welding floor", param,
                      megabytes / median(ours), megabytes / median(floorWelded), "MB/s",
-                     "floor: fread, std::unordered_map weld, index arrays"});
+                     same ? "floor: fread, std::unordered_map weld, index arrays; same vertex count"
+                          : "floor: fread, std::unordered_map weld, index arrays; VERTEX COUNTS DIFFER"});
         }
         if (assimpReads && !theirs.empty()) {
             out.add({"read", std::string(fmt.name) + " vs assimp", param,
