@@ -6,7 +6,10 @@
 // through; a whole picture does not.
 //
 // VZ_UPDATE_REFERENCES=1 rewrites the references from what is drawn now.
-#include <FL/gl.h>
+//
+// Built with VZ_TEST_OFFSCREEN the same scenes are drawn into an off-screen
+// context with no display and compared with the same references.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,8 +29,14 @@
 #include "shape/vz_Block.h"
 #include "shape/vz_Point.h"
 #include "shape/vz_Texture.h"
-#include "support/GlTestView.h"
 #include "support/ReferenceImage.h"
+#ifdef VZ_TEST_OFFSCREEN
+#include "support/OffscreenTestView.h"
+using TestView = OffscreenTestView;
+#else
+#include "support/GlTestView.h"
+using TestView = GlTestView;
+#endif
 
 namespace render_test {
 namespace {
@@ -54,7 +63,7 @@ struct Box {
 class ReferenceScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(GlTestView::displayAvailable()) << GlTestView::kNoDisplayMessage;
+        ASSERT_TRUE(TestView::displayAvailable()) << TestView::kNoDisplayMessage;
         savedGeneration = vz_GraphicsEngine::contextGeneration;
         vz_GraphicsEngine::contextGeneration = 0;
         engine.prepare(kSize, kSize);
@@ -75,7 +84,7 @@ protected:
     }
 
     std::uint32_t savedGeneration = 0;
-    GlTestView view{kSize, kSize};
+    TestView view{kSize, kSize};
     vz_GraphicsEngine engine;
     vz_Scene scene;
     Light light{VZ_LIGHTKIND_PARALLEL, 1.0f};

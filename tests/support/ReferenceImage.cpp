@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#include "support/GlTestView.h"
 
 namespace ReferenceImage {
 
@@ -53,22 +52,6 @@ Picture diffImage(const Picture& actual, const Picture& reference, int tolerance
 }
 
 }  // namespace
-
-Picture fromView(const GlTestView& view) {
-    Picture p;
-    p.width = view.pictureWidth();
-    p.height = view.pictureHeight();
-    p.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
-    std::size_t i = 0;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            const GlTestView::Rgba c = view.pixel(x, y);
-            p.rgb[i++] = static_cast<std::uint8_t>(c.r);
-            p.rgb[i++] = static_cast<std::uint8_t>(c.g);
-            p.rgb[i++] = static_cast<std::uint8_t>(c.b);
-        }
-    return p;
-}
 
 std::string referenceDirectory() { return VZ_REFERENCE_DIR; }
 

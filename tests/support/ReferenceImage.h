@@ -23,8 +23,6 @@
 #include <string>
 #include <vector>
 
-class GlTestView;
-
 namespace ReferenceImage {
 
 // An RGB picture, rows top first, 3 bytes per pixel.
@@ -41,8 +39,24 @@ constexpr int kDefaultTolerance = 3;
 // rasterisation-edge pixels on another GL.
 constexpr double kDefaultMaxShare = 0.002;
 
-// The last picture a test view read back.
-Picture fromView(const GlTestView& view);
+// The last picture a test view read back (GlTestView, OffscreenTestView:
+// anything with pictureWidth, pictureHeight and pixel(x, y) from the top).
+template <class View>
+Picture fromView(const View& view) {
+    Picture p;
+    p.width = view.pictureWidth();
+    p.height = view.pictureHeight();
+    p.rgb.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
+    std::size_t i = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const auto c = view.pixel(x, y);
+            p.rgb[i++] = static_cast<std::uint8_t>(c.r);
+            p.rgb[i++] = static_cast<std::uint8_t>(c.g);
+            p.rgb[i++] = static_cast<std::uint8_t>(c.b);
+        }
+    return p;
+}
 
 // Directory of the stored references (compiled in).
 std::string referenceDirectory();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/vz_BaseObject.h"
+#include "fileio/vz_ImageFileFormat.h"
 #include "image/vz_Image.h"
 #include "math/vz_Vector.h"
 #include "render/vz_GraphicsEngine.h"
@@ -70,16 +71,6 @@ enum vz_CaptureSource : int {
     VZ_CAPTURE_BACK_BUFFER = 1,   // the back buffer as it stands (complete inside afterFrame)
     VZ_CAPTURE_SCREEN = 2,        // what the screen shows where the view lies
 };
-
-// File format of captureToFile; any other value writes a bitmap.
-enum vz_ImageFileFormat : int {
-    VZ_IMAGE_BMP = 0,
-    VZ_IMAGE_PNG = 1,
-    VZ_IMAGE_JPEG = 2,
-};
-
-// Quality of the JPEG files captureToFile writes.
-constexpr int kCaptureJpegQuality = 80;
 
 // The pacing wait ends this many milliseconds before a frame is due, so the
 // coarse timeout of the event wait cannot make the frame late.

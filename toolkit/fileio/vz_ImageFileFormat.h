@@ -1,0 +1,11 @@
+#pragma once
+
+// File format of a view's captureToFile; any other value writes a bitmap.
+enum vz_ImageFileFormat : int {
+    VZ_IMAGE_BMP = 0,
+    VZ_IMAGE_PNG = 1,
+    VZ_IMAGE_JPEG = 2,
+};
+
+// Quality of the JPEG files captureToFile writes.
+constexpr int kCaptureJpegQuality = 80;
