@@ -4,14 +4,6 @@
 #include "fileio/vz_FaceSetImport.h"
 #include "shape/vz_FaceSetFiles.h"
 
-namespace {
-
-// Fills the face set's table during static construction of every program
-// that links this file.
-const bool g_installed = (installFaceSetFileOps(), true);
-
-}  // namespace
-
 void installFaceSetFileOps() {
     vz_FaceSetFileOps& ops = vz_faceSetFileOps();
     ops.writeVRML = static_cast<bool (*)(const vz_IndexFaceSet&, const std::string&,
@@ -30,5 +22,3 @@ void installFaceSetFileOps() {
     ops.readDXF = &vz_readFaceSetDXF;
     ops.readMQO = &vz_readFaceSetMQO;
 }
-
-extern "C" void vz_linkFaceSetFiles() { static_cast<void>(g_installed); }
