@@ -81,6 +81,25 @@ TEST(OutputWindows, AViewInstallsThemAsTheSink) {
     setOutputSink(nullptr);
     installOutputWindows();
     EXPECT_EQ(getOutputSink(), installed) << "one sink, whoever installs it";
+
+    // A sink of the program's own stays when a view is made.
+    struct Quiet final : vz_OutputSink {
+        void showAlert(const std::string&) override {}
+        void appendError(const std::string&) override {}
+        void appendText(const std::string&) override {}
+        void clearText() override {}
+        void releaseText() override {}
+        void releaseErrors() override {}
+    } quiet;
+    setOutputSink(&quiet);
+    {
+        Fl_Window top(64, 64, "holder");
+        vz_Window view(0, 0, 64, 64, "view");
+        top.end();
+        EXPECT_EQ(getOutputSink(), &quiet);
+    }
+    installOutputWindows();
+    EXPECT_EQ(getOutputSink(), installed);
 }
 
 // The two list windows need an X display: these run under Xvfb.

@@ -12,6 +12,8 @@
 ///
 /// Every `vz_Window` calls it when it is constructed, so a program with a
 /// view needs nothing more; a program without a view (a converter, a test)
-/// calls it once before its first file operation. Calling it again is
-/// harmless. Nothing fills the table by itself at start-up.
+/// calls it once before its first file operation. Only empty entries are
+/// filled: an operation the program routed to a function of its own stays
+/// so, and calling it again is harmless. Nothing fills the table by itself
+/// at start-up.
 void installFaceSetFileOps();

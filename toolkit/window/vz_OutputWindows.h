@@ -8,11 +8,12 @@ class Fl_Window;
 
 /// Installs the FLTK alert box and list windows as the error and text output
 /// sink (base/vz_OutputSink.h). Every `vz_Window` calls it when it is
-/// constructed; nothing installs it at start-up, so a program that links the
-/// window module but makes no view prints the window modes' output the way
-/// the base module alone does. Call it to have the windows without a view,
-/// or to restore them after installing a sink of one's own. Harmless when
-/// they are installed already.
+/// constructed and no sink is installed (a sink of the program's own stays);
+/// nothing installs it at start-up, so a program that links the window
+/// module but makes no view prints the window modes' output the way the base
+/// module alone does. Call it to have the windows without a view, or to
+/// restore them after installing a sink of one's own. Harmless when they are
+/// installed already.
 ///
 /// The windows need an X display. Where none can be opened, what they would
 /// show goes to standard error instead, after one line saying so; the

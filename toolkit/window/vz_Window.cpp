@@ -47,10 +47,11 @@ vz_Window::vz_Window(int x, int y, int width, int height, std::string label)
     copy_label(label.c_str());
     engine.prepare(width, height);
     // A program with a view has the whole toolkit at hand: the error and
-    // text windows as output sink, the model file readers and writers behind
-    // the face set's file operations. Installed here, explicitly, rather than
-    // by static construction, whose running depends on what the linker kept.
-    installOutputWindows();
+    // text windows as output sink (unless the program installed a sink of
+    // its own), the model file readers and writers behind the face set's
+    // file operations. Installed here, explicitly, rather than by static
+    // construction, whose running depends on what the linker kept.
+    if (!getOutputSink()) installOutputWindows();
     installFaceSetFileOps();
     ++instanceCount;
 }
