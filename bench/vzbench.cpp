@@ -11,6 +11,7 @@
 #include <string>
 
 #include "BenchCommon.h"
+#include "fileio/vz_FaceSetFileOps.h"
 #include "material/vz_DefaultMaterials.h"
 
 void runCurveBench(const BenchOptions& opt, BenchResults& out);  // CurveBench.cpp
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     }
 
     initDefaultMaterials();
+    installFaceSetFileOps();  // the export and read sections use the face set's file operations
     BenchResults results;
     if (wanted(only, "math")) runMathBench(opt, results);
     if (wanted(only, "mesh")) runMeshBench(opt, results);

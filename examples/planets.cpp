@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
 
     Planets scene;
     view.attachScene(&scene);
+    // The screenshot is the engine's own last frame, not the screen where
+    // another window may lie over the view.
+    view.setKeepShownFrame(!screenshot.empty());
     window.show();
     view.show();
 

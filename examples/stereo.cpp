@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
 
     StereoScene scene;
     view.attachScene(&scene);
+    // The screenshot is the engine's own last frame, not the screen where
+    // another window may lie over the view.
+    view.setKeepShownFrame(!screenshot.empty());
     window.show();
     view.show();
     view.setStereo(true);  // stays off when the GL has no stereo visual

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup-deps.sh
 cmake -S . -B build -DVZ_BUILD_DEMO=ON
-cmake --build build -j"$(nproc)" --target vzdemo
+cmake --build build -j"$(nproc)" --target vzdemo vz_xwindow
 
 if [ -n "${DISPLAY:-}" ]; then
   exec build/demo/vzdemo

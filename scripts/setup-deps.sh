@@ -14,7 +14,7 @@ PACKAGES=(
   admesh python3-ezdxf libcoin-dev
   libcgal-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
-  xvfb xauth xdotool x11-apps x11-utils xfonts-base imagemagick
+  xvfb xauth xdotool x11-apps x11-utils xfonts-base imagemagick libxcomposite-dev
 )
 
 missing=()

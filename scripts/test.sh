@@ -23,3 +23,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0:use_tls=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 scripts/with-display.sh ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+# The same programs again, each in one process (shuffled; the ones without a
+# display twice over), so no test depends on a fresh process for its state.
+scripts/with-display.sh scripts/test-one-process.sh "$build_dir"

@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
     window.end();
     view.setFramePacing(VZ_PACING_WAIT | VZ_PACING_SKIP);
     view.attachScene(&scene);
+    // The screenshot is the engine's own last frame, not the screen where
+    // another window may lie over the view.
+    view.setKeepShownFrame(!options.screenshot.empty());
     window.show();
     view.show();
 

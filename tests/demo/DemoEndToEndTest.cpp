@@ -23,6 +23,8 @@
 namespace {
 
 constexpr const char* kDemoPath = VZ_DEMO_PATH;
+// Finds, reads and closes windows without a window manager (tools/).
+constexpr const char* kXWindowPath = VZ_XWINDOW_PATH;
 
 constexpr const char* kFirstSceneCreated = "create ScC_Base\ncreate ScC_1\nnow  ScC_1\n";
 constexpr const char* kSecondSceneCreated = "create ScC_Base\ncreate ScC_2\nnow  ScC_2\n";
@@ -168,26 +170,19 @@ struct Rgb {
     int r = -1, g = -1, b = -1;
 };
 
-// A window's picture as xwd writes it: the big-endian XWD header, the colour
-// table, then the rows of a Z pixmap. Only 32-bit pixels are understood.
-class XwdPicture {
+// A window's picture as vz_xwindow snapshot writes it: a binary PPM (P6,
+// maximum 255), rows from the top.
+class PpmPicture {
 public:
-    explicit XwdPicture(const std::string& data) : bytes(data) {
-        if (bytes.size() < 100) return;
-        const std::uint32_t headerSize = field(0);
-        const std::uint32_t format = field(2);
-        width = static_cast<int>(field(4));
-        height = static_cast<int>(field(5));
-        byteOrder = field(7);
-        bitsPerPixel = field(11);
-        bytesPerLine = field(12);
-        masks[0] = field(14);
-        masks[1] = field(15);
-        masks[2] = field(16);
-        const std::uint32_t colours = field(19);
-        pixelStart = headerSize + colours * 12;
-        valid = format == 2 && bitsPerPixel == 32 &&
-                bytes.size() >= pixelStart + static_cast<std::size_t>(height) * bytesPerLine;
+    explicit PpmPicture(const std::string& data) {
+        int maximum = 0;
+        int consumed = 0;
+        if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &consumed) != 3 ||
+            maximum != 255 || width <= 0 || height <= 0) {
+            return;
+        }
+        pixels = data.substr(static_cast<std::size_t>(consumed) + 1);  // one white-space byte
+        valid = pixels.size() >= static_cast<std::size_t>(width) * height * 3;
     }
 
     bool isValid() const { return valid; }
@@ -195,43 +190,38 @@ public:
     Rgb at(int x, int y) const {
         Rgb c;
         if (!valid || x < 0 || y < 0 || x >= width || y >= height) return c;
-        const std::size_t at = pixelStart + static_cast<std::size_t>(y) * bytesPerLine + x * 4u;
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const std::uint32_t byte = static_cast<unsigned char>(bytes[at + i]);
-            v |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (3 - i));
-        }
-        c.r = channel(v, masks[0]);
-        c.g = channel(v, masks[1]);
-        c.b = channel(v, masks[2]);
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        c.r = static_cast<unsigned char>(pixels[at]);
+        c.g = static_cast<unsigned char>(pixels[at + 1]);
+        c.b = static_cast<unsigned char>(pixels[at + 2]);
         return c;
     }
 
 private:
-    std::uint32_t field(int index) const {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[index * 4 + i]);
-        return v;
-    }
-    static int channel(std::uint32_t v, std::uint32_t mask) {
-        if (mask == 0) return 0;
-        while ((mask & 1u) == 0) {
-            mask >>= 1;
-            v >>= 1;
-        }
-        return static_cast<int>(v & mask);
-    }
-
-    std::string bytes;
+    std::string pixels;
     bool valid = false;
     int width = 0;
     int height = 0;
-    std::uint32_t byteOrder = 0;
-    std::uint32_t bitsPerPixel = 0;
-    std::uint32_t bytesPerLine = 0;
-    std::uint32_t masks[3] = {0, 0, 0};
-    std::size_t pixelStart = 0;
 };
+
+// The demo window's own picture, whatever lies over it on the display.
+PpmPicture snapshotOf(const std::string& window) {
+    char name[] = "/tmp/vz_demo_shot_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return PpmPicture("");
+    close(fd);
+    std::string data;
+    if (std::system((std::string(kXWindowPath) + " snapshot " + window + " " + name).c_str()) == 0) {
+        if (std::FILE* f = std::fopen(name, "rb")) {
+            char buffer[65536];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+            std::fclose(f);
+        }
+    }
+    std::remove(name);
+    return PpmPicture(data);
+}
 
 // Amber: strong red, less green, hardly any blue; lit faces vary in
 // brightness as the cube turns.
@@ -251,32 +241,35 @@ TEST(DemoEndToEnd, KeysSwitchScenesAndClosingTheWindowEndsWithResultZero) {
 
     std::string expected = kFirstSceneCreated;
     ASSERT_TRUE(demo.readUntilEndsWith(expected, 10.0)) << demo.output();
-    std::string window = commandOutput("timeout 20 xdotool search --sync --name '^VZ TEST$'");
+    // The lines above are printed before the window is shown: wait for it
+    // to be mapped, looking at every window on the display through errors
+    // from windows that other tests close meanwhile.
+    std::string window = commandOutput(std::string(kXWindowPath) + " find 'VZ TEST' 20");
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty()) << "the demo window did not appear";
 
     // The first scene from outside: the amber cube in the middle of a black
     // view. Asked again until the view has been drawn.
-    if (commandAvailable("xwd")) {
-        Rgb centre;
-        Rgb corner;
-        for (int attempt = 0; attempt < 50 && !isAmber(centre); ++attempt) {
-            const XwdPicture picture(commandOutput("xwd -silent -id " + window));
-            ASSERT_TRUE(picture.isValid()) << "unexpected xwd picture format";
-            centre = picture.at(256, 256);
-            corner = picture.at(10, 10);
-            if (!isAmber(centre)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_TRUE(isAmber(centre)) << centre.r << "," << centre.g << "," << centre.b;
-        EXPECT_TRUE(isBlack(corner)) << corner.r << "," << corner.g << "," << corner.b;
+    Rgb centre;
+    Rgb corner;
+    for (int attempt = 0; attempt < 30 && !isAmber(centre); ++attempt) {
+        const PpmPicture picture = snapshotOf(window);
+        ASSERT_TRUE(picture.isValid()) << "no picture of the demo window";
+        centre = picture.at(256, 256);
+        corner = picture.at(10, 10);
+        if (!isAmber(centre)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    EXPECT_TRUE(isAmber(centre)) << centre.r << "," << centre.g << "," << centre.b;
+    EXPECT_TRUE(isBlack(corner)) << corner.r << "," << corner.g << "," << corner.b;
 
     expected += std::string(kFirstSceneDestroyed) + kSecondSceneCreated;
     ASSERT_TRUE(pressUntilPrinted(demo, "2", expected)) << demo.output();
     expected += std::string(kSecondSceneDestroyed) + kFirstSceneCreated;
     ASSERT_TRUE(pressUntilPrinted(demo, "1", expected)) << demo.output();
 
-    std::system(("xdotool windowclose " + window).c_str());
+    // As a window manager closes a window: the demo hears WM_DELETE_WINDOW
+    // and ends its window itself.
+    ASSERT_EQ(std::system((std::string(kXWindowPath) + " close " + window).c_str()), 0);
     int status = 0;
     ASSERT_TRUE(demo.waitForExit(status, 20.0)) << "the demo kept running after its window closed";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;

@@ -115,6 +115,34 @@ std::string instancingBomb() {
     return s;
 }
 
+// An MQO document with one object of three vertices and one face whose
+// corners are given.
+std::string mqoTriangle(const std::string& corners) {
+    return kMQOHead + "Object \"o\" {\nvertex 3 {\n0 0 0\n1 0 0\n0 1 0\n}\nface 1 {\n3 V(" + corners +
+           ")\n}\n}\nEof\n";
+}
+
+// A DXF polyface mesh of three vertices and one face record with the given
+// 1-based vertex numbers (negative: hidden edge).
+std::string dxfPolyface(int a, int b, int c) {
+    return kDXFHead + "0\nPOLYLINE\n70\n64\n" + repeat("0\nVERTEX\n10\n0\n20\n0\n30\n0\n70\n192\n", 3) +
+           "0\nVERTEX\n70\n128\n71\n" + std::to_string(a) + "\n72\n" + std::to_string(b) + "\n73\n" +
+           std::to_string(c) + "\n0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
+}
+
+// A DXF MESH of three vertices and one triangle of the given 0-based indices.
+std::string dxfMesh(int a, int b, int c) {
+    return kDXFHead + "0\nMESH\n92\n3\n10\n0\n20\n0\n30\n0\n10\n1\n20\n0\n30\n0\n10\n0\n20\n1\n30\n0\n" +
+           "93\n4\n90\n3\n90\n" + std::to_string(a) + "\n90\n" + std::to_string(b) + "\n90\n" +
+           std::to_string(c) + "\n0\nENDSEC\n0\nEOF\n";
+}
+
+// A VRML IndexedFaceSet of three points and the given coordIndex list.
+std::string vrmlTriangle(const std::string& coordIndex) {
+    return kVRMLHead + "Shape { geometry IndexedFaceSet {\ncoord Coordinate { point [0 0 0, 1 0 0, 0 1 0] }\n"
+                       "coordIndex [" + coordIndex + "] } }\n";
+}
+
 struct Case {
     const char* name;
     Reader reader;
@@ -150,6 +178,12 @@ const std::vector<Case>& cases() {
          "vertex number 4 out of range", 4},
         {"SMF corner zero", Reader::SMF, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n",
          "vertex number 0 out of range", 4},
+        // Boundaries of the vertex numbers: one past the last, and a relative
+        // number one before the first.
+        {"SMF corner count + 1", Reader::SMF, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 3 2 4\n",
+         "vertex number 4 out of range (3 vertices)", 5},
+        {"SMF relative corner before the first", Reader::SMF, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -4\n",
+         "vertex number -4 out of range", 4},
         {"SMF two corners", Reader::SMF, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n",
          "fewer than three corners", 4},
         {"SMF NaN", Reader::SMF, "v nan 0 0\n", "three finite coordinates", 1},
@@ -167,6 +201,9 @@ const std::vector<Case>& cases() {
         {"MQO corner out of range", Reader::MQO,
          kMQOHead + "Object \"o\" {\nvertex 3 {\n0 0 0\n1 0 0\n0 1 0\n}\nface 1 {\n3 V(0 1 5)\n}\n}\nEof\n",
          "vertex index 5 out of range", 11},
+        // Boundaries of the 0-based indices: the vertex count and -1.
+        {"MQO corner index == count", Reader::MQO, mqoTriangle("0 1 3"), "vertex index 3 out of range", 11},
+        {"MQO corner index -1", Reader::MQO, mqoTriangle("-1 1 2"), "vertex index -1 out of range", 11},
         {"MQO one-corner face", Reader::MQO,
          kMQOHead + "Object \"o\" {\nvertex 3 {\n0 0 0\n1 0 0\n0 1 0\n}\nface 1 {\n1 V(0)\n}\n}\nEof\n",
          "fewer than three corners", 11},
@@ -191,6 +228,14 @@ const std::vector<Case>& cases() {
          kDXFHead + "0\nPOLYLINE\n70\n64\n" + repeat("0\nVERTEX\n10\n0\n20\n0\n30\n0\n70\n192\n", 3) +
              "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n9\n0\nSEQEND\n0\nENDSEC\n0\nEOF\n",
          "polyface vertex number 9 out of range", 0},
+        // Boundaries: polyface numbers are 1-based (negative for a hidden
+        // edge), MESH indices 0-based.
+        {"DXF polyface corner count + 1", Reader::DXF, dxfPolyface(1, 2, 4),
+         "polyface vertex number 4 out of range", 47},
+        {"DXF polyface hidden corner count + 1", Reader::DXF, dxfPolyface(1, -4, 2),
+         "polyface vertex number -4 out of range", 47},
+        {"DXF MESH corner index == count", Reader::DXF, dxfMesh(0, 1, 3), "MESH vertex index 3 out of range", 5},
+        {"DXF MESH corner index -1", Reader::DXF, dxfMesh(0, -1, 2), "MESH vertex index -1 out of range", 5},
         {"DXF MESH huge declared count", Reader::DXF,
          kDXFHead + "0\nMESH\n92\n2000000000\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n",
          "MESH declares 2000000000 vertices", 5},
@@ -204,6 +249,9 @@ const std::vector<Case>& cases() {
          kVRMLHead + "Shape { geometry IndexedFaceSet {\ncoord Coordinate { point [0 0 0, 1 0 0, 0 1 0] }\n"
                      "coordIndex [0 1 3] } }\n",
          "coordIndex 3 out of range", 2},
+        // Boundaries of the 0-based indices: the point count, and -2 (-1 ends a face).
+        {"VRML corner index == count", Reader::VRML, vrmlTriangle("0 1 3"), "coordIndex 3 out of range (3 points)", 2},
+        {"VRML corner index -2", Reader::VRML, vrmlTriangle("0 -2 1"), "coordIndex -2 out of range", 2},
         {"VRML two-corner face", Reader::VRML,
          kVRMLHead + "Shape { geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 1 0 0, 0 1 0] }\n"
                      "coordIndex [0 1 2 -1 0 1] } }\n",

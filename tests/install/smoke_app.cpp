@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
     std::printf("centre pixel %d %d %d\n", r, g, b);
     if (r < 100 || g > r / 2 || b > r / 2) return fail("the ball is not red in the middle");
 
-    // The face set's export needs no call to set up its writers.
+    // The view installed the face set's file operations.
     if (!scene.getSphere().exportSTL(argv[2])) return fail("STL export failed");
 
-    // Nor do the error windows.
+    // And the error windows.
     setErrorOutput(VZ_ERROR_WINDOW);
     putError("smoke_app", "main", 1, "Shown In The Error Window.");
     if (!getErrorWindow()) return fail("no error window");

@@ -1,6 +1,7 @@
 // Whole pictures of a handful of scenes drawn by the graphics engine under
 // Xvfb, compared with stored reference images (tests/render/reference): the
 // orientation of models by head, pitch and bank and through a parent chain,
+// a turned camera under a turned parent,
 // each projection, the fog modes, a texture, edges drawn over faces and
 // points. Checks of a few pixels let a wrong sign or a mirrored placement
 // through; a whole picture does not.
@@ -154,6 +155,21 @@ TEST_F(ReferenceScene, ChildrenFollowTheirParentsTurnsAndPlaces) {
     grandchild.model.glSetAngle(0.4, 0.0, 0.0);
     for (Box* b : {&parent, &child, &grandchild}) scene.addModel(&b->model);
     EXPECT_TRUE(ReferenceImage::matches(draw(), "parented"));
+}
+
+// The camera hangs under a turned parent and has turns of its own: the view
+// undoes the camera's bank, pitch, head and place, then its parent's.
+TEST_F(ReferenceScene, ACameraTurnedUnderATurnedParentSeesFromItsOwnPlace) {
+    HeadPitchBank boxes(scene);
+    vz_Model rig;
+    vz_Model camera;
+    rig.glPlace(4, -3, -70);
+    rig.glSetAngle(0.35, 0.0, 0.0);
+    ASSERT_TRUE(camera.setParentModel(&rig, false));
+    camera.glPlace(0, 12, 100);
+    camera.glSetAngle(0.04, -0.12, 0.35);
+    scene.setCamera(&camera);
+    EXPECT_TRUE(ReferenceImage::matches(draw(), "parented-camera"));
 }
 
 TEST_F(ReferenceScene, EachProjectionShowsTheDepthRowItsWay) {

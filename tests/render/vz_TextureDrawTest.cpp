@@ -3,6 +3,7 @@
 // environment and sampling modes, material modes, whole and regional
 // re-uploads, resizing with the byte count following, the bind cache, the
 // renderer's texture list, degenerate triangles and pick geometry.
+#include <FL/Fl.H>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -899,6 +900,55 @@ TEST(TextureDrawManyViews, EachViewKeepsItsOwnTexturesAndOutlivesTheOther) {
     EXPECT_TRUE(second.shows(50, GlTestView::rgb(0, 0, 1)));
     EXPECT_EQ(second.engine.getTextureBytes(), 64 * 64 * 4 + 128 * 64 * 4);
     ASSERT_TRUE(second.view.runInContext([&] { second.engine.discardTextures(); }));
+    vz_GraphicsEngine::contextGeneration = savedGeneration;
+}
+
+// Hiding a view takes its GL context along; the next frame draws in a new
+// one, where none of the old texture names mean anything, while the images
+// live on. The view makes their textures again: a new texture can get a name
+// an image's old texture had, and that image must not be drawn with it.
+TEST(TextureDrawNewContext, ImagesLivingOnGetTexturesOfTheirOwnInTheNewContext) {
+    ASSERT_TRUE(GlTestView::displayAvailable()) << GlTestView::kNoDisplayMessage;
+    const auto savedGeneration = vz_GraphicsEngine::contextGeneration;
+    vz_Image red(64, 64), green(64, 64);
+    red.fillColor(255, 0, 0, 255);
+    green.fillColor(0, 255, 0, 255);
+    const Rgba kRed = GlTestView::rgb(1, 0, 0);
+    const Rgba kGreen = GlTestView::rgb(0, 1, 0);
+    TexturedView textured({&red, &green});
+    ASSERT_TRUE(textured.render());
+    ASSERT_TRUE(textured.shows(10, kRed));
+    ASSERT_TRUE(textured.shows(50, kGreen));
+    const GLuint oldRedName = red.getTextureName();
+    ASSERT_NE(oldRedName, 0u);
+
+    textured.view.hide();
+    Fl::wait(0.05);
+    // The new context starts with GL's default matrices: the view's size is
+    // given again so that the engine loads its projection there (the
+    // textures are not told anything).
+    textured.engine.resizeView(kViewSize, kViewSize);
+    // Only the green image first: in the new context its texture may take
+    // the name the red one had in the old.
+    textured.models[0]->setDrawFlags(VZ_DRAW_NONE);
+    bool oldNameWasFree = false;
+    ASSERT_TRUE(textured.view.drawFrames(1, [&](int, bool newContext) {
+        EXPECT_TRUE(newContext);
+        oldNameWasFree = !glIsTexture(oldRedName);
+        if (newContext) textured.engine.setupGLState();
+        textured.engine.renderView();
+    }));
+    EXPECT_TRUE(oldNameWasFree) << "a new context holds none of the old textures";
+    EXPECT_TRUE(textured.shows(50, kGreen));
+    // GL hands out the lowest free name: the case this test is about.
+    EXPECT_EQ(green.getTextureName(), oldRedName);
+    textured.models[0]->setDrawFlags(VZ_DRAW_TEXTURE);
+    ASSERT_TRUE(textured.render());
+    EXPECT_TRUE(textured.shows(10, kRed)) << textured.view.pixel(10, 32);
+    EXPECT_TRUE(textured.shows(50, kGreen)) << textured.view.pixel(50, 32);
+    EXPECT_NE(red.getTextureName(), green.getTextureName());
+    EXPECT_EQ(textured.engine.getTextureBytes(), 2 * 64 * 64 * 4);
+    ASSERT_TRUE(textured.view.runInContext([&] { textured.engine.discardTextures(); }));
     vz_GraphicsEngine::contextGeneration = savedGeneration;
 }
 

@@ -1,5 +1,6 @@
-// The shapes link without the file module: the face set's export operations
-// then report that the writers are missing instead of failing silently.
+// The shapes link without the file module: until its operations are
+// installed, every export of the face set reports so instead of failing
+// silently.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ const ExportCase kExports[] = {
 
 }  // namespace
 
-TEST(FaceSetFiles, ExportWithoutTheFileModuleReportsAndWritesNothing) {
+TEST(FaceSetFiles, ExportBeforeTheFileOperationsAreInstalledReportsAndWritesNothing) {
     ASSERT_EQ(vz_faceSetFileOps().writeSTL, nullptr) << "this program does not link fileio";
     vz_Block block(2.0, 2.0, 2.0);
     for (const ExportCase& c : kExports) {
@@ -43,7 +44,7 @@ TEST(FaceSetFiles, ExportWithoutTheFileModuleReportsAndWritesNothing) {
         ErrorCapture errors;
         EXPECT_FALSE(c.run(block, file.path())) << c.method;
         EXPECT_EQ(errors.take(), ErrorCapture::report("vz_IndexFaceSet", c.method, 1,
-                                                      "Model File Module Not Linked."))
+                                                      "Model File Operations Not Installed."))
             << c.method;
         EXPECT_EQ(file.read(), "") << c.method;
     }

@@ -617,7 +617,8 @@ TEST(IndexFaceSet, PrintPositionsReportsOneLinePerVertex) {
 
 TEST(IndexFaceSet, ReaderSlotsWithoutTheFileModuleReportAndLeaveTheMesh) {
     // This program links the shapes without the file module (the readers are
-    // tested with it in tests/fileio): every slot reports the missing module.
+    // tested with it in tests/fileio): every slot reports that the file
+    // operations are not installed.
     vz_IndexFaceSet s;
     buildSquare(s);
     const MeshState before(s);
@@ -635,7 +636,7 @@ TEST(IndexFaceSet, ReaderSlotsWithoutTheFileModuleReportAndLeaveTheMesh) {
     for (const char* method : {"importSMF", "importVRML", "importSTL", "importHRC", "importRDS",
                                "importDXF", "importMQO"}) {
         expected += ErrorCapture::report("vz_IndexFaceSet", method, 1,
-                                         "Model File Module Not Linked.");
+                                         "Model File Operations Not Installed.");
     }
     EXPECT_EQ(cap.take(), expected);
 }

@@ -13,10 +13,21 @@
 #include <memory>
 #include <string>
 
+#include "base/vz_OutputSink.h"
 #include "support/TestDisplay.h"
+#include "window/vz_OutputWindows.h"
 #include "window/vz_Window.h"
 
 namespace windowtest {
+
+// The error and text windows are process-wide: a test that may have made
+// them destroys them again, so no window it showed outlives it (a shown
+// window keeps Fl::check() from ever reporting that none is left).
+inline void releaseOutputWindows() {
+    installOutputWindows();
+    getOutputSink()->releaseErrors();
+    getOutputSink()->releaseText();
+}
 
 using testdisplay::kNoDisplayMessage;
 constexpr const char* kNoXdotoolMessage = "xdotool is not installed: input is not simulated";

@@ -8,15 +8,23 @@
 #include "base/vz_Error.h"
 #include "base/vz_OutputSink.h"
 #include "window/vz_ListWindow.h"
+#include "window/WindowTestSupport.h"
 #include "window/vz_OutputWindows.h"
 
 namespace {
 
-// Leaves the process-wide store empty and silent before and after each test.
+// Leaves the process-wide store empty and silent before and after each test,
+// with the windows installed as the sink and none of them left over.
 class ErrorStore : public testing::Test {
 protected:
-    void SetUp() override { drain(); }
-    void TearDown() override { drain(); }
+    void SetUp() override {
+        drain();
+        windowtest::releaseOutputWindows();
+    }
+    void TearDown() override {
+        drain();
+        windowtest::releaseOutputWindows();
+    }
 
     static void drain() {
         setErrorOutput(99);  // an unknown mode discards what it emits
@@ -31,6 +39,7 @@ class TextChannel : public testing::Test {
 protected:
     void SetUp() override { TearDown(); }
     void TearDown() override {
+        windowtest::releaseOutputWindows();
         releaseTextOutput();
         setTextOutput(VZ_TEXT_WINDOW);
     }
@@ -58,8 +67,40 @@ void drawPending(vz_ListBrowser* list) {
 
 }  // namespace
 
-// Linking the window module is all it takes to show the windows.
-TEST(OutputWindows, AreTheSinkWithoutAnyCall) { EXPECT_NE(getOutputSink(), nullptr); }
+// A view installs the windows as the sink; linking the module alone does
+// not (see vz_HeadlessOutputTest.cpp).
+TEST(OutputWindows, AViewInstallsThemAsTheSink) {
+    setOutputSink(nullptr);
+    {
+        Fl_Window top(64, 64, "holder");
+        vz_Window view(0, 0, 64, 64, "view");
+        top.end();
+        EXPECT_NE(getOutputSink(), nullptr);
+    }
+    vz_OutputSink* const installed = getOutputSink();
+    setOutputSink(nullptr);
+    installOutputWindows();
+    EXPECT_EQ(getOutputSink(), installed) << "one sink, whoever installs it";
+
+    // A sink of the program's own stays when a view is made.
+    struct Quiet final : vz_OutputSink {
+        void showAlert(const std::string&) override {}
+        void appendError(const std::string&) override {}
+        void appendText(const std::string&) override {}
+        void clearText() override {}
+        void releaseText() override {}
+        void releaseErrors() override {}
+    } quiet;
+    setOutputSink(&quiet);
+    {
+        Fl_Window top(64, 64, "holder");
+        vz_Window view(0, 0, 64, 64, "view");
+        top.end();
+        EXPECT_EQ(getOutputSink(), &quiet);
+    }
+    installOutputWindows();
+    EXPECT_EQ(getOutputSink(), installed);
+}
 
 // The two list windows need an X display: these run under Xvfb.
 TEST_F(ErrorStore, ErrorWindowAddsOneLinePerTextLineWithTheSuffix) {
@@ -114,7 +155,6 @@ TEST_F(ErrorStore, ErrorWindowScrollsOncePerBatchToTheLastLine) {
     putError("first");
     Fl_Window* window = getErrorWindow();
     ASSERT_NE(window, nullptr);
-    window->show();  // an earlier test may have closed it
     vz_ListBrowser* list = listOf(window);
     drawPending(list);
     const long before = list->getScrollCount();

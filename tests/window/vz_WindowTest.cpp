@@ -233,6 +233,7 @@ TEST(Window, StereoFallsBackToMonoWithoutAStereoVisualAndKeepsTheViewShown) {
 TEST(Window, LastViewGoingAwayReleasesTheTextWindowAndTextLog) {
     ASSERT_TRUE(windowtest::displayAvailable()) << windowtest::kNoDisplayMessage;
     ASSERT_EQ(vz_Window::getInstanceCount(), 0);
+    installOutputWindows();  // what a view would have done; none is alive yet
     TempFile log(".txt");
     ASSERT_TRUE(openTextLog(log.path()));
     setTextOutput(VZ_TEXT_FILE);

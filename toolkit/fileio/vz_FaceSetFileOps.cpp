@@ -6,29 +6,30 @@
 
 namespace {
 
-// Fills the face set's table during static construction of every program
-// that links this file.
-const bool g_installed = (installFaceSetFileOps(), true);
+// Entries the program set itself are kept.
+template <class Operation>
+void fill(Operation& entry, Operation operation) {
+    if (entry == nullptr) entry = operation;
+}
 
 }  // namespace
 
 void installFaceSetFileOps() {
     vz_FaceSetFileOps& ops = vz_faceSetFileOps();
-    ops.writeVRML = static_cast<bool (*)(const vz_IndexFaceSet&, const std::string&,
-                                         const vz_Material*, bool)>(&vz_writeFaceSetVRML);
-    ops.writeAnimatedVRML = static_cast<bool (*)(
-        const vz_IndexFaceSet&, const std::string&, const std::vector<double>&,
-        const std::vector<vz_Vector>&, const vz_Material*, bool)>(&vz_writeFaceSetVRML);
-    ops.writeSTL = &vz_writeFaceSetSTL;
-    ops.writeDXF = &vz_writeFaceSetDXF;
-    ops.writeMQO = &vz_writeFaceSetMQO;
-    ops.readSMF = &vz_readFaceSetSMF;
-    ops.readVRML = &vz_readFaceSetVRML;
-    ops.readSTL = &vz_readFaceSetSTL;
-    ops.readHRC = &vz_readFaceSetHRC;
-    ops.readRDS = &vz_readFaceSetRDS;
-    ops.readDXF = &vz_readFaceSetDXF;
-    ops.readMQO = &vz_readFaceSetMQO;
+    fill(ops.writeVRML, static_cast<bool (*)(const vz_IndexFaceSet&, const std::string&,
+                                             const vz_Material*, bool)>(&vz_writeFaceSetVRML));
+    fill(ops.writeAnimatedVRML,
+         static_cast<bool (*)(const vz_IndexFaceSet&, const std::string&, const std::vector<double>&,
+                              const std::vector<vz_Vector>&, const vz_Material*, bool)>(
+             &vz_writeFaceSetVRML));
+    fill(ops.writeSTL, &vz_writeFaceSetSTL);
+    fill(ops.writeDXF, &vz_writeFaceSetDXF);
+    fill(ops.writeMQO, &vz_writeFaceSetMQO);
+    fill(ops.readSMF, &vz_readFaceSetSMF);
+    fill(ops.readVRML, &vz_readFaceSetVRML);
+    fill(ops.readSTL, &vz_readFaceSetSTL);
+    fill(ops.readHRC, &vz_readFaceSetHRC);
+    fill(ops.readRDS, &vz_readFaceSetRDS);
+    fill(ops.readDXF, &vz_readFaceSetDXF);
+    fill(ops.readMQO, &vz_readFaceSetMQO);
 }
-
-extern "C" void vz_linkFaceSetFiles() { static_cast<void>(g_installed); }

@@ -17,6 +17,7 @@
 #include <new>
 
 #include "base/vz_Error.h"
+#include "fileio/vz_FaceSetImport.h"
 #include "fileio/vz_FileBytes.h"
 #include "fileio/vz_ModelReaders.h"
 #include "fileio/vz_NodeMotion.h"
@@ -47,16 +48,18 @@ struct HandReader {
     MemoryReader readMemory;  // null where the reader only reports (HRC, RDS)
 };
 
+// The readers are called directly, not through the face set's table, so the
+// import works whether or not the table has been installed.
 const HandReader kHandReaders[] = {
-    {".mqo", [](vz_IndexFaceSet& s, const std::string& p) { return s.importMQO(p, 0); },
+    {".mqo", [](vz_IndexFaceSet& s, const std::string& p) { return vz_readFaceSetMQO(s, p, 0); },
      [](vz_IndexFaceSet& s, const char* d, std::size_t n, const std::string& name) {
          return vz_readMQOFromMemory(s, d, n, name, 0);
      }},
-    {".smf", [](vz_IndexFaceSet& s, const std::string& p) { return s.importSMF(p); }, vz_readSMFFromMemory},
-    {".wrl", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }, vz_readVRMLFromMemory},
-    {".vrml", [](vz_IndexFaceSet& s, const std::string& p) { return s.importVRML(p); }, vz_readVRMLFromMemory},
-    {".hrc", [](vz_IndexFaceSet& s, const std::string& p) { return s.importHRC(p); }, nullptr},
-    {".rds", [](vz_IndexFaceSet& s, const std::string& p) { return s.importRDS(p); }, nullptr},
+    {".smf", vz_readFaceSetSMF, vz_readSMFFromMemory},
+    {".wrl", vz_readFaceSetVRML, vz_readVRMLFromMemory},
+    {".vrml", vz_readFaceSetVRML, vz_readVRMLFromMemory},
+    {".hrc", vz_readFaceSetHRC, nullptr},
+    {".rds", vz_readFaceSetRDS, nullptr},
 };
 
 const HandReader* handReaderFor(const std::string& path) {

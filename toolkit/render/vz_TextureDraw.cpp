@@ -43,9 +43,21 @@ std::vector<vz_TextureDraw*>& liveRenderers() {
     return *instance;
 }
 
-// The GL context current on this thread, or null. Texture names mean
-// something only in the context that made them.
-const void* currentContext() { return glXGetCurrentContext(); }
+// The identity of the GL context current on this thread, or null. Texture
+// names mean something only in the context that made them. The context's
+// address alone is no identity: a context made after another one was
+// destroyed (a view hidden and shown again) often gets the same address,
+// and its names would be taken for the old context's. Its X resource id is
+// never handed out twice, so that is used where GLX tells it.
+const void* currentContext() {
+    const GLXContext context = glXGetCurrentContext();
+    if (!context) return nullptr;
+    static const auto contextId = reinterpret_cast<PFNGLXGETCONTEXTIDEXTPROC>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXGetContextIDEXT")));
+    const GLXContextID id = contextId ? contextId(context) : 0;
+    if (id == 0) return context;
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id));
+}
 
 std::int64_t bufferBytes(const vz_Image& image) {
     return static_cast<std::int64_t>(image.getBufferWidth()) * image.getBufferHeight() * 4;

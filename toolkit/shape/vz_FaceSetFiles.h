@@ -13,11 +13,13 @@ class vz_IndexFaceSet;
 class vz_Material;
 
 /// One entry per model file operation of the face set. The file module fills
-/// the table during static construction of every program that links it
-/// (linking vz_fileio, or vz::vz, is enough: its link interface keeps the
-/// filling member in the link). An entry left null makes the face set's
-/// operation report "Model File Module Not Linked." and return false, so the
-/// shapes link on their own and never call into a module above them.
+/// the table when its installFaceSetFileOps() is called (fileio/
+/// vz_FaceSetFileOps.h; every vz_Window calls it), never by itself during
+/// static construction, so what a program can do does not depend on which
+/// members of a static library the linker happened to keep. An entry left
+/// null makes the face set's operation report "Model File Operations Not
+/// Installed." and return false, the same for every operation, so the shapes
+/// link on their own and never call into a module above them.
 struct vz_FaceSetFileOps {
     bool (*writeVRML)(const vz_IndexFaceSet&, const std::string&, const vz_Material*,
                       bool) = nullptr;
@@ -36,6 +38,5 @@ struct vz_FaceSetFileOps {
     bool (*readMQO)(vz_IndexFaceSet&, const std::string&, int) = nullptr;
 };
 
-/// The process-wide table; constant-initialised, so it may be filled during
-/// static construction in any order.
+/// The process-wide table; constant-initialised, empty until installed.
 vz_FaceSetFileOps& vz_faceSetFileOps();

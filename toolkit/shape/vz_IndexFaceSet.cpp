@@ -303,12 +303,12 @@ void vz_IndexFaceSet::buildEdges() {
 namespace {
 
 // The readers and writers live in the file module above the shapes and are
-// reached through its table of operations; a program that does not link that
-// module gets a report instead of a silent failure.
+// reached through the table it fills when installed; before that every
+// operation reports the same instead of failing silently.
 template <class Operation, class... Args>
 bool runFileOperation(Operation operation, const char* methodName, Args&&... args) {
     if (!operation) {
-        putError("vz_IndexFaceSet", methodName, 1, "Model File Module Not Linked.");
+        putError("vz_IndexFaceSet", methodName, 1, "Model File Operations Not Installed.");
         return false;
     }
     return operation(std::forward<Args>(args)...);

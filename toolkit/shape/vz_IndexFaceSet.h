@@ -63,6 +63,10 @@ public:
     // only when the whole file was read. A failure returns false after a
     // report naming the file and the fault, and leaves the face set as it
     // was. HRC and RDS files cannot be read: those two always report so.
+    // The readers and writers are reached once the file module is installed
+    // (installFaceSetFileOps in fileio/vz_FaceSetFileOps.h; every vz_Window
+    // does it); before that each file operation reports "Model File
+    // Operations Not Installed." and returns false.
     bool importSMF(const std::string& fileName) override;
     bool importVRML(const std::string& fileName) override;
     bool importSTL(const std::string& fileName) override;

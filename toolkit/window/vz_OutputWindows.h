@@ -7,17 +7,20 @@
 class Fl_Window;
 
 /// Installs the FLTK alert box and list windows as the error and text output
-/// sink. Runs by itself at start-up in every program that links the window
-/// module (the toolkit's link interface keeps this in the link). Call it only
-/// to restore the windows after installing a sink of one's own.
+/// sink (base/vz_OutputSink.h). Every `vz_Window` calls it when it is
+/// constructed and no sink is installed (a sink of the program's own stays);
+/// nothing installs it at start-up, so a program that links the window
+/// module but makes no view prints the window modes' output the way the base
+/// module alone does. Call it to have the windows without a view, or to
+/// restore them after installing a sink of one's own. Harmless when they are
+/// installed already.
+///
+/// The windows need an X display. Where none can be opened, what they would
+/// show goes to standard error instead, after one line saying so; the
+/// program goes on (FLTK alone would end it with "Can't open display").
 void installOutputWindows();
 
 /// The error window, or null when it has not been created yet.
 Fl_Window* getErrorWindow();
 /// The text-output window, or null when it has not been created yet.
 Fl_Window* getTextWindow();
-
-/// Link anchor: the toolkit's link interface names this symbol as undefined
-/// (`-u vz_linkOutputWindows`) so that the static library's member that
-/// installs the windows is always linked.
-extern "C" void vz_linkOutputWindows();

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "base/vz_OutputSink.h"
+#include "fileio/vz_FaceSetFileOps.h"
 #include "fileio/vz_ImageWriters.h"
 #include "render/vz_PickData.h"
 #include "render/vz_Plane.h"
@@ -45,7 +46,13 @@ vz_Window::vz_Window(int x, int y, int width, int height, std::string label)
     // The caller's string may go away; FLTK keeps only a pointer otherwise.
     copy_label(label.c_str());
     engine.prepare(width, height);
-    vz_linkOutputWindows();  // keeps the error and text windows in the link
+    // A program with a view has the whole toolkit at hand: the error and
+    // text windows as output sink (unless the program installed a sink of
+    // its own), the model file readers and writers behind the face set's
+    // file operations. Installed here, explicitly, rather than by static
+    // construction, whose running depends on what the linker kept.
+    if (!getOutputSink()) installOutputWindows();
+    installFaceSetFileOps();
     ++instanceCount;
 }
 

@@ -173,6 +173,13 @@ public:
     // PNG or JPEG (quality kCaptureJpegQuality). False when the capture or
     // the write fails.
     bool captureToFile(std::string path, vz_ImageFileFormat format, vz_CaptureSource source);
+    // With keeping on, the engine keeps every frame the view draws, and a
+    // VZ_CAPTURE_FRONT_BUFFER capture delivers that frame instead of reading
+    // the view's window as the screen shows it, where a window lying over
+    // the view would end up in the picture. Off at construction: it costs
+    // one read-back per frame.
+    void setKeepShownFrame(bool on) { engine.setKeepShownFrame(on); }
+    bool getKeepShownFrame() const { return engine.getKeepShownFrame(); }
 
     // Quad-buffered stereo; ends with stereo off when the GL implementation
     // offers no stereo context.

@@ -1,6 +1,6 @@
 // Links the ground floors alone (math, base, material, image, shape, model):
-// no FLTK, GL or X11 in the link. Without the file module, a face set's
-// export reports that its writers are missing and returns false.
+// no FLTK, GL or X11 in the link. Without the file module's operations
+// installed, a face set's export reports so and returns false.
 #include <cstdio>
 
 #include <vz/base/vz_Error.h>
