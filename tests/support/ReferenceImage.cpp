@@ -115,7 +115,11 @@ long countDiffering(const Picture& a, const Picture& b, int tolerance) {
     if (differing >= 0 && differing <= allowed) return ::testing::AssertionSuccess();
 
     const std::string dir = outputDirectory();
-    const std::string actualPath = dir + "/" + name + "-actual.png";
+    // References in folders of their own ("vzview/crate") are written flat.
+    std::string flat = name;
+    for (char& c : flat)
+        if (c == '/') c = '-';
+    const std::string actualPath = dir + "/" + flat + "-actual.png";
     writePng(actualPath, actual);
     auto failure = ::testing::AssertionFailure();
     if (differing < 0) {
@@ -123,7 +127,7 @@ long countDiffering(const Picture& a, const Picture& b, int tolerance) {
                        << ", reference " << reference.width << " x " << reference.height
                        << "; actual written to " << actualPath;
     }
-    const std::string diffPath = dir + "/" + name + "-diff.png";
+    const std::string diffPath = dir + "/" + flat + "-diff.png";
     writePng(diffPath, diffImage(actual, reference, tolerance));
     return failure << name << ": " << differing << " of " << actual.width * actual.height
                    << " pixels differ by more than " << tolerance << " (at most " << allowed
