@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/vz_Error.h"
+#include "fileio/vz_FaceSetFileOps.h"
 #include "material/vz_DefaultMaterials.h"
 #include "model/vz_Model.h"
 #include "offscreen/vz_OffscreenView.h"
@@ -264,5 +265,6 @@ int main(int argc, char** argv) {
     // Every reader's report goes to standard error at once.
     setErrorOutput(VZ_ERROR_STDERR);
     initDefaultMaterials();
+    installFaceSetFileOps();  // the face sets' exports, also before any window exists
     return options.screenshot.empty() ? showWindow(options) : takeScreenshot(options);
 }
