@@ -1,0 +1,105 @@
+#include "text/vz_GlyphAtlas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/vz_Font.h"
+
+namespace {
+// Empty texels between glyphs, so no glyph's quad samples its neighbour.
+constexpr int kGap = 1;
+}  // namespace
+
+vz_GlyphAtlas::vz_GlyphAtlas() : pixels(static_cast<std::size_t>(kWidth) * kStartHeight, 0) {
+    reserveSolidBlock();
+}
+
+void vz_GlyphAtlas::reserveSolidBlock() {
+    int x = 0, y = 0;
+    place(3, 3, &x, &y);  // the first place on an empty atlas: (0, 0)
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) pixels[static_cast<std::size_t>(row) * kWidth + col] = 255;
+    markDirty(0, 3);
+}
+
+void vz_GlyphAtlas::clear() {
+    glyphs.clear();
+    height = kStartHeight;
+    pixels.assign(static_cast<std::size_t>(kWidth) * height, 0);
+    shelfY = shelfHeight = penX = 0;
+    ++generation;
+    dirtyFirst = 0;
+    dirtyEnd = height;
+    reserveSolidBlock();
+}
+
+void vz_GlyphAtlas::markDirty(int first, int end) {
+    if (dirtyFirst == dirtyEnd) {
+        dirtyFirst = first;
+        dirtyEnd = end;
+    } else {
+        dirtyFirst = std::min(dirtyFirst, first);
+        dirtyEnd = std::max(dirtyEnd, end);
+    }
+}
+
+void vz_GlyphAtlas::takeDirtyRows(int* first, int* end) {
+    *first = dirtyFirst;
+    *end = dirtyEnd;
+    dirtyFirst = dirtyEnd = 0;
+}
+
+bool vz_GlyphAtlas::place(int w, int h, int* x, int* y) {
+    if (w + kGap > kWidth || h + kGap > kMaxHeight) return false;
+    if (penX + w + kGap > kWidth) {  // next shelf
+        shelfY += shelfHeight;
+        shelfHeight = 0;
+        penX = 0;
+    }
+    while (shelfY + std::max(shelfHeight, h + kGap) > height) {
+        if (height >= kMaxHeight) {
+            clear();
+            return place(w, h, x, y);
+        }
+        height *= 2;  // rows below stay where they are, only the texture grows
+        pixels.resize(static_cast<std::size_t>(kWidth) * height, 0);
+        markDirty(0, height);
+    }
+    *x = penX;
+    *y = shelfY;
+    penX += w + kGap;
+    shelfHeight = std::max(shelfHeight, h + kGap);
+    return true;
+}
+
+bool vz_GlyphAtlas::find(vz_Font& font, std::uint32_t codePoint, int pixelSize, vz_AtlasGlyph* out) {
+    const Key key{font.getSerial(), codePoint, pixelSize};
+    const auto it = glyphs.find(key);
+    if (it != glyphs.end()) {
+        *out = it->second;
+        return true;
+    }
+    vz_GlyphBitmap bitmap;
+    if (!font.renderGlyph(codePoint, pixelSize, &bitmap)) return false;
+    vz_AtlasGlyph g;
+    g.width = bitmap.width;
+    g.height = bitmap.height;
+    g.bearingX = bitmap.bearingX;
+    g.bearingY = bitmap.bearingY;
+    g.advance = bitmap.advance;
+    g.missing = bitmap.missing;
+    if (g.width > 0 && g.height > 0) {
+        const int before = generation;
+        if (!place(g.width, g.height, &g.x, &g.y)) return false;
+        if (generation != before) glyphs.clear();
+        for (int row = 0; row < g.height; ++row) {
+            std::memcpy(pixels.data() + static_cast<std::size_t>(g.y + row) * kWidth + g.x,
+                        bitmap.coverage.data() + static_cast<std::size_t>(row) * g.width,
+                        static_cast<std::size_t>(g.width));
+        }
+        markDirty(g.y, g.y + g.height);
+    }
+    glyphs.emplace(key, g);
+    *out = g;
+    return true;
+}
