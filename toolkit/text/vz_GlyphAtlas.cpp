@@ -72,8 +72,39 @@ bool vz_GlyphAtlas::place(int w, int h, int* x, int* y) {
     return true;
 }
 
-bool vz_GlyphAtlas::find(vz_Font& font, std::uint32_t codePoint, int pixelSize, vz_AtlasGlyph* out) {
-    const Key key{font.getSerial(), codePoint, pixelSize};
+namespace {
+// The coverage grown by r pixels: each texel takes the largest coverage
+// within distance r (a disc), so the halo is round at the corners.
+void dilate(vz_GlyphBitmap& b, int r) {
+    const int w = b.width + 2 * r, h = b.height + 2 * r;
+    std::vector<std::uint8_t> grown(static_cast<std::size_t>(w) * h, 0);
+    if (b.width > 0 && b.height > 0) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int best = 0;
+                for (int dy = -r; dy <= r && best < 255; ++dy) {
+                    const int sy = y - r + dy;
+                    if (sy < 0 || sy >= b.height) continue;
+                    for (int dx = -r; dx <= r; ++dx) {
+                        const int sx = x - r + dx;
+                        if (sx < 0 || sx >= b.width || dx * dx + dy * dy > r * r + 1) continue;
+                        best = std::max<int>(best, b.coverage[static_cast<std::size_t>(sy) * b.width + sx]);
+                    }
+                }
+                grown[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(best);
+            }
+    }
+    b.coverage.swap(grown);
+    b.width = w;
+    b.height = h;
+    b.bearingX -= r;
+    b.bearingY += r;
+}
+}  // namespace
+
+bool vz_GlyphAtlas::find(vz_Font& font, std::uint32_t codePoint, int pixelSize, vz_AtlasGlyph* out,
+                         int outline) {
+    const Key key{font.getSerial(), codePoint, pixelSize, outline};
     const auto it = glyphs.find(key);
     if (it != glyphs.end()) {
         *out = it->second;
@@ -81,6 +112,7 @@ bool vz_GlyphAtlas::find(vz_Font& font, std::uint32_t codePoint, int pixelSize, 
     }
     vz_GlyphBitmap bitmap;
     if (!font.renderGlyph(codePoint, pixelSize, &bitmap)) return false;
+    if (outline > 0 && bitmap.width > 0 && bitmap.height > 0) dilate(bitmap, outline);
     vz_AtlasGlyph g;
     g.width = bitmap.width;
     g.height = bitmap.height;

@@ -28,8 +28,11 @@ public:
     vz_GlyphAtlas();
 
     // The glyph, rasterised and packed on first use. False when the font
-    // cannot render it.
-    bool find(vz_Font& font, std::uint32_t codePoint, int pixelSize, vz_AtlasGlyph* out);
+    // cannot render it. A non-zero outline gives the glyph's coverage grown
+    // by that many pixels in every direction (the halo an outline draws in
+    // one quad), its bitmap and bearings enlarged to match.
+    bool find(vz_Font& font, std::uint32_t codePoint, int pixelSize, vz_AtlasGlyph* out,
+              int outline = 0);
 
     int getWidth() const { return kWidth; }
     int getHeight() const { return height; }
@@ -51,14 +54,15 @@ private:
         std::uint64_t font;
         std::uint32_t codePoint;
         int size;
+        int outline;
         bool operator==(const Key& o) const {
-            return font == o.font && codePoint == o.codePoint && size == o.size;
+            return font == o.font && codePoint == o.codePoint && size == o.size && outline == o.outline;
         }
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            return std::hash<std::uint64_t>()(k.font * 1000003u ^ (std::uint64_t(k.codePoint) << 10) ^
-                                              std::uint64_t(k.size));
+            return std::hash<std::uint64_t>()(k.font * 1000003u ^ (std::uint64_t(k.codePoint) << 12) ^
+                                              std::uint64_t(k.size) ^ (std::uint64_t(k.outline) << 9));
         }
     };
     // Finds room for a w x h bitmap; grows or restarts as needed.

@@ -21,15 +21,6 @@ int roundToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 }  // namespace
 
-struct vz_TextLayer::Layout {
-    struct Glyph {
-        int x, y;  // top-left pixel, relative to the block's top-left corner
-        vz_AtlasGlyph atlas;
-    };
-    std::vector<Glyph> glyphs;
-    int width = 0, height = 0;
-};
-
 vz_TextLayer::vz_TextLayer() = default;
 
 vz_TextLayer::~vz_TextLayer() {
@@ -47,6 +38,7 @@ void vz_TextLayer::removeText(vz_Text* text) {
     const auto it = std::find(texts.begin(), texts.end(), text);
     if (it == texts.end()) return;
     texts.erase(it);
+    layouts.erase(text);
     text->removeWatcher(this);
 }
 
@@ -56,6 +48,7 @@ bool vz_TextLayer::containsText(const vz_Text* text) const {
 
 void vz_TextLayer::textDestroyed(vz_Text* text) {
     texts.erase(std::remove(texts.begin(), texts.end(), text), texts.end());
+    layouts.erase(text);
 }
 
 bool vz_TextLayer::setDefaultFontFile(const std::string& path) {
@@ -94,6 +87,7 @@ bool vz_TextLayer::layOut(const vz_Text& text, vz_Font& font, Layout* out) {
     const int size = text.getPixelSize();
     vz_FontMetrics m;
     if (!font.getMetrics(size, &m)) return false;
+    const int startGeneration = atlas.getGeneration();
     codePoints = decodeUtf8(text.getText());
     out->glyphs.clear();
     // First pass: glyphs at pen positions per line; second: align the lines.
@@ -114,8 +108,17 @@ bool vz_TextLayer::layOut(const vz_Text& text, vz_Font& font, Layout* out) {
         Layout::Glyph g;
         if (!atlas.find(font, cp, size, &g.atlas)) continue;
         if (previous) pen += font.getKerning(previous, cp, size);
+        const int baseline = m.ascender + line * m.lineHeight;
         g.x = pen + g.atlas.bearingX;
-        g.y = m.ascender + line * m.lineHeight - g.atlas.bearingY;
+        g.y = baseline - g.atlas.bearingY;
+        const int outline = text.getOutlineWidth();
+        if (outline > 0 && atlas.find(font, cp, size, &g.halo, outline)) {
+            g.haloX = pen + g.halo.bearingX;
+            g.haloY = baseline - g.halo.bearingY;
+        } else {
+            g.halo = vz_AtlasGlyph{};
+            g.haloX = g.haloY = 0;
+        }
         pen += g.atlas.advance;
         previous = cp;
         if (g.atlas.width > 0 && g.atlas.height > 0) out->glyphs.push_back(g);
@@ -128,10 +131,20 @@ bool vz_TextLayer::layOut(const vz_Text& text, vz_Font& font, Layout* out) {
         const int shift = text.getAlign() == VZ_TEXT_CENTER ? spare / 2
                           : text.getAlign() == VZ_TEXT_RIGHT ? spare
                                                              : 0;
-        for (std::size_t g = lines[l].first; g < end; ++g) out->glyphs[g].x += shift;
+        for (std::size_t g = lines[l].first; g < end; ++g) {
+            out->glyphs[g].x += shift;
+            out->glyphs[g].haloX += shift;
+        }
     }
     out->width = width;
     out->height = m.ascender + m.descender + static_cast<int>(lines.size() - 1) * m.lineHeight;
+    out->text = text.getText();
+    out->font = font.getSerial();
+    out->size = size;
+    out->outline = text.getOutlineWidth();
+    out->align = text.getAlign();
+    // A restart of the atlas during the layout voids the glyphs placed before it.
+    out->generation = atlas.getGeneration() == startGeneration ? startGeneration : -1;
     return true;
 }
 
@@ -158,8 +171,15 @@ bool vz_TextLayer::emitText(vz_Text& text, std::vector<Vertex>& into) {
     if (!text.isVisible() || text.getText().empty()) return false;
     vz_Font* font = fontFor(text);
     if (!font) return false;
-    Layout layout;
-    if (!layOut(text, *font, &layout)) return false;
+    Layout& layout = layouts[&text];
+    if (layout.generation != atlas.getGeneration() || layout.font != font->getSerial() ||
+        layout.size != text.getPixelSize() || layout.outline != text.getOutlineWidth() ||
+        layout.align != text.getAlign() || layout.text != text.getText()) {
+        if (!layOut(text, *font, &layout)) {
+            layouts.erase(&text);
+            return false;
+        }
+    }
 
     // The placement point in window pixels (y downward) and its depth.
     double px = 0.0, py = 0.0, reportedY = 0.0;
@@ -219,18 +239,15 @@ bool vz_TextLayer::emitText(vz_Text& text, std::vector<Vertex>& into) {
         emitQuad(into, left - pad, top - pad, left + layout.width + pad, top + layout.height + pad,
                  su, sv, su, sv, text.getBackgroundColor(), z);
     }
-    auto emitGlyphs = [&](int dx, int dy, const vz_TextColor& c) {
-        for (const Layout::Glyph& g : layout.glyphs) {
-            const float x0 = static_cast<float>(left + g.x + dx), y0 = static_cast<float>(top + g.y + dy);
-            emitQuad(into, x0, y0, x0 + g.atlas.width, y0 + g.atlas.height, g.atlas.x, g.atlas.y,
-                     g.atlas.x + g.atlas.width, g.atlas.y + g.atlas.height, c, z);
-        }
+    auto emitGlyph = [&](int x, int y, const vz_AtlasGlyph& g, const vz_TextColor& c) {
+        if (g.width <= 0 || g.height <= 0) return;
+        const float x0 = static_cast<float>(left + x), y0 = static_cast<float>(top + y);
+        emitQuad(into, x0, y0, x0 + g.width, y0 + g.height, g.x, g.y, g.x + g.width, g.y + g.height, c, z);
     };
-    const int o = text.getOutlineWidth();
-    for (int dy = -o; dy <= o; ++dy)
-        for (int dx = -o; dx <= o; ++dx)
-            if ((dx || dy) && dx * dx + dy * dy <= o * o + 1) emitGlyphs(dx, dy, text.getOutlineColor());
-    emitGlyphs(0, 0, text.getColor());
+    // Halos first, all of them, so no halo covers a neighbouring glyph.
+    if (text.getOutlineWidth() > 0)
+        for (const Layout::Glyph& g : layout.glyphs) emitGlyph(g.haloX, g.haloY, g.halo, text.getOutlineColor());
+    for (const Layout::Glyph& g : layout.glyphs) emitGlyph(g.x, g.y, g.atlas, text.getColor());
     return true;
 }
 

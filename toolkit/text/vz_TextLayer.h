@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "render/vz_FrameLayer.h"
@@ -72,7 +73,20 @@ private:
         std::uint8_t rgba[4];
         float x, y, z;
     };
-    struct Layout;
+    struct Layout {
+        struct Glyph {
+            int x, y;  // top-left pixel, relative to the block's top-left corner
+            vz_AtlasGlyph atlas;
+            int haloX, haloY;  // the same for the outline's halo glyph
+            vz_AtlasGlyph halo;
+        };
+        std::vector<Glyph> glyphs;
+        int width = 0, height = 0;
+        // What the layout was made from; a text that still matches reuses it.
+        std::string text;
+        std::uint64_t font = 0;
+        int size = 0, outline = 0, align = 0, generation = -1;
+    };
     void textDestroyed(vz_Text* text) override;
     vz_Font* fontFor(const vz_Text& text);
     bool layOut(const vz_Text& text, vz_Font& font, Layout* out);
@@ -102,4 +116,7 @@ private:
     double viewProjection[16] = {};  // column-major, as GL keeps it
     std::vector<Vertex> depthLabels, plainLabels, hud;  // kept for their capacity
     std::vector<std::uint32_t> codePoints;
+    // Each drawn text's last layout, reused while its string, font, size,
+    // outline, alignment and the atlas generation stay the same.
+    std::unordered_map<const vz_Text*, Layout> layouts;
 };
