@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "TextTestSupport.h"
@@ -115,6 +116,66 @@ TEST_F(TextDrawTest, GlyphsBlendTheirColourByTheirAlpha) {
     EXPECT_NEAR(maxRed, 128, 2);
     EXPECT_NEAR(blueAtMax, 127, 2);
     EXPECT_GT(full, 100);  // stems of 48-pixel capitals are several pixels wide
+}
+
+// An outline rings the glyphs in its own colour, a black one drawn with the
+// glyphs in one quad each and any other under them; inside, the glyphs keep
+// their colour.
+TEST_F(TextDrawTest, OutlineRingsTheGlyphsInItsColour) {
+    scene.setBackgroundColor(1.0f, 1.0f, 1.0f);
+    vz_Text text("HOH");
+    text.setPixelSize(40);
+    text.setColor(1.0f, 0.0f, 0.0f);
+    text.setWindowPosition(8, 8);
+    layer->addText(&text);
+    ASSERT_TRUE(draw());
+    const int plainRed = view->countNear(GlTestView::rgb(1.0f, 0.0f, 0.0f), 2);
+    ASSERT_GT(plainRed, 200);
+    struct Case {
+        float r, g, b;
+    } cases[] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.b);
+        ASSERT_TRUE(text.setOutline(2, c.r, c.g, c.b, 1.0f));
+        ASSERT_TRUE(draw());
+        const int ring = view->countNear(GlTestView::rgb(c.r, c.g, c.b), 2);
+        // Two pixels around every stroke edge of three 40-pixel capitals.
+        EXPECT_GT(ring, 400);
+        EXPECT_NEAR(view->countNear(GlTestView::rgb(1.0f, 0.0f, 0.0f), 2), plainRed, plainRed / 10);
+        EXPECT_EQ(view->countNear(GlTestView::rgb(0.0f, 0.0f, c.b == 0.0f ? 1.0f : 0.0f), 2), 0);
+    }
+}
+
+// A text drawn unchanged for a few frames becomes one quad of a composed
+// picture, and the picture it draws stays the same (within blending's
+// rounding); a change of string goes back to glyph quads.
+TEST_F(TextDrawTest, ComposedTextsDrawAsTheirGlyphsDid) {
+    scene.setBackgroundColor(0.3f, 0.5f, 0.7f);
+    vz_Text plain("Plain text, kerned: AVATAR"), outlined("Outlined é");
+    plain.setPixelSize(13);
+    plain.setColor(1.0f, 1.0f, 0.0f, 0.8f);
+    plain.setWindowPosition(2, 4);
+    outlined.setPixelSize(18);
+    outlined.setOutline(2);
+    outlined.setAnchor(vz_Vector(0.0, -5.0, 0.0));
+    outlined.setAlignment(VZ_TEXT_CENTER, VZ_TEXT_MIDDLE);
+    layer->addText(&plain);
+    layer->addText(&outlined);
+    ASSERT_TRUE(draw());
+    const std::size_t glyphQuads = layer->getQuadCount();
+    EXPECT_GT(glyphQuads, 30u);
+    const std::vector<std::uint8_t> glyphs = view->pictureRgba();
+    ASSERT_TRUE(draw(vz_TextLayer::kFramesBeforeComposing + 1));
+    EXPECT_EQ(layer->getQuadCount(), 2u);
+    const std::vector<std::uint8_t> composed = view->pictureRgba();
+    ASSERT_EQ(composed.size(), glyphs.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        if (std::abs(int(glyphs[i]) - int(composed[i])) > 2) ++differing;
+    EXPECT_EQ(differing, 0);
+    plain.setText("Plain text, changed");
+    ASSERT_TRUE(draw());
+    EXPECT_GT(layer->getQuadCount(), 10u);
 }
 
 // A label's placement point is the anchor's window position as

@@ -90,10 +90,30 @@ TEST(GlyphAtlas, GrowsKeepingGlyphsAndRestartsWhenFull) {
     vz_GlyphBitmap bitmap;
     ASSERT_TRUE(font.renderGlyph('W', 60, &bitmap));
     ASSERT_GT(bitmap.height, 30);
+    // Luminance 255, alpha the coverage.
+    const std::uint8_t* texels = atlas.getPixels().data();  // valid until the next find
     for (int row = 0; row < bitmap.height; ++row)
-        ASSERT_EQ(std::memcmp(atlas.getPixels().data() + (again.y + row) * atlas.getWidth() + again.x,
-                              bitmap.coverage.data() + row * bitmap.width, bitmap.width),
-                  0);
+        for (int col = 0; col < bitmap.width; ++col) {
+            const std::size_t at = ((again.y + row) * atlas.getWidth() + again.x + col) * 2;
+            ASSERT_EQ(texels[at], 255);
+            ASSERT_EQ(texels[at + 1], bitmap.coverage[row * bitmap.width + col]);
+        }
+    // An outlined glyph keeps the coverage as luminance inside a halo grown
+    // by the outline width.
+    vz_AtlasGlyph outlined;
+    ASSERT_TRUE(atlas.find(font, 'W', 60, &outlined, VZ_GLYPH_OUTLINED, 2));
+    EXPECT_EQ(outlined.width, bitmap.width + 4);
+    EXPECT_EQ(outlined.bearingX, bitmap.bearingX - 2);
+    EXPECT_EQ(outlined.bearingY, bitmap.bearingY + 2);
+    texels = atlas.getPixels().data();  // find may have grown the atlas
+    int haloOnly = 0;
+    for (int row = 0; row < outlined.height; ++row)
+        for (int col = 0; col < outlined.width; ++col) {
+            const std::size_t at = ((outlined.y + row) * atlas.getWidth() + outlined.x + col) * 2;
+            ASSERT_GE(texels[at + 1], texels[at]);
+            if (texels[at] == 0 && texels[at + 1] == 255) ++haloOnly;
+        }
+    EXPECT_GT(haloOnly, 2 * bitmap.height);
     EXPECT_EQ(atlas.getGeneration(), 0);
     // Large glyphs of many code points overflow the largest atlas.
     for (std::uint32_t cp = 0x41; cp < 0x41 + 200 && atlas.getGeneration() == 0; ++cp) {

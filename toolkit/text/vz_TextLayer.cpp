@@ -19,6 +19,15 @@ std::uint8_t toByte(float c) { return static_cast<std::uint8_t>(std::lround(std:
 
 int roundToPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
+// A black outline as opaque as the glyphs is drawn with the glyphs in one
+// quad each (VZ_GLYPH_OUTLINED); other outlines need a halo quad under each
+// glyph.
+bool outlineInOneQuad(const vz_Text& text) {
+    const vz_TextColor& o = text.getOutlineColor();
+    return text.getOutlineWidth() > 0 && o.r == 0.0f && o.g == 0.0f && o.b == 0.0f &&
+           o.a == text.getColor().a;
+}
+
 }  // namespace
 
 vz_TextLayer::vz_TextLayer() = default;
@@ -112,7 +121,8 @@ bool vz_TextLayer::layOut(const vz_Text& text, vz_Font& font, Layout* out) {
         g.x = pen + g.atlas.bearingX;
         g.y = baseline - g.atlas.bearingY;
         const int outline = text.getOutlineWidth();
-        if (outline > 0 && atlas.find(font, cp, size, &g.halo, outline)) {
+        const vz_GlyphStyle haloStyle = outlineInOneQuad(text) ? VZ_GLYPH_OUTLINED : VZ_GLYPH_HALO;
+        if (outline > 0 && atlas.find(font, cp, size, &g.halo, haloStyle, outline)) {
             g.haloX = pen + g.halo.bearingX;
             g.haloY = baseline - g.halo.bearingY;
         } else {
@@ -142,6 +152,7 @@ bool vz_TextLayer::layOut(const vz_Text& text, vz_Font& font, Layout* out) {
     out->font = font.getSerial();
     out->size = size;
     out->outline = text.getOutlineWidth();
+    out->oneQuad = outlineInOneQuad(text);
     out->align = text.getAlign();
     // A restart of the atlas during the layout voids the glyphs placed before it.
     out->generation = atlas.getGeneration() == startGeneration ? startGeneration : -1;
@@ -174,11 +185,16 @@ bool vz_TextLayer::emitText(vz_Text& text, std::vector<Vertex>& into) {
     Layout& layout = layouts[&text];
     if (layout.generation != atlas.getGeneration() || layout.font != font->getSerial() ||
         layout.size != text.getPixelSize() || layout.outline != text.getOutlineWidth() ||
-        layout.align != text.getAlign() || layout.text != text.getText()) {
+        layout.align != text.getAlign() || layout.oneQuad != outlineInOneQuad(text) ||
+        layout.text != text.getText()) {
+        layout = Layout{};
         if (!layOut(text, *font, &layout)) {
             layouts.erase(&text);
             return false;
         }
+    } else if (!layout.baked && ++layout.stableFrames >= kFramesBeforeComposing &&
+               (layout.outline == 0 || layout.oneQuad) && layout.glyphs.size() > 1) {
+        bake(layout);
     }
 
     // The placement point in window pixels (y downward) and its depth.
@@ -244,11 +260,69 @@ bool vz_TextLayer::emitText(vz_Text& text, std::vector<Vertex>& into) {
         const float x0 = static_cast<float>(left + x), y0 = static_cast<float>(top + y);
         emitQuad(into, x0, y0, x0 + g.width, y0 + g.height, g.x, g.y, g.x + g.width, g.y + g.height, c, z);
     };
+    if (layout.baked) {
+        emitGlyph(layout.pictureX, layout.pictureY, layout.picture, text.getColor());
+        return true;
+    }
+    if (layout.outline > 0 && layout.oneQuad) {
+        for (const Layout::Glyph& g : layout.glyphs) emitGlyph(g.haloX, g.haloY, g.halo, text.getColor());
+        return true;
+    }
     // Halos first, all of them, so no halo covers a neighbouring glyph.
-    if (text.getOutlineWidth() > 0)
+    if (layout.outline > 0)
         for (const Layout::Glyph& g : layout.glyphs) emitGlyph(g.haloX, g.haloY, g.halo, text.getOutlineColor());
     for (const Layout::Glyph& g : layout.glyphs) emitGlyph(g.x, g.y, g.atlas, text.getColor());
     return true;
+}
+
+void vz_TextLayer::bake(Layout& layout) {
+    layout.baked = false;
+    const bool halos = layout.outline > 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const Layout::Glyph& g : layout.glyphs) {
+        const vz_AtlasGlyph& a = halos ? g.halo : g.atlas;
+        if (a.width <= 0 || a.height <= 0) continue;
+        const int gx = halos ? g.haloX : g.x, gy = halos ? g.haloY : g.y;
+        if (!any) x0 = gx, y0 = gy, x1 = gx + a.width, y1 = gy + a.height;
+        x0 = std::min(x0, gx), y0 = std::min(y0, gy);
+        x1 = std::max(x1, gx + a.width), y1 = std::max(y1, gy + a.height);
+        any = true;
+    }
+    const int w = x1 - x0, h = y1 - y0;
+    if (!any || w > atlas.getWidth() / 2 || h > vz_GlyphAtlas::kMaxHeight / 8) return;
+    // Drawing the glyphs one after another blends each over the last; the
+    // same "over" in premultiplied terms gives one picture that blends the
+    // same: alpha = 1 - prod(1 - a_i), luminance x alpha = the sum of each
+    // glyph's l x a times the transparency of the glyphs after it.
+    std::vector<float> alpha(static_cast<std::size_t>(w) * h, 0.0f), premul(alpha.size(), 0.0f);
+    const std::uint8_t* texels = atlas.getPixels().data();
+    const int stride = atlas.getWidth() * vz_GlyphAtlas::kBytesPerTexel;
+    for (const Layout::Glyph& g : layout.glyphs) {
+        const vz_AtlasGlyph& a = halos ? g.halo : g.atlas;
+        const int gx = (halos ? g.haloX : g.x) - x0, gy = (halos ? g.haloY : g.y) - y0;
+        for (int row = 0; row < a.height; ++row) {
+            const std::uint8_t* src = texels + static_cast<std::size_t>(a.y + row) * stride + a.x * 2;
+            for (int col = 0; col < a.width; ++col, src += 2) {
+                const float l = src[0] / 255.0f, t = src[1] / 255.0f;
+                const std::size_t at = static_cast<std::size_t>(gy + row) * w + gx + col;
+                premul[at] = l * t + premul[at] * (1.0f - t);
+                alpha[at] = t + alpha[at] * (1.0f - t);
+            }
+        }
+    }
+    std::vector<std::uint8_t> picture(alpha.size() * vz_GlyphAtlas::kBytesPerTexel);
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        const float l = alpha[i] > 0.0f ? std::min(1.0f, premul[i] / alpha[i]) : 0.0f;
+        picture[2 * i] = toByte(l);
+        picture[2 * i + 1] = toByte(alpha[i]);
+    }
+    const int generation = atlas.getGeneration();
+    if (!atlas.addPicture(w, h, picture, &layout.picture)) return;
+    if (atlas.getGeneration() != generation) return;  // a restart voids the layout anyway
+    layout.pictureX = x0;
+    layout.pictureY = y0;
+    layout.baked = true;
 }
 
 bool vz_TextLayer::ensureTexture() {
@@ -274,12 +348,13 @@ bool vz_TextLayer::ensureTexture() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, atlas.getWidth(), textureHeight, 0, GL_ALPHA,
-                     GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, atlas.getWidth(), textureHeight, 0,
+                     GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, pixels);
     } else if (first < end) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas.getWidth(), end - first, GL_ALPHA,
-                        GL_UNSIGNED_BYTE, pixels + static_cast<std::size_t>(first) * atlas.getWidth());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas.getWidth(), end - first, GL_LUMINANCE_ALPHA,
+                        GL_UNSIGNED_BYTE,
+                        pixels + static_cast<std::size_t>(first) * atlas.getWidth() * vz_GlyphAtlas::kBytesPerTexel);
     }
     return true;
 }
@@ -292,13 +367,16 @@ void vz_TextLayer::drawBatch(const std::vector<Vertex>& batch, bool depthTest) {
     } else {
         glDisable(GL_DEPTH_TEST);
     }
+    quadCount += batch.size() / 4;
     glInterleavedArrays(GL_T2F_C4UB_V3F, sizeof(Vertex), batch.data());
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(batch.size()));
 }
 
 void vz_TextLayer::drawLayer(vz_GraphicsEngine& engine) {
-    if (statisticsShown)
+    if (statisticsShown && (!framesMarked || framePending))
         statistics.recordFrame(statistics.now(), engine.getFrameStatistics(), droppedFrames);
+    framePending = false;
+    quadCount = 0;
     if (texts.empty() && !statisticsShown) return;
 
     viewWidth = engine.getViewWidth();

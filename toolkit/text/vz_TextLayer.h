@@ -17,8 +17,9 @@ class vz_GraphicsEngine;
 
 // The text a view draws over its scene: the texts listed here and the frame
 // statistics readout, drawn after the scene's overlay models as textured
-// quads with OpenGL 1.1 calls (one glyph texture, at most three vertex-array
-// draws a frame). Its engine owns it, and with it the glyph texture of the
+// quads with OpenGL 1.1 calls (one luminance-alpha glyph texture, at most
+// three vertex-array draws a frame; one quad per glyph, two for an outline
+// that is not black). Its engine owns it, and with it the glyph texture of the
 // engine's context: another view's text has its own.
 //
 // Draw order: labels tested against depth, then labels that ignore depth,
@@ -52,6 +53,12 @@ public:
     vz_StatisticsOverlay& getStatistics() { return statistics; }
     // Redraws dropped by the view's pacing so far (the view keeps it current).
     void setDroppedFrames(long long total) { droppedFrames = total; }
+    // A view calls this before each frame, so the readout counts a stereo
+    // frame (drawn once per eye) once. Without it every drawing counts.
+    void beginFrame() {
+        framesMarked = true;
+        framePending = true;
+    }
 
     // The block's extent in pixels as the text would be drawn (lines, size
     // and font; without background padding or outline). False when its font
@@ -63,6 +70,12 @@ public:
     // releaseGL).
     const vz_GlyphAtlas& getAtlas() const { return atlas; }
     unsigned int getTextureName() const { return texture; }
+    // Quads the last frame drew (glyphs, halos, boxes).
+    std::size_t getQuadCount() const { return quadCount; }
+    // A text drawn this many frames unchanged is composed into one picture
+    // in the atlas and drawn as one quad from then on (its glyphs cost the
+    // rasteriser a setup each).
+    static constexpr int kFramesBeforeComposing = 4;
 
     void drawLayer(vz_GraphicsEngine& engine) override;
     void releaseGL() override;
@@ -86,6 +99,11 @@ private:
         std::string text;
         std::uint64_t font = 0;
         int size = 0, outline = 0, align = 0, generation = -1;
+        bool oneQuad = false;  // outlined glyphs in one quad each (black outline)
+        int stableFrames = 0;  // frames drawn since the layout was made
+        bool baked = false;    // the glyphs composed into `picture`, drawn as one quad
+        vz_AtlasGlyph picture;
+        int pictureX = 0, pictureY = 0;  // its top-left, relative to the block
     };
     void textDestroyed(vz_Text* text) override;
     vz_Font* fontFor(const vz_Text& text);
@@ -94,6 +112,8 @@ private:
     bool emitText(vz_Text& text, std::vector<Vertex>& into);
     void emitQuad(std::vector<Vertex>& into, float x0, float y0, float x1, float y1, float u0,
                   float v0, float u1, float v1, const vz_TextColor& c, float z);
+    // Composes the glyphs of a layout into one atlas picture.
+    void bake(Layout& layout);
     bool ensureTexture();
     void drawBatch(const std::vector<Vertex>& batch, bool depthTest);
 
@@ -109,6 +129,8 @@ private:
     vz_StatisticsOverlay statistics;
     bool statisticsShown = false;
     long long droppedFrames = 0;
+    bool framesMarked = false;  // beginFrame has been called
+    bool framePending = false;  // the frame begun has not been recorded yet
 
     // This frame's view: size, and projection x camera for labels.
     int viewWidth = 0, viewHeight = 0;
@@ -116,6 +138,7 @@ private:
     double viewProjection[16] = {};  // column-major, as GL keeps it
     std::vector<Vertex> depthLabels, plainLabels, hud;  // kept for their capacity
     std::vector<std::uint32_t> codePoints;
+    std::size_t quadCount = 0;
     // Each drawn text's last layout, reused while its string, font, size,
     // outline, alignment and the atlas generation stay the same.
     std::unordered_map<const vz_Text*, Layout> layouts;

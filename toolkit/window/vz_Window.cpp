@@ -131,6 +131,7 @@ void vz_Window::draw() {
     }
     beforeFrame();
     textLayer->setDroppedFrames(droppedTotal);
+    textLayer->beginFrame();
     if (stereo) {
         engine.selectDrawBuffer(0);
         beforeLeftEye();
