@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     vz_Text title("Orrery — labels follow their models");
     title.setPixelSize(16);
     title.setCorner(VZ_CORNER_TOP_LEFT, 8);
-    vz_Text key("drag nothing: the camera circles\nlabels: 14 px, depth tested");
+    vz_Text key("the camera circles the sun\nlabels: 14 px, depth tested");
     key.setPixelSize(12);
     key.setColor(0.9f, 0.9f, 0.6f);
     key.setBackground(0.0f, 0.0f, 0.0f, 0.5f, 4);

@@ -233,15 +233,19 @@ TEST_F(TextDrawTest, DepthDecidesWhetherAFaceHidesALabel) {
     int w = 0, h = 0;
     ASSERT_TRUE(layer->measure(label, &w, &h));
 
+    // The camera stands at z = 50 with the near plane 1 in front of it.
     struct Case {
         vz_Vector anchor;
         bool depthTest;
+        bool drawn;
         bool shown;
     } cases[] = {
-        {{0, 0, -10}, true, false},  // behind the wall
-        {{0, 0, -10}, false, true},
-        {{0, 0, 10}, true, true},    // in front of it
-        {{0, 0, 80}, false, false},  // behind the camera
+        {{0, 0, -10}, true, true, false},   // behind the wall
+        {{0, 0, -10}, false, true, true},
+        {{0, 0, 10}, true, true, true},     // in front of it
+        {{0, 0, 48.5}, true, true, true},   // just beyond the near plane: whole
+        {{0, 0, 49.5}, false, false, false},  // nearer than the near plane
+        {{0, 0, 80}, false, false, false},  // behind the camera
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.anchor.z);
@@ -255,7 +259,7 @@ TEST_F(TextDrawTest, DepthDecidesWhetherAFaceHidesALabel) {
         } else {
             EXPECT_EQ(box.width, 0);
         }
-        EXPECT_EQ(label.wasDrawn(), c.anchor.z < 50);
+        EXPECT_EQ(label.wasDrawn(), c.drawn);
     }
 }
 
