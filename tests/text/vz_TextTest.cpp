@@ -2,11 +2,14 @@
 // statistics readout and the lists texts leave when they die.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/ErrorCapture.h"
+#include "support/TempFile.h"
 #include "text/vz_Font.h"
 #include "text/vz_GlyphAtlas.h"
 #include "text/vz_StatisticsOverlay.h"
@@ -183,4 +186,27 @@ TEST(Text, DestroyedTextsAndModelsLeaveTheirHolders) {
     EXPECT_EQ(label.getAnchorModel(), nullptr);
     EXPECT_FALSE(label.isVisible());
     EXPECT_EQ(label.getAnchorPoint(), vz_Vector(1.0, 3.0, 3.0));
+}
+
+// With fontconfig knowing no font at all, the default font is reported
+// missing instead of being opened.
+TEST(Font, NoInstalledFontIsReported) {
+    const char* previous = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = previous ? previous : "";
+    TempFile config(".conf");
+    {
+        std::FILE* f = std::fopen(config.path().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", f);
+        std::fclose(f);
+    }
+    setenv("FONTCONFIG_FILE", config.path().c_str(), 1);
+    ErrorCapture errors;
+    vz_Font font;
+    const bool opened = font.openDefault();
+    const std::string found = vz_Font::findFontFile("sans-serif");
+    if (previous) setenv("FONTCONFIG_FILE", saved.c_str(), 1); else unsetenv("FONTCONFIG_FILE");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(found, "");
+    EXPECT_EQ(errors.take(), ErrorCapture::report("vz_Font", "openDefault", 3, "No Font Installed."));
 }
