@@ -31,6 +31,7 @@ Box boundsNear(const GlTestView& view, const Rgba& inside, int tolerance) {
 void TextViewFixture::SetUp() {
     ASSERT_TRUE(GlTestView::displayAvailable()) << GlTestView::kNoDisplayMessage;
     view = std::make_unique<GlTestView>(kSize, kSize, "vz text test");
+    view->position(kViewScreenX, kViewScreenY);
     engine = std::make_unique<vz_GraphicsEngine>();
     engine->prepare(kSize, kSize);
     auto owned = std::make_unique<vz_TextLayer>();

@@ -26,6 +26,12 @@ Box boundsNotNear(const GlTestView& view, const Rgba& outside, int tolerance = 8
 // Same for pixels near `inside`.
 Box boundsNear(const GlTestView& view, const Rgba& inside, int tolerance = 8);
 
+// Text views stand away from the screen's origin, where windows without a
+// position of their own (other tests', the examples') appear, so a parallel
+// run does not stack them on one another.
+constexpr int kViewScreenX = 1000;
+constexpr int kViewScreenY = 40;
+
 class TextViewFixture : public ::testing::Test {
 protected:
     static constexpr int kSize = 128;

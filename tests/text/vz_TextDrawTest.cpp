@@ -331,6 +331,7 @@ TEST(TextViews, DestroyingOneViewLeavesTheOtherTextIntact) {
         return engine;
     };
     GlTestView keep(96, 48, "vz text kept view");
+    keep.position(text_test::kViewScreenX, text_test::kViewScreenY);
     vz_TextLayer* keptLayer = nullptr;
     auto keptEngine = makeEngine(&keptLayer);
     ASSERT_TRUE(keep.renderEngine(*keptEngine));
@@ -338,6 +339,7 @@ TEST(TextViews, DestroyingOneViewLeavesTheOtherTextIntact) {
     ASSERT_GT(boundsNotNear(keep, kBlack).width, 40);
     {
         auto gone = std::make_unique<GlTestView>(96, 48, "vz text gone view");
+        gone->position(text_test::kViewScreenX, text_test::kViewScreenY + 80);
         vz_TextLayer* goneLayer = nullptr;
         auto goneEngine = makeEngine(&goneLayer);
         ASSERT_TRUE(gone->renderEngine(*goneEngine));
