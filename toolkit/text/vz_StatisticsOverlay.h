@@ -11,7 +11,7 @@
 // window of the last kWindowSeconds, the mean and longest frame time in it,
 // the models and triangles of the last frame and the redraws the view's
 // pacing dropped. Each frame costs a clock reading, a few hundred bytes of
-// formatting and the readout's glyphs (about 150 quads).
+// formatting and the readout's glyphs (about 80 quads).
 class vz_StatisticsOverlay {
 public:
     static constexpr double kWindowSeconds = 1.0;
