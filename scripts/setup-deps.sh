@@ -9,6 +9,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev libegl-dev libegl-mesa0
   libpng-dev libjpeg-dev zlib1g-dev
   libassimp-dev assimp-utils
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev doxygen
   libsisl-dev
   admesh python3-ezdxf libcoin-dev

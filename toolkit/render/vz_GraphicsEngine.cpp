@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <typeinfo>
+#include <utility>
 
 #include "image/vz_Image.h"
 #include "material/vz_Color.h"
@@ -153,6 +154,11 @@ vz_GraphicsEngine::vz_GraphicsEngine()
 
 vz_GraphicsEngine::~vz_GraphicsEngine() = default;
 
+void vz_GraphicsEngine::setFrameLayer(std::unique_ptr<vz_FrameLayer> layer) {
+    if (frameLayer) frameLayer->releaseGL();
+    frameLayer = std::move(layer);
+}
+
 void vz_GraphicsEngine::prepare(int width, int height) {
     ++contextGeneration;
     displayLink = nullptr;
@@ -243,6 +249,7 @@ void vz_GraphicsEngine::renderView() {
     glPushMatrix();
     applyCamera();
     drawDisplayLists(false);
+    if (frameLayer) frameLayer->drawLayer(*this);
     glPopMatrix();
     glFlush();
     if (keepShownFrame) {
@@ -262,6 +269,7 @@ void vz_GraphicsEngine::renderEye(int eye) {
     glPushMatrix();
     applyEyeCamera(eye);
     drawEyeDisplayLists(false);
+    if (frameLayer) frameLayer->drawLayer(*this);
     glPopMatrix();
     glFlush();
 }
@@ -280,6 +288,7 @@ bool vz_GraphicsEngine::getTextureBindCache() const { return textureDraw->getBin
 
 void vz_GraphicsEngine::discardTextures() {
     textureDraw->releaseAllTextures();
+    if (frameLayer) frameLayer->releaseGL();
     ++contextGeneration;
 }
 

@@ -8,6 +8,8 @@
 #include "math/vz_Vector.h"
 #include "render/vz_DrawState.h"
 #include "render/vz_CpuPick.h"
+#include "render/vz_FrameLayer.h"
+#include "render/vz_FrameStatistics.h"
 
 class vz_DisplayLink;
 class vz_FaceDraw;
@@ -136,6 +138,14 @@ public:
     int getViewHeight() const { return viewHeight; }
     bool getKeepShownFrame() const { return keepShownFrame; }
 
+    // What the last frame drew.
+    const vz_FrameStatistics& getFrameStatistics() const { return frameStatistics; }
+
+    // The layer drawn over every frame (null: none). The engine takes it
+    // over; a layer already set is destroyed (its GL objects released first).
+    void setFrameLayer(std::unique_ptr<vz_FrameLayer> layer);
+    vz_FrameLayer* getFrameLayer() const { return frameLayer.get(); }
+
 private:
     void applyViewProjection();
     void applyEyeProjection(int eye);
@@ -208,4 +218,8 @@ private:
     int shownHeight = 0;
     vz_PickMethod pickMethod = VZ_PICK_CPU;
     vz_CpuPick cpuPick;
+    vz_FrameStatistics frameStatistics;  // filled by each frame
+    // Owned: its GL objects live in this engine's context and go with
+    // discardTextures, as the textures do.
+    std::unique_ptr<vz_FrameLayer> frameLayer;
 };

@@ -11,6 +11,7 @@
 #include "math/vz_Vector.h"
 #include "render/vz_GraphicsEngine.h"
 #include "scene/vz_DisplayLink.h"
+#include "text/vz_TextLayer.h"
 
 class Fl_Widget;
 class vz_PickData;
@@ -109,6 +110,8 @@ public:
     int getFrameInterval() const { return frameInterval; }
     // Redraws skipped since the last one scheduled.
     int getDroppedFrames() const { return skipCount - 1; }
+    // Redraws skipped over the view's life.
+    long long getTotalDroppedFrames() const { return droppedTotal; }
     // One unpaced ordinary frame in the current GL context.
     void renderView();
 
@@ -192,6 +195,18 @@ public:
     void discardTextures() { engine.discardTextures(); }
     int getTextureBytes() const { return engine.getTextureBytes(); }
 
+    // --- text over the scene ------------------------------------------------
+    // Not owned; a destroyed text leaves by itself. See vz_Text.
+    void addText(vz_Text* text) { textLayer->addText(text); }
+    void removeText(vz_Text* text) { textLayer->removeText(text); }
+    // The frame statistics readout (frames per second, frame time, models,
+    // triangles, dropped redraws) at the top-left corner.
+    void setStatisticsShown(bool on) { textLayer->setStatisticsShown(on); }
+    bool isStatisticsShown() const { return textLayer->isStatisticsShown(); }
+    // Fonts, measuring and the readout's own text.
+    vz_TextLayer& getTextLayer() { return *textLayer; }
+    const vz_FrameStatistics& getFrameStatistics() const { return engine.getFrameStatistics(); }
+
     // Number of views alive in the process.
     static int getInstanceCount() { return instanceCount; }
 
@@ -215,6 +230,8 @@ private:
     void displayLinkDestroyed(vz_DisplayLink* link) override;
 
     vz_GraphicsEngine engine;  // owned
+    vz_TextLayer* textLayer;   // not owned: the engine owns it (its glyph texture is the engine's)
+    long long droppedTotal = 0;
     // Not owned; also held by the engine. The view is registered with the
     // scene, which detaches itself when destroyed while attached.
     vz_DisplayLink* attachedScene = nullptr;
