@@ -130,6 +130,30 @@ void vz_OrbitManipulator::zoomAt(double x, double y, double notches) {
     notePose();
 }
 
+void vz_OrbitManipulator::zoom(double notches) {
+    vz_Model* camera = getCamera();
+    if (camera == nullptr || notches == 0.0) return;
+    followCamera();
+    const double scale = std::pow(zoomFactor, notches);
+    vz_DisplayLink* link = getScene();
+    if (const auto* box = dynamic_cast<const vz_Ortho*>(link->getProjection())) {
+        if (link->getProjection()->getProjectionMode() == VZ_PROJECTION_ORTHO) {
+            const double cx = (box->getLeft() + box->getRight()) / 2.0;
+            const double cy = (box->getBottom() + box->getTop()) / 2.0;
+            const vz_Ortho replacement(cx + (box->getLeft() - cx) * scale,
+                                       cx + (box->getRight() - cx) * scale,
+                                       cy + (box->getBottom() - cy) * scale,
+                                       cy + (box->getTop() - cy) * scale, box->getNear(),
+                                       box->getFar());
+            link->setProjection(&replacement);
+            return;
+        }
+    }
+    camera->glPlace(target + (camera->getPos() - target) * scale);
+    distance = (target - camera->getPos()).length();
+    notePose();
+}
+
 bool vz_OrbitManipulator::centreOn(double x, double y) {
     vz_Model* camera = getCamera();
     if (camera == nullptr) return false;
@@ -152,8 +176,8 @@ bool vz_OrbitManipulator::handleEvent(const vz_InputEvent& event) {
             }
             dragAction = getDragAction(event.button, event.modifiers);
             dragButton = event.button;
-            lastX = anchorX = event.x;
-            lastY = anchorY = event.y;
+            lastX = event.x;
+            lastY = event.y;
             return false;
         case VZ_EVENT_DRAG: {
             if (dragAction == VZ_ACTION_NONE) return false;
@@ -164,7 +188,7 @@ bool vz_OrbitManipulator::handleEvent(const vz_InputEvent& event) {
             if (dx == 0 && dy == 0) return false;
             if (dragAction == VZ_ACTION_ROTATE) rotate(dx, dy);
             if (dragAction == VZ_ACTION_PAN) pan(dx, dy);
-            if (dragAction == VZ_ACTION_ZOOM) zoomAt(anchorX, anchorY, -dy / kPixelsPerNotch);
+            if (dragAction == VZ_ACTION_ZOOM) zoom(-dy / kPixelsPerNotch);
             return true;
         }
         case VZ_EVENT_RELEASE:

@@ -9,7 +9,7 @@ enum vz_CameraAction : int {
     VZ_ACTION_NONE = 0,
     VZ_ACTION_ROTATE = 1,  // turn about the target
     VZ_ACTION_PAN = 2,     // move camera and target across the view
-    VZ_ACTION_ZOOM = 3,    // dolly towards the point where the drag began (drag up: closer)
+    VZ_ACTION_ZOOM = 3,    // dolly towards the target (drag up: closer)
 };
 
 // How rotating turns the camera.
@@ -63,6 +63,8 @@ public:
     // under window point (x, y); that point stays under (x, y). A
     // perspective moves the camera; an ortho view scales its box.
     void zoomAt(double x, double y, double notches);
+    // The same towards the target (an ortho box: about its centre).
+    void zoom(double notches);
     // Moves the target to the point under (x, y), keeping the camera's
     // orientation and distance (through a transition when one is set).
     bool centreOn(double x, double y);
@@ -91,6 +93,4 @@ private:
     int dragButton = -1;
     int lastX = 0;
     int lastY = 0;
-    int anchorX = 0;
-    int anchorY = 0;
 };

@@ -185,7 +185,14 @@ bool worldBoundingSphere(const vz_Model& model, vz_SphereBoundary* out) {
     const double skew = std::fabs(dot(cols[0], cols[1])) + std::fabs(dot(cols[1], cols[2])) +
                         std::fabs(dot(cols[0], cols[2]));
     const double stretch = skew <= 1e-9 * norm2 ? std::sqrt(longest) : std::sqrt(norm2);
-    const double radius = bvh.getBoundRadius() * stretch;
+    // The hierarchy's sphere encloses its box; the farthest vertex from its
+    // centre gives the tighter sphere about the same centre.
+    double farthest2 = 0.0;
+    for (const vz_FVector& p : set->getPositions()) {
+        const double dx = p.x - c[0], dy = p.y - c[1], dz = p.z - c[2];
+        farthest2 = std::max(farthest2, dx * dx + dy * dy + dz * dz);
+    }
+    const double radius = std::min(std::sqrt(farthest2), bvh.getBoundRadius()) * stretch;
     const vz_Vector centre3(centre.x, centre.y, centre.z);
     if (!finite(centre3) || !std::isfinite(radius)) return false;
     out->setStartCenter(centre3);
