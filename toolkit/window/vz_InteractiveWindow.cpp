@@ -302,8 +302,8 @@ bool vz_InteractiveWindow::setMultisample(int samples) {
 }
 
 int vz_InteractiveWindow::getSampleCount() {
-    if (!shown() || context() == nullptr) return 0;
-    make_current();
+    if (!shown()) return 0;
+    make_current();  // makes the context first when the visual has just changed
     GLint buffers = 0;
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);

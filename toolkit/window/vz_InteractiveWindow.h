@@ -97,7 +97,7 @@ public:
     bool setMultisample(int samples);
     int getRequestedSamples() const { return requestedSamples; }
     // Samples per pixel of the view's GL context as GL reports it (0 without
-    // multisampling or while the view is not shown).
+    // multisampling or while the view is not shown). Makes the context current.
     int getSampleCount();
 
 protected:
