@@ -176,7 +176,7 @@ protected:
 };
 
 TEST_F(InteractiveInput, InstantaneousClicksAreNeverLost) {
-    inBackground("click --repeat 20 --delay 3 1");
+    inBackground("click --repeat 20 --delay 0 1");  // back to back
     const std::vector<vz_InputEvent> events = shown->collect(
         [](const std::vector<vz_InputEvent>& e) { return count(e, VZ_EVENT_RELEASE) >= 20; });
     EXPECT_EQ(count(events, VZ_EVENT_PRESS), 20);
@@ -201,7 +201,7 @@ TEST_F(InteractiveInput, InstantaneousClicksAreNeverLost) {
 }
 
 TEST_F(InteractiveInput, FastWheelNotchesAreNeverLost) {
-    inBackground("click --repeat 5 --delay 1 5");  // button 5: towards the user
+    inBackground("click --repeat 5 --delay 0 5");  // button 5: towards the user
     const std::vector<vz_InputEvent> events = shown->collect(
         [](const std::vector<vz_InputEvent>& e) { return count(e, VZ_EVENT_WHEEL) >= 5; });
     EXPECT_EQ(count(events, VZ_EVENT_WHEEL), 5);
