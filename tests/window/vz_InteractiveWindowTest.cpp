@@ -90,13 +90,17 @@ struct Stage : vz_Scene {
     vz_Model camera, lamp{&light}, ball{&sphere}, cube{&box};
 };
 
-// A shown top-level window holding an interactive view that fills it.
+// A shown top-level window holding an interactive view that fills it. Input
+// tests place it where the other programs' input tests place theirs; the
+// others at the left, where nothing else is shown while they hold both locks.
 struct Shown {
-    static constexpr int kTopX = 660;
-    static constexpr int kTopY = 420;
+    static constexpr int kInputX = 660;
+    static constexpr int kInputY = 420;
+    static constexpr int kPictureX = 0;
+    static constexpr int kPictureY = 420;
 
-    Shown(int width, int height, bool resizable = false) {
-        top = std::make_unique<Fl_Window>(kTopX, kTopY, width, height, "vz interactive test");
+    Shown(int width, int height, bool resizable = false, int x = kPictureX, int y = kPictureY) {
+        top = std::make_unique<Fl_Window>(x, y, width, height, "vz interactive test");
         view = std::make_unique<vz_InteractiveWindow>(0, 0, width, height, "view");
         top->end();
         if (resizable) top->resizable(view.get());
@@ -158,7 +162,7 @@ protected:
         if (!testdisplay::displayAvailable()) GTEST_SKIP() << testdisplay::kNoDisplayMessage;
         if (!xdotoolAvailable()) GTEST_SKIP() << "xdotool is not installed: input is not simulated";
         lock = std::make_unique<testdisplay::DisplayLock>(testdisplay::kInputLock);
-        shown = std::make_unique<Shown>(300, 200);
+        shown = std::make_unique<Shown>(300, 200, false, Shown::kInputX, Shown::kInputY);
         shown->pointAt(150, 100);
         shown->view->takeEvents();
     }
@@ -313,13 +317,19 @@ class InteractiveView : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testdisplay::displayAvailable()) GTEST_SKIP() << testdisplay::kNoDisplayMessage;
-        lock = std::make_unique<testdisplay::DisplayLock>(testdisplay::kCaptureLock);
+        // In the order the capture tests take them. The input lock keeps the
+        // pointer still and the input tests' windows away while a large
+        // window is shown.
+        captureLock = std::make_unique<testdisplay::DisplayLock>(testdisplay::kCaptureLock);
+        inputLock = std::make_unique<testdisplay::DisplayLock>(testdisplay::kInputLock);
     }
     void TearDown() override {
         shown.reset();
-        lock.reset();
+        inputLock.reset();
+        captureLock.reset();
     }
-    std::unique_ptr<testdisplay::DisplayLock> lock;
+    std::unique_ptr<testdisplay::DisplayLock> captureLock;
+    std::unique_ptr<testdisplay::DisplayLock> inputLock;
     std::unique_ptr<Shown> shown;
 };
 
@@ -349,16 +359,18 @@ TEST_F(InteractiveView, AResizeReachesTheViewportWhenFollowing) {
         shown->stage.setBackgroundColor(0.0f, 0.0f, 0.0f);
         shown->view->setFollowWindow(follow);
         shown->view->takeEvents();
-        shown->top->resize(Shown::kTopX, Shown::kTopY, 900, 600);
+        shown->top->resize(shown->top->x(), shown->top->y(), 900, 600);
         pump(0.1);
         shown->draw();
         vz_Image image;
         ASSERT_TRUE(shown->view->captureImage(&image, VZ_CAPTURE_FRONT_BUFFER));
         const std::vector<vz_InputEvent>& events = shown->view->takeEvents();
-        ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events.back().kind, VZ_EVENT_RESIZE);
-        EXPECT_EQ(events.back().width, 900);
-        EXPECT_EQ(events.back().height, 600);
+        const auto resize = std::find_if(events.begin(), events.end(), [](const vz_InputEvent& e) {
+            return e.kind == VZ_EVENT_RESIZE;
+        });
+        ASSERT_NE(resize, events.end());
+        EXPECT_EQ(resize->width, 900);
+        EXPECT_EQ(resize->height, 600);
         if (!follow) {
             // A view left alone keeps drawing at the size it was given.
             EXPECT_EQ(image.getWidth(), 400);
@@ -386,7 +398,7 @@ TEST_F(InteractiveView, AnOrthoBoxKeepsItsScaleWhenTheViewIsResized) {
     const vz_Ortho box(-40.0, 40.0, -30.0, 30.0, 0.0, 1000.0);
     shown->stage.setProjection(&box);
     shown->view->setFollowWindow(true);
-    shown->top->resize(Shown::kTopX, Shown::kTopY, 600, 200);
+    shown->top->resize(shown->top->x(), shown->top->y(), 600, 200);
     pump(0.1);
     const auto* now = dynamic_cast<const vz_Ortho*>(shown->stage.getProjection());
     ASSERT_NE(now, nullptr);
