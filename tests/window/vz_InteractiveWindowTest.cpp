@@ -313,6 +313,39 @@ TEST(InteractiveEvents, BatchesEdgesAndListenersSeeEveryEventInOrder) {
     EXPECT_TRUE(view.takeEvents().empty());
 }
 
+TEST(InteractiveEvents, AManipulatorAndItsViewMayEndInEitherOrder) {
+    Stage stage;
+    vz_InputEvent wheel;
+    wheel.kind = VZ_EVENT_WHEEL;
+    wheel.wheelY = -1;
+    {
+        vz_InteractiveWindow view(0, 0, 100, 100, "not shown");
+        view.attachScene(&stage);
+        {
+            vz_OrbitManipulator orbit;
+            view.attachManipulator(&orbit);
+            EXPECT_EQ(view.getManipulator(), &orbit);
+        }
+        EXPECT_EQ(view.getManipulator(), nullptr);  // it left the view
+        view.recordEvent(wheel);
+    }
+    vz_OrbitManipulator orbit;
+    {
+        vz_InteractiveWindow view(0, 0, 100, 100, "not shown");
+        view.attachScene(&stage);
+        view.attachManipulator(&orbit);
+        EXPECT_NE(orbit.getHolder(), nullptr);
+    }
+    EXPECT_EQ(orbit.getHolder(), nullptr);
+    vz_Vector point;
+    EXPECT_TRUE(orbit.pointUnder(50, 50, &point));  // the view is gone: the scene's bounds answer
+    vz_InteractiveWindow a(0, 0, 100, 100, "a"), b(0, 0, 100, 100, "b");
+    a.attachManipulator(&orbit);
+    b.attachManipulator(&orbit);
+    EXPECT_EQ(a.getManipulator(), nullptr);  // one view at a time
+    EXPECT_EQ(b.getManipulator(), &orbit);
+}
+
 class InteractiveView : public ::testing::Test {
 protected:
     void SetUp() override {

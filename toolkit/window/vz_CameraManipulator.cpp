@@ -27,6 +27,16 @@ vz_Vector lerp(const vz_Vector& a, const vz_Vector& b, double t) { return a + (b
 
 }  // namespace
 
+vz_CameraManipulator::~vz_CameraManipulator() {
+    if (holder != nullptr) holder->manipulatorDestroyed(this);
+}
+
+void vz_CameraManipulator::setHolder(vz_ManipulatorHolder* newHolder) {
+    vz_ManipulatorHolder* previous = holder;
+    holder = newHolder;
+    if (previous != nullptr && previous != newHolder) previous->manipulatorDestroyed(this);
+}
+
 void vz_CameraManipulator::setScene(vz_DisplayLink* newScene) {
     scene = newScene;
     posed = false;

@@ -8,9 +8,21 @@
 #include "render/vz_CpuPick.h"
 #include "window/vz_InputEvent.h"
 
+class vz_CameraManipulator;
 class vz_DisplayLink;
 class vz_Model;
 class vz_ViewGeometry;
+
+// Something that keeps a plain pointer to a manipulator (the view it is
+// attached to). The manipulator calls manipulatorDestroyed at the start of
+// its destruction; the holder must then drop its pointer.
+class vz_ManipulatorHolder {
+public:
+    virtual void manipulatorDestroyed(vz_CameraManipulator* manipulator) = 0;
+
+protected:
+    ~vz_ManipulatorHolder() = default;
+};
 
 // Moves the camera of a scene in answer to input events. The camera model
 // is moved only through its placement operations (glPlace, glSetAngle,
@@ -32,7 +44,8 @@ public:
                                        vz_RayHit* hit)>;
 
     vz_CameraManipulator() = default;
-    virtual ~vz_CameraManipulator() = default;
+    // Leaves the view it is attached to.
+    virtual ~vz_CameraManipulator();
     vz_CameraManipulator(const vz_CameraManipulator&) = delete;
     vz_CameraManipulator& operator=(const vz_CameraManipulator&) = delete;
 
@@ -44,6 +57,11 @@ public:
     int getViewHeight() const { return viewHeight; }
     // Finds the nearest face on a world ray; empty falls back to the scene's bounds.
     void setRayPick(RayPick pick) { rayPick = std::move(pick); }
+    // The one holder of a pointer to the manipulator (a view sets itself
+    // when the manipulator is attached). A new holder makes the previous one
+    // drop its pointer, so a manipulator is attached to one view at a time.
+    void setHolder(vz_ManipulatorHolder* newHolder);
+    vz_ManipulatorHolder* getHolder() const { return holder; }
 
     // One event, in the order they happened. True when the camera moved.
     virtual bool handleEvent(const vz_InputEvent& event) = 0;
@@ -112,6 +130,7 @@ private:
     };
 
     vz_DisplayLink* scene = nullptr;  // not owned
+    vz_ManipulatorHolder* holder = nullptr;  // not owned; told when the manipulator dies
     int viewWidth = 0;
     int viewHeight = 0;
     RayPick rayPick;

@@ -42,9 +42,16 @@ constexpr int kPlainMode = FL_RGB | FL_DOUBLE | FL_DEPTH;
 }  // namespace
 
 vz_InteractiveWindow::vz_InteractiveWindow(int x, int y, int width, int height, std::string label)
-    : vz_Window(x, y, width, height, std::move(label)) {}
+    : vz_Window(x, y, width, height, std::move(label)),
+      self(std::make_shared<vz_InteractiveWindow*>(this)) {}
 
-vz_InteractiveWindow::~vz_InteractiveWindow() = default;
+vz_InteractiveWindow::~vz_InteractiveWindow() {
+    if (manipulator != nullptr) manipulator->setHolder(nullptr);
+}
+
+void vz_InteractiveWindow::manipulatorDestroyed(vz_CameraManipulator* m) {
+    if (m == manipulator) manipulator = nullptr;
+}
 
 const std::vector<vz_InputEvent>& vz_InteractiveWindow::takeEvents() {
     batch.swap(pending);
@@ -98,13 +105,20 @@ int vz_InteractiveWindow::getWheelNotches() const {
 }
 
 void vz_InteractiveWindow::attachManipulator(vz_CameraManipulator* m) {
+    if (manipulator != nullptr && manipulator != m) {
+        manipulator->setRayPick(nullptr);
+        manipulator->setHolder(nullptr);
+    }
     manipulator = m;
     advanced = false;
     if (m == nullptr) return;
+    m->setHolder(this);
     m->setScene(getAttachedScene());
     m->setViewSize(w(), h());
-    m->setRayPick([this](const vz_Vector& origin, const vz_Vector& direction, vz_RayHit* hit) {
-        return pickRay(origin, direction, hit);
+    const std::weak_ptr<vz_InteractiveWindow*> view = self;
+    m->setRayPick([view](const vz_Vector& origin, const vz_Vector& direction, vz_RayHit* hit) {
+        const std::shared_ptr<vz_InteractiveWindow*> alive = view.lock();
+        return alive != nullptr && (*alive)->pickRay(origin, direction, hit);
     });
 }
 

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "window/vz_CameraManipulator.h"
 #include "window/vz_InputEvent.h"
 #include "window/vz_Window.h"
-
-class vz_CameraManipulator;
 
 // Events recorded beyond this many, with none taken, push out the oldest.
 constexpr std::size_t kEventQueueLimit = 100000;
@@ -38,7 +39,7 @@ constexpr std::size_t kEventQueueLimit = 100000;
 // - takeEvents(), once per frame: the batch since the previous call;
 // - the edge queries (wasButtonPressed, ...), which answer about that batch;
 // - listeners, called as each event arrives (after the manipulator).
-class vz_InteractiveWindow : public vz_Window {
+class vz_InteractiveWindow : public vz_Window, private vz_ManipulatorHolder {
 public:
     using EventListener = std::function<void(const vz_InputEvent&)>;
 
@@ -73,7 +74,10 @@ public:
     // --- camera --------------------------------------------------------------
     // Not owned; null detaches. The manipulator gets the attached scene, the
     // view's size and the view's pickRay, sees every event before the
-    // listeners, and is advanced by the time passed before every frame.
+    // listeners, and is advanced by the time passed before every frame. A
+    // manipulator destroyed while attached detaches itself; a view destroyed
+    // first leaves the manipulator without its ray pick. Attaching it to
+    // another view detaches it from this one.
     void attachManipulator(vz_CameraManipulator* manipulator);
     vz_CameraManipulator* getManipulator() const { return manipulator; }
 
@@ -106,6 +110,7 @@ protected:
     void draw() override;
 
 private:
+    void manipulatorDestroyed(vz_CameraManipulator* m) override;
     // Fills position, buttons, modifiers and time from FLTK's current event.
     vz_InputEvent eventFromFltk(vz_EventKind kind) const;
     // True once per native key event: FLTK hands one key to several widgets
@@ -125,6 +130,9 @@ private:
     std::vector<Listener> listeners;
     int nextListenerId = 1;
     vz_CameraManipulator* manipulator = nullptr;  // not owned: the application's
+    // Alive as long as the view: the ray pick handed to the manipulator holds
+    // it weakly, so it stops asking a view that is gone.
+    std::shared_ptr<vz_InteractiveWindow*> self;
     bool followWindow = false;
     bool resizing = false;  // inside our own resizeView call
     unsigned long lastKeySerial = 0;
