@@ -151,11 +151,15 @@ vz_InputEvent vz_InteractiveWindow::eventFromFltk(vz_EventKind kind) const {
 }
 
 bool vz_InteractiveWindow::firstSightOfKey(int type) {
-    if (fl_xevent == nullptr) return true;
-    const unsigned long serial = fl_xevent->xany.serial;
-    if (serial == lastKeySerial && type == lastKeyType) return false;
-    lastKeySerial = serial;
-    lastKeyType = type;
+    if (fl_xevent == nullptr || (fl_xevent->type != KeyPress && fl_xevent->type != KeyRelease)) {
+        return true;
+    }
+    // Serials alone repeat (events the server makes between two requests of
+    // ours share one): the key, its time and its state tell them apart.
+    const XKeyEvent& k = fl_xevent->xkey;
+    const KeySight sight{type, k.serial, k.time, k.keycode, k.state};
+    if (sight == lastKey) return false;
+    lastKey = sight;
     return true;
 }
 

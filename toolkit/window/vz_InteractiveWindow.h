@@ -135,8 +135,19 @@ private:
     std::shared_ptr<vz_InteractiveWindow*> self;
     bool followWindow = false;
     bool resizing = false;  // inside our own resizeView call
-    unsigned long lastKeySerial = 0;
-    int lastKeyType = -1;
+    // The native key event seen last, to hand each on once.
+    struct KeySight {
+        int type = -1;
+        unsigned long serial = 0;
+        unsigned long time = 0;
+        unsigned int keycode = 0;
+        unsigned int state = 0;
+        bool operator==(const KeySight& o) const {
+            return type == o.type && serial == o.serial && time == o.time &&
+                   keycode == o.keycode && state == o.state;
+        }
+    };
+    KeySight lastKey;
     std::uint32_t lastAdvanceTime = 0;
     bool advanced = false;  // lastAdvanceTime holds a reading
     int requestedSamples = 0;
