@@ -96,6 +96,8 @@ public:
     // Asks for a GL visual with this many samples per pixel (0 or 1: none),
     // falling back to fewer (halving) and finally to none when the display
     // offers no such visual; true when some multisampled visual was found.
+    // The display chooses among the visuals that qualify, so the count the
+    // context gets (getSampleCount) may differ from the one asked for.
     // Like setStereo it re-creates the GL context, so the view's textures are
     // made again; stereo is dropped.
     bool setMultisample(int samples);
