@@ -313,6 +313,21 @@ TEST(InteractiveEvents, BatchesEdgesAndListenersSeeEveryEventInOrder) {
     EXPECT_TRUE(view.takeEvents().empty());
 }
 
+TEST(InteractiveEvents, AnUntakenQueueKeepsTheNewestEventsAndCountsTheRest) {
+    vz_InteractiveWindow view(0, 0, 100, 100, "not shown");
+    vz_InputEvent move;
+    move.kind = VZ_EVENT_MOVE;
+    for (std::size_t i = 0; i < kEventQueueLimit + 5; ++i) {
+        move.x = static_cast<int>(i);
+        view.recordEvent(move);
+    }
+    EXPECT_EQ(view.getDroppedEventCount(), 5u);
+    const std::vector<vz_InputEvent>& batch = view.takeEvents();
+    ASSERT_EQ(batch.size(), kEventQueueLimit);
+    EXPECT_EQ(batch.front().x, 5);
+    EXPECT_EQ(batch.back().x, static_cast<int>(kEventQueueLimit + 4));
+}
+
 TEST(InteractiveEvents, AManipulatorAndItsViewMayEndInEitherOrder) {
     Stage stage;
     vz_InputEvent wheel;

@@ -6,6 +6,7 @@
 #include <GL/glx.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "scene/vz_DisplayLink.h"
 #include "scene/vz_Projection.h"
@@ -54,7 +55,7 @@ void vz_InteractiveWindow::manipulatorDestroyed(vz_CameraManipulator* m) {
 }
 
 const std::vector<vz_InputEvent>& vz_InteractiveWindow::takeEvents() {
-    batch.swap(pending);
+    batch.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
     pending.clear();
     return batch;
 }
@@ -125,7 +126,7 @@ void vz_InteractiveWindow::attachManipulator(vz_CameraManipulator* m) {
 void vz_InteractiveWindow::recordEvent(vz_InputEvent event) {
     event.time = readFrameClock();
     if (pending.size() >= kEventQueueLimit) {
-        pending.erase(pending.begin());
+        pending.pop_front();
         ++droppedEvents;
     }
     pending.push_back(event);

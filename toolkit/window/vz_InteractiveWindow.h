@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,7 +123,7 @@ private:
     // The projection of the attached scene adapted from the old view size to the new.
     void adaptProjection(int oldWidth, int oldHeight, int newWidth, int newHeight);
 
-    std::vector<vz_InputEvent> pending;  // recorded, not yet taken
+    std::deque<vz_InputEvent> pending;   // recorded, not yet taken
     std::vector<vz_InputEvent> batch;    // the last batch taken
     std::uint64_t droppedEvents = 0;
     struct Listener {
