@@ -4,6 +4,8 @@
 // plain plane tests in the camera's own axes.
 #include <gtest/gtest.h>
 
+#include <FL/Enumerations.H>
+
 #include <cmath>
 #include <vector>
 
@@ -491,6 +493,26 @@ TEST(FlyManipulator, HeldKeysMoveByTimeAndSpeed) {
     const vz_Vector stopped = w.camera.getPos();
     fly.advance(1.0);
     expectNear(w.camera.getPos(), stopped, 0.0);
+}
+
+TEST(FlyManipulator, KeysCanBeRebound) {
+    World w;
+    vz_FlyManipulator fly;
+    w.attach(fly);
+    fly.setSpeed(2.0);
+    fly.bindKey('w', VZ_FLY_NONE);
+    fly.bindKey('i', VZ_FLY_FORWARD);
+    EXPECT_EQ(fly.getKeyMove('w'), VZ_FLY_NONE);
+    const vz_Vector start = w.camera.getPos();
+    const vz_Vector forward = w.camera.getDirVec();
+    fly.handleEvent(key(VZ_EVENT_KEY_PRESS, 'w'));
+    fly.advance(1.0);
+    expectNear(w.camera.getPos(), start, 0.0);
+    fly.handleEvent(key(VZ_EVENT_KEY_PRESS, 'i'));
+    fly.handleEvent(key(VZ_EVENT_KEY_PRESS, FL_Up));  // a second key for the same move
+    fly.handleEvent(key(VZ_EVENT_KEY_RELEASE, 'i'));
+    fly.advance(1.0);  // still held by the arrow
+    expectNear(w.camera.getPos(), start + forward * 2.0, 1e-9);
 }
 
 TEST(FlyManipulator, SpeedFollowsTheSceneSizeAndLookingNeverRolls) {

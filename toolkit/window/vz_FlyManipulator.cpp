@@ -8,6 +8,28 @@
 #include "model/vz_Model.h"
 #include "window/vz_Window.h"
 
+vz_FlyManipulator::vz_FlyManipulator(bool walk) : walking(walk) {
+    bindings = {
+        {'w', VZ_FLY_FORWARD}, {FL_Up, VZ_FLY_FORWARD},   {'s', VZ_FLY_BACK},
+        {FL_Down, VZ_FLY_BACK}, {'d', VZ_FLY_RIGHT},      {FL_Right, VZ_FLY_RIGHT},
+        {'a', VZ_FLY_LEFT},     {FL_Left, VZ_FLY_LEFT},   {'e', VZ_FLY_UP},
+        {'q', VZ_FLY_DOWN},     {FL_Shift_L, VZ_FLY_FAST}, {FL_Shift_R, VZ_FLY_FAST},
+    };
+}
+
+void vz_FlyManipulator::bindKey(int key, vz_FlyMove move) {
+    bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
+                                  [key](const Binding& b) { return b.key == key; }),
+                   bindings.end());
+    if (move != VZ_FLY_NONE) bindings.push_back({key, move});
+}
+
+vz_FlyMove vz_FlyManipulator::getKeyMove(int key) const {
+    for (const Binding& b : bindings)
+        if (b.key == key) return b.move;
+    return VZ_FLY_NONE;
+}
+
 double vz_FlyManipulator::getSpeed() const {
     double base = speed;
     if (base <= 0.0) {
@@ -52,23 +74,20 @@ bool vz_FlyManipulator::handleEvent(const vz_InputEvent& event) {
     switch (event.kind) {
         case VZ_EVENT_KEY_PRESS:
         case VZ_EVENT_KEY_RELEASE: {
-            const int down = event.kind == VZ_EVENT_KEY_PRESS ? 1 : 0;
-            switch (event.key) {
-                case 'w': case FL_Up: heldForward = down; break;
-                case 's': case FL_Down: heldBack = down; break;
-                case 'd': case FL_Right: heldRight = down; break;
-                case 'a': case FL_Left: heldLeft = down; break;
-                case 'e': heldUp = down; break;
-                case 'q': heldDown = down; break;
-                case FL_Shift_L: case FL_Shift_R: fast = down != 0; break;
-                default: return false;
+            const vz_FlyMove move = getKeyMove(event.key);
+            if (move == VZ_FLY_NONE) return false;
+            // Counted per key, so two keys of one move hold it until both are up;
+            // a release seen without its press (focus taken while held) is ignored.
+            if (event.kind == VZ_EVENT_KEY_PRESS) {
+                ++held[move];
+            } else if (held[move] > 0) {
+                --held[move];
             }
             return false;
         }
         case VZ_EVENT_UNFOCUS:
             // Releases are not seen without the focus: stop rather than run on.
-            heldForward = heldBack = heldRight = heldLeft = heldUp = heldDown = 0;
-            fast = false;
+            for (int& h : held) h = 0;
             return false;
         case VZ_EVENT_PRESS:
             if (event.button != VZ_MOUSE_LEFT) return false;
@@ -99,8 +118,11 @@ bool vz_FlyManipulator::handleEvent(const vz_InputEvent& event) {
 
 void vz_FlyManipulator::advance(double seconds) {
     vz_CameraManipulator::advance(seconds);
-    const int f = heldForward - heldBack, r = heldRight - heldLeft, u = heldUp - heldDown;
+    auto on = [this](vz_FlyMove m) { return held[m] > 0 ? 1 : 0; };
+    const int f = on(VZ_FLY_FORWARD) - on(VZ_FLY_BACK);
+    const int r = on(VZ_FLY_RIGHT) - on(VZ_FLY_LEFT);
+    const int u = on(VZ_FLY_UP) - on(VZ_FLY_DOWN);
     if ((f == 0 && r == 0 && u == 0) || seconds <= 0.0) return;
-    const double step = getSpeed() * seconds * (fast ? kFastFactor : 1.0);
+    const double step = getSpeed() * seconds * (on(VZ_FLY_FAST) ? kFastFactor : 1.0);
     move(f * step, r * step, u * step);
 }

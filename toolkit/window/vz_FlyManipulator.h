@@ -1,10 +1,25 @@
 #pragma once
 
+#include <vector>
+
 #include "window/vz_CameraManipulator.h"
+
+// What a key held down does to a flying camera.
+enum vz_FlyMove : int {
+    VZ_FLY_NONE = -1,
+    VZ_FLY_FORWARD = 0,
+    VZ_FLY_BACK = 1,
+    VZ_FLY_RIGHT = 2,
+    VZ_FLY_LEFT = 3,
+    VZ_FLY_UP = 4,
+    VZ_FLY_DOWN = 5,
+    VZ_FLY_FAST = 6,  // four times the speed while held
+};
 
 // Flies (or walks) the camera: W / S or the up and down arrows move it
 // forward and back, A / D or the left and right arrows sideways, E / Q up
-// and down (flying only); shift held moves four times as fast. A left drag
+// and down (flying only); shift held moves four times as fast. bindKey
+// changes what a key does. A left drag
 // looks around (heading and pitch, no roll); the wheel changes the speed.
 // Walking keeps forward and sideways moves level, so the camera's height
 // changes only when the application moves it.
@@ -13,7 +28,12 @@
 // is held; the keys need the view's keyboard focus (a click into it).
 class vz_FlyManipulator : public vz_CameraManipulator {
 public:
-    explicit vz_FlyManipulator(bool walk = false) : walking(walk) {}
+    explicit vz_FlyManipulator(bool walk = false);
+
+    // Binds a key (an FLTK key code, as in vz_InputEvent) to a move;
+    // VZ_FLY_NONE unbinds it. Several keys may share a move.
+    void bindKey(int key, vz_FlyMove move);
+    vz_FlyMove getKeyMove(int key) const;
 
     void setWalking(bool on) { walking = on; }
     bool isWalking() const { return walking; }
@@ -34,14 +54,13 @@ public:
     void advance(double seconds) override;
 
 private:
-    // Movement keys held, by direction: +1, -1 or 0 along forward, right, up.
-    int heldForward = 0;
-    int heldBack = 0;
-    int heldRight = 0;
-    int heldLeft = 0;
-    int heldUp = 0;
-    int heldDown = 0;
-    bool fast = false;
+    struct Binding {
+        int key;
+        vz_FlyMove move;
+    };
+    std::vector<Binding> bindings;
+    // Keys held down, per move (several keys may hold one move).
+    int held[VZ_FLY_FAST + 1] = {};
     bool walking;
     double speed = 0.0;
     double speedScale = 1.0;  // changed by the wheel
