@@ -421,29 +421,45 @@ TEST(CameraManipulator, FitToAModelFramesThatModelOnly) {
 }
 
 TEST(CameraManipulator, TransitionsEndWhereTheJumpWouldHaveGone) {
-    World jumpWorld, smoothWorld;
-    vz_OrbitManipulator jump, smooth;
-    jumpWorld.attach(jump);
-    smoothWorld.attach(smooth);
-    ASSERT_TRUE(jump.fitToAll());
-    smooth.setTransitionTime(1.0);
-    const Pose start = poseOf(smoothWorld.camera);
-    ASSERT_TRUE(smooth.fitToAll());
-    expectSamePose(poseOf(smoothWorld.camera), start, 0.0);  // nothing moves before time passes
-    smooth.advance(0.5);
-    EXPECT_TRUE(smooth.isInTransition());
-    const double halfway = (smoothWorld.camera.getPos() - start.position).length();
-    const double whole = (jumpWorld.camera.getPos() - start.position).length();
-    EXPECT_NEAR(halfway, whole / 2.0, whole * 1e-6);  // eased: half the way at half the time
-    smooth.advance(0.6);
-    EXPECT_FALSE(smooth.isInTransition());
-    expectSamePose(poseOf(smoothWorld.camera), poseOf(jumpWorld.camera), 1e-9);
-    // Home without a home set fits; with one it comes back.
-    smooth.setTransitionTime(0.0);
-    smooth.setHome();
-    smooth.rotate(80.0, 20.0);
-    ASSERT_TRUE(smooth.home());
-    expectSamePose(poseOf(smoothWorld.camera), poseOf(jumpWorld.camera), 1e-9);
+    for (bool ortho : {false, true}) {
+        SCOPED_TRACE(ortho ? "ortho" : "perspective");
+        World jumpWorld, smoothWorld;
+        if (ortho) {
+            const vz_Ortho box(-5.0, 5.0, -5.0, 5.0, 0.0, 10.0);
+            jumpWorld.scene.setProjection(&box);
+            smoothWorld.scene.setProjection(&box);
+        }
+        vz_OrbitManipulator jump, smooth;
+        jumpWorld.attach(jump);
+        smoothWorld.attach(smooth);
+        ASSERT_TRUE(jump.fitToAll());
+        smooth.setTransitionTime(1.0);
+        const Pose start = poseOf(smoothWorld.camera);
+        ASSERT_TRUE(smooth.fitToAll());
+        expectSamePose(poseOf(smoothWorld.camera), start, 0.0);  // nothing moves before time passes
+        smooth.advance(0.5);
+        EXPECT_TRUE(smooth.isInTransition());
+        const double halfway = (smoothWorld.camera.getPos() - start.position).length();
+        const double whole = (jumpWorld.camera.getPos() - start.position).length();
+        EXPECT_NEAR(halfway, whole / 2.0, whole * 1e-6);  // eased: half the way at half the time
+        smooth.advance(0.6);
+        EXPECT_FALSE(smooth.isInTransition());
+        expectSamePose(poseOf(smoothWorld.camera), poseOf(jumpWorld.camera), 1e-9);
+        if (ortho) {
+            const auto* a = dynamic_cast<const vz_Ortho*>(jumpWorld.scene.getProjection());
+            const auto* b = dynamic_cast<const vz_Ortho*>(smoothWorld.scene.getProjection());
+            ASSERT_TRUE(a != nullptr && b != nullptr);
+            EXPECT_EQ(b->getLeft(), a->getLeft());
+            EXPECT_EQ(b->getTop(), a->getTop());
+            EXPECT_EQ(b->getFar(), a->getFar());
+        }
+        // Home without a home set fits; with one it comes back.
+        smooth.setTransitionTime(0.0);
+        smooth.setHome();
+        smooth.rotate(80.0, 20.0);
+        ASSERT_TRUE(smooth.home());
+        expectSamePose(poseOf(smoothWorld.camera), poseOf(jumpWorld.camera), 1e-9);
+    }
 }
 
 TEST(CameraManipulator, TheApplicationMovingTheCameraStopsATransition) {

@@ -138,6 +138,7 @@ void vz_CameraManipulator::moveTo(const vz_Vector& position, const vz_Angle& ang
         return;
     }
     transition.active = true;
+    transition.box = false;
     transition.elapsed = 0.0;
     transition.fromPosition = camera->getPos();
     transition.fromAngle = camera->getOrientation();
@@ -164,6 +165,15 @@ void vz_CameraManipulator::advance(double seconds) {
         position = transition.toPosition;
     }
     target = lerp(transition.fromTarget, transition.toTarget, s);
+    if (transition.box) {
+        double b[6];
+        for (int i = 0; i < 6; ++i) {
+            b[i] = t < 1.0 ? transition.fromBox[i] + (transition.toBox[i] - transition.fromBox[i]) * s
+                           : transition.toBox[i];
+        }
+        const vz_Ortho box(b[0], b[1], b[2], b[3], b[4], b[5]);
+        scene->setProjection(&box);
+    }
     placeCamera(position, angle);
     distance = (target - position).length();
     if (t >= 1.0) transition.active = false;
@@ -234,10 +244,19 @@ bool vz_CameraManipulator::fitToSphere(const vz_SphereBoundary& sphere) {
             double farPlane = p->getFar();
             if (nearPlane > cameraDistance - radius) nearPlane = 0.0;
             if (farPlane < cameraDistance + radius) farPlane = cameraDistance + 2.0 * radius;
-            {
-            const vz_Ortho replacement(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, farPlane);
+            const double goal[6] = {-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane,
+                                    farPlane};
+            if (transitionTime > 0.0) {
+                const double from[6] = {p->getLeft(), p->getRight(), p->getBottom(),
+                                        p->getTop(),  p->getNear(),  p->getFar()};
+                moveTo(centre - forward * cameraDistance, camera->getOrientation(), centre);
+                transition.box = true;
+                std::copy(from, from + 6, transition.fromBox);
+                std::copy(goal, goal + 6, transition.toBox);
+                return true;
+            }
+            const vz_Ortho replacement(goal[0], goal[1], goal[2], goal[3], goal[4], goal[5]);
             scene->setProjection(&replacement);
-        }
             break;
         }
         default:

@@ -127,6 +127,9 @@ private:
         double elapsed = 0.0;
         vz_Vector fromPosition, toPosition, fromTarget, toTarget;
         vz_Angle fromAngle, toAngle;
+        bool box = false;  // an ortho box changes too: left, right, bottom, top, near, far
+        double fromBox[6] = {};
+        double toBox[6] = {};
     };
 
     vz_DisplayLink* scene = nullptr;  // not owned
