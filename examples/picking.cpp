@@ -1,6 +1,8 @@
 // Picking with the mouse: a left click picks the face under the pointer,
 // paints it yellow and prints what was hit. Only models marked pickable take
-// part in a pick.
+// part in a pick. Every click arrives, however short: the view records the
+// input as events, and the loop reads them once per pass. A left drag turns
+// the camera (an orbit manipulator), a right drag pans, the wheel zooms.
 //
 // A face is highlighted through the shape's palette: entry 0 is the
 // highlight, every face starts with material id -1 (the model's own
@@ -21,7 +23,8 @@
 #include "shape/vz_Block.h"
 #include "shape/vz_Light.h"
 #include "shape/vz_Sphere.h"
-#include "window/vz_Window.h"
+#include "window/vz_InteractiveWindow.h"
+#include "window/vz_OrbitManipulator.h"
 
 class Pickable : public vz_Scene {
 public:
@@ -99,8 +102,10 @@ int main(int argc, char** argv) {
     }
 
     Fl_Window window(400, 300, "VZ picking: click a face");
-    vz_Window view(0, 0, 400, 300, "view");
+    vz_InteractiveWindow view(0, 0, 400, 300, "view");
     window.end();
+    window.resizable(&view);
+    view.setFollowWindow(true);
     initDefaultMaterials();
 
     Pickable scene;
@@ -108,20 +113,23 @@ int main(int argc, char** argv) {
     // The screenshot is the engine's own last frame, not the screen where
     // another window may lie over the view.
     view.setKeepShownFrame(!screenshot.empty());
+    vz_OrbitManipulator orbit;
+    view.attachManipulator(&orbit);
     window.show();
     view.show();
 
-    bool wasPressed = false;
+    int pressX = -1, pressY = -1;  // where the left button went down
     for (int frame = 0; window.shown() && (frames == 0 || frame < frames); ++frame) {
         view.renderFrame(true);
         Fl::wait(1.0 / 60.0);
-        const bool pressed = view.isMouseButtonPressed(VZ_MOUSE_LEFT, true);
-        if (pressed && !wasPressed) {
-            int x = 0, y = 0;
-            view.getPointerPosition(x, y, true);
-            scene.pickAt(view, x, y);
+        for (const vz_InputEvent& e : view.takeEvents()) {
+            if (e.button != VZ_MOUSE_LEFT) continue;
+            if (e.kind == VZ_EVENT_PRESS) pressX = e.x, pressY = e.y;
+            // A click, not the end of a drag that turned the camera.
+            if (e.kind == VZ_EVENT_RELEASE && e.x == pressX && e.y == pressY) {
+                scene.pickAt(view, e.x, e.y);
+            }
         }
-        wasPressed = pressed;
         scene.step();
     }
     if (frames > 0) {
