@@ -134,6 +134,8 @@ const std::vector<Case>& cases() {
          "solid t\nfacet normal 0 0 1\nouter loop\nvertex nan 0 0\n", "three finite coordinates", 4},
         {"STL infinite coordinate", Reader::STL,
          "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 1e999 0\n", "three finite coordinates", 4},
+        {"STL normal not a number", Reader::STL,
+         "solid t\nfacet normal 0 x 0\nouter loop\nvertex 0 0 0\n", "a normal component expected", 2},
         {"STL two-corner facet", Reader::STL,
          "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\nendfacet\nendsolid\n",
          "fewer than three vertices", 6},
