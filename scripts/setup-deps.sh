@@ -11,7 +11,7 @@ PACKAGES=(
   libassimp-dev assimp-utils
   libgtest-dev libbenchmark-dev doxygen
   libsisl-dev
-  admesh python3-ezdxf libcoin-dev
+  admesh python3-ezdxf python3-pil libcoin-dev
   libcgal-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth xdotool x11-apps x11-utils xfonts-base imagemagick
