@@ -36,6 +36,17 @@ bool usableNormal(double x, double y, double z) {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && (x != 0 || y != 0 || z != 0);
 }
 
+// The same test on the three little-endian floats of a binary facet, on
+// their bits: all exponent bits set is NaN or infinite, no bits but the
+// signs set is zero.
+bool usableNormalBits(const unsigned char* p) {
+    const std::uint32_t a = readU32(p), b = readU32(p + 4), c = readU32(p + 8);
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    const bool finite = (a & kExponent) != kExponent && (b & kExponent) != kExponent &&
+                        (c & kExponent) != kExponent;
+    return finite && ((a | b | c) & 0x7fffffffu) != 0;
+}
+
 void reportMendedNormals(const Source& src, std::uint64_t count) {
     if (count == 0) return;
     note(src, formatText("%llu facets with a NaN, infinite or zero normal: their normals are "
@@ -45,7 +56,7 @@ void reportMendedNormals(const Source& src, std::uint64_t count) {
 
 // A normal component that is a number but not a finite one ("nan", "inf",
 // "-1e999"); the cursor has moved past it when true.
-bool nonFiniteNumber(TextCursor& t) {
+[[gnu::noinline]] bool nonFiniteNumber(TextCursor& t) {
     const std::string_view w = t.word();
     if (w.empty()) return false;
     const char* b = w.data();
@@ -83,7 +94,7 @@ bool readBinary(vz_IndexFaceSet& faceSet, const unsigned char* data, std::size_t
         welder.reserve(count / 2);
         const unsigned char* p = data + kBinaryHeader;
         for (std::uint64_t f = 0; f < count; ++f, p += kBinaryFacet) {
-            if (!usableNormal(readF32(p), readF32(p + 4), readF32(p + 8))) ++mendedNormals;
+            mendedNormals += usableNormalBits(p) ? 0u : 1u;
             int c[3];
             for (int k = 0; k < 3; ++k) {
                 const unsigned char* v = p + 12 + 12 * k;
