@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,39 @@ TEST(ModelTextures, GltfTakesAnExternalAndAnEmbeddedBaseColourTexture) {
     EXPECT_NE(std::string::npos, errors.take().find("Texture \"outside.png\" Is A Separate File"));
     EXPECT_EQ(1, fromMemory.getTexturedModelCount());
     EXPECT_EQ(1, fromMemory.getShapeCount());
+}
+
+TEST(ModelTextures, ColladaThreeDSAndFbxWrittenByAssimpKeepTheirDiffuseTextures) {
+    if (std::system("command -v assimp >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "the assimp command is not installed (Debian package assimp-utils)";
+    }
+    TempFolder folder;
+    texturedfiles::writeTwoMaterialObj(folder);
+    // Debian's assimp 5.2.5 cannot read back its own binary FBX: the text form is used.
+    const struct {
+        const char* suffix;
+        const char* exporter;
+    } formats[] = {{"dae", "collada"}, {"3ds", "3ds"}, {"fbx", "fbxa"}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.suffix);
+        const std::string file = folder.file(std::string("two.") + format.suffix);
+        ASSERT_EQ(0, std::system(("cd '" + folder.path + "' && assimp export two.obj two." + format.suffix + " -f" +
+                                  format.exporter + " >/dev/null 2>&1")
+                                     .c_str()));
+        vz_ImportedScene scene;
+        scene.setTextureImport(true);
+        ErrorCapture errors;
+        ASSERT_TRUE(scene.load(file)) << errors.take();
+        EXPECT_EQ("", errors.take());
+        ASSERT_EQ(2, scene.getTexturedModelCount());
+        std::vector<int> widths;
+        for (int i = 0; i < 2; ++i) widths.push_back(scene.getTexturedShape(i)->getImage()->getWidth());
+        std::sort(widths.begin(), widths.end());
+        EXPECT_EQ((std::vector<int>{50, 64}), widths);
+        int faces = 0;
+        for (int i = 0; i < 2; ++i) faces += scene.getTexturedShape(i)->getFaceSet().getFaceCount();
+        EXPECT_EQ(4, faces);
+    }
 }
 
 TEST(ModelTextures, ImportTexturedModelFileShowsTheTextureOfItsFaces) {
