@@ -59,6 +59,12 @@ TEST(ModelTextures, EachTexturedMaterialOfAnObjBecomesATexturedModel) {
     float most = 0;
     for (const vz_TexCoord& t : right.getTexCoords()) most = std::max(most, t.x);
     EXPECT_FLOAT_EQ(2.0f, most);
+    // Joint shapes go only to models without shapes of the file.
+    vz_IndexFaceSet joint;
+    scene.setJointShape(&joint);
+    for (int i = 0; i < scene.getModelCount(); ++i) {
+        EXPECT_EQ(i == 0 ? static_cast<vz_Shape*>(&joint) : nullptr, scene.getModel(i)->getAttachedShape()) << i;
+    }
     scene.clear();
     EXPECT_EQ(0, scene.getTexturedModelCount());
     EXPECT_EQ(0, scene.getImageCount());

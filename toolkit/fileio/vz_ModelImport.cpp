@@ -1004,7 +1004,8 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
                 newModels.push_back(std::move(model));
                 newNames.push_back(newMotion->getName(n));
                 newParents.push_back(parent);
-                newOwnShape.push_back(hasShape);
+                // A node whose faces all went to textured models has its shapes too.
+                newOwnShape.push_back(hasShape || !groups.empty());
             }
             if (newMotion->getAnimationCount() == 0) newMotion.reset();
             if (textureCache) newImages = textureCache->takeImages();
