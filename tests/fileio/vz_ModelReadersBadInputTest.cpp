@@ -242,6 +242,8 @@ const std::vector<Case>& cases() {
          "gzip-compressed file: damaged gzip data", 0},
         {"VRML ElevationGrid field of the wrong kind", Reader::VRML,
          kVRMLHead + "Shape { geometry ElevationGrid {\nxDimension 2.5 } }\n", "an integer expected", 3},
+        {"VRML ElevationGrid dimension of no integers", Reader::VRML,
+         kVRMLHead + "Shape { geometry ElevationGrid {\nxDimension [ ] } }\n", "one integer expected", 3},
         {"VRML Switch choice not closed", Reader::VRML, kVRMLHead + "Switch { choice [ Group { } ",
          "choices not closed before the end of the file", 0},
         {"VRML string not closed", Reader::VRML, kVRMLHead + "WorldInfo { title \"abc\n", "string not closed before the end of the file", 0},

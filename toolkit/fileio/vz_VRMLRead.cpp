@@ -457,6 +457,15 @@ private:
         }
         return true;
     }
+    // An SFInt32 (given bare or as a list of one).
+    bool oneInteger(int& value) {
+        const int line = lex.lineNumber();
+        std::vector<int> values;
+        if (!integers(values)) return false;
+        if (values.size() != 1) return error(line, "one integer expected");
+        value = values[0];
+        return true;
+    }
     bool integers(std::vector<int>& out) {
         out.clear();
         const bool list = lex.peek().kind == Tok::OpenBracket;
@@ -533,12 +542,7 @@ private:
         const bool ok = fields(line, [&](std::string_view name, bool& known) {
             known = true;
             if (name == "choice" || name == "children") return choices(depth, starts);
-            if (name == "whichChoice") {
-                std::vector<int> v;
-                if (!integers(v)) return false;
-                which = v.empty() ? -1 : v[0];
-                return true;
-            }
+            if (name == "whichChoice") return oneInteger(which);
             known = false;
             return true;
         });
@@ -783,7 +787,6 @@ private:
         bool bottom = true, side = true, top = true, ccw = true, beginCap = true, endCap = true;
         std::vector<double> heights, crossSection{1, 1, 1, -1, -1, -1, -1, 1, 1, 1},
             spine{0, 0, 0, 0, 1, 0}, scale{1, 1}, orientation{0, 0, 1, 0};
-        std::vector<int> dimension;
         const bool ok = fields(line, [&](std::string_view name, bool& known) {
             known = true;
             if (name == "size") return numbers(size, 3);
@@ -800,8 +803,8 @@ private:
             if (name == "endCap") return boolean(endCap);
             if (name == "xSpacing") return numbers(&xSpacing, 1);
             if (name == "zSpacing") return numbers(&zSpacing, 1);
-            if (name == "xDimension") return integers(dimension) && (xDimension = dimension[0], true);
-            if (name == "zDimension") return integers(dimension) && (zDimension = dimension[0], true);
+            if (name == "xDimension") return oneInteger(xDimension);
+            if (name == "zDimension") return oneInteger(zDimension);
             if (name == "crossSection") return tuples(crossSection, 2);
             if (name == "spine") return tuples(spine, 3);
             if (name == "scale") return tuples(scale, 2);
