@@ -127,6 +127,13 @@ TEST(DXFInsert, CyclesAndDeepNestingAreRefused) {
         deep += block("L" + std::to_string(i), {0, 0, 0}, insert("L" + std::to_string(i + 1), ""));
     }
     deep += block("L40", {0, 0, 0}, face3D({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    // Eight levels of eight references each would bring in 8^8 triangles.
+    std::string bomb = block("B0", {0, 0, 0}, face3D({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    for (int level = 1; level <= 8; ++level) {
+        std::string inserts;
+        for (int k = 0; k < 8; ++k) inserts += insert("B" + std::to_string(level - 1), "10\n" + std::to_string(k) + "\n");
+        bomb += block("B" + std::to_string(level), {0, 0, 0}, inserts);
+    }
     const struct {
         const char* name;
         std::string text;
@@ -138,6 +145,7 @@ TEST(DXFInsert, CyclesAndDeepNestingAreRefused) {
          "block 'A' inserts itself"},
         {"too deep", document(deep, insert("L0", "")), "block references nested deeper than 32 levels"},
         {"bad scale", document(kTriangleBlock, insert("T", "41\nx\n")), "a finite number expected for group code 41"},
+        {"too many entities", document(bomb, insert("B8", "")), "block references bring in too many entities"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,7 +120,7 @@ bool entityPairs(PairReader& in, std::vector<Pair>& pairs) {
 // Block references nested deeper than this refuse the file, and so does a
 // file whose references would bring in more entities than kMaxInsertedEntities.
 constexpr int kMaxInsertDepth = 32;
-constexpr std::size_t kMaxInsertedEntities = std::size_t{1} << 24;
+constexpr std::size_t kMaxInsertedEntities = std::size_t{1} << 22;
 
 // An affine map of points: rows of (3 x 3 | translation).
 struct Placement {
