@@ -12,7 +12,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev doxygen
   libsisl-dev
-  admesh python3-ezdxf libcoin-dev
+  admesh python3-ezdxf python3-pil libcoin-dev
   libcgal-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth xdotool x11-apps x11-utils xfonts-base imagemagick libxcomposite-dev

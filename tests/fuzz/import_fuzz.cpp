@@ -11,7 +11,8 @@
 // The seeds in corpus/import start with their format's digit: OBJ, PLY, OFF,
 // STL, DirectX (materials, a skin, two animation sets), BVH and glTF (a
 // skinned bending bar with two animations) written by hand, GLB packed from
-// that glTF, 3DS and Collada written by assimp's command line from the OBJ,
+// that glTF, a glTF square whose two materials show images embedded as data
+// URIs, 3DS and Collada written by assimp's command line from the OBJ,
 // and the inputs that found faults (a PLY header without its end, on which
 // assimp 5.2.5 never returned; a truncated OFF file whose unfilled faces
 // made its triangulation abort the process; an OFF face of thirty corners
@@ -22,6 +23,7 @@
 
 #include "fileio/vz_ModelImport.h"
 #include "shape/vz_IndexFaceSet.h"
+#include "shape/vz_Texture.h"
 
 namespace {
 
@@ -52,6 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!scene.selectAnimation(a)) __builtin_trap();
             const double duration = scene.getDuration();
             for (double t : {0.0, duration / 2, duration}) scene.applyAnimation(t);
+        }
+    }
+
+    // Again with the materials' textures read (embedded ones only: a file in
+    // memory names no other files): every textured group is a whole mesh
+    // with a coordinate per vertex.
+    vz_ImportedScene textured;
+    textured.setTextureImport(true);
+    if (textured.loadMemory(file, fileSize, hint)) {
+        for (int i = 0; i < textured.getTexturedModelCount(); ++i) {
+            const vz_IFSTexture& t = *textured.getTexturedShape(i);
+            checkMesh(t.getFaceSet());
+            if (!t.hasCoordPerVertex()) __builtin_trap();
         }
     }
 

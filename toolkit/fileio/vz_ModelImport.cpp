@@ -20,11 +20,13 @@
 #include "fileio/vz_FaceSetImport.h"
 #include "fileio/vz_FileBytes.h"
 #include "fileio/vz_ModelReaders.h"
+#include "fileio/vz_ModelTextures.h"
 #include "fileio/vz_NodeMotion.h"
 #include "material/vz_Material.h"
 #include "model/vz_Model.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_MeshAnimation.h"
+#include "shape/vz_Texture.h"
 
 namespace {
 
@@ -699,6 +701,109 @@ bool faceSetFromScene(const char* method, const std::string& name, const aiScene
     return true;
 }
 
+// --- textured groups ------------------------------------------------------------
+
+// The folder a model file's external textures are resolved against.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+vz_modeltextures::Origin originOf(const char* method, const std::string& name, bool inMemory,
+                                  const vz_TextureImport& options) {
+    return vz_modeltextures::Origin{method, name, inMemory ? std::string() : folderOf(name),
+                                    options.allowOutsideFolder};
+}
+
+// Texture coordinates for a face-set texture: fractions of the picture
+// scaled to its share of the buffer while they stay within it; coordinates
+// that repeat are left as fractions of the picture, which is then drawn
+// resampled to fill its buffer.
+std::vector<vz_TexCoord> coordinatesFor(const vz_Image& image, std::vector<vz_TexCoord> coords) {
+    for (const vz_TexCoord& t : coords) {
+        if (t.x < 0 || t.x > 1 || t.y < 0 || t.y > 1) return coords;
+    }
+    const float sx = static_cast<float>(static_cast<double>(image.getWidth()) / image.getBufferWidth());
+    const float sy = static_cast<float>(static_cast<double>(image.getHeight()) / image.getBufferHeight());
+    for (vz_TexCoord& t : coords) {
+        t.x *= sx;
+        t.y *= sy;
+    }
+    return coords;
+}
+
+// One material's faces with their own vertices and coordinates.
+struct TexturedGroup {
+    int paletteEntry = -1;
+    vz_Image* image = nullptr;  // not owned: the cache's
+    std::vector<vz_Vector> positions;
+    std::vector<vz_TexCoord> texCoords;
+    std::vector<std::vector<int>> faces;  // 1-based corners
+};
+
+// Moves the faces of every textured material out of `gathered` into groups,
+// one per palette entry, and compacts what is left. Skinned gatherings stay
+// whole: their vertices' influences are listed by index.
+std::vector<TexturedGroup> splitTextured(Gathered& gathered, vz_modeltextures::TextureCache& cache) {
+    std::vector<TexturedGroup> groups;
+    if (gathered.skinned || gathered.faces.empty()) return groups;
+    std::vector<int> groupOf(gathered.palette.size(), -1);
+    for (std::size_t m = 0; m < gathered.paletteOf.size(); ++m) {
+        const int entry = gathered.paletteOf[m];
+        if (entry < 0) continue;
+        vz_Image* image = cache.imageOf(static_cast<unsigned>(m));
+        if (!image) continue;
+        groupOf[static_cast<std::size_t>(entry)] = static_cast<int>(groups.size());
+        groups.push_back(TexturedGroup{entry, image, {}, {}, {}});
+    }
+    if (groups.empty()) return groups;
+    // Every face to its group (or to the rest), with vertices renumbered there.
+    std::vector<std::vector<int>> renumber(groups.size() + 1,
+                                           std::vector<int>(gathered.positions.size(), 0));
+    Gathered rest;
+    std::vector<std::vector<int>> restFaces;
+    std::vector<int> restMaterials;
+    for (std::size_t f = 0; f < gathered.faces.size(); ++f) {
+        const int entry = gathered.materialIDs[f];
+        const int g = entry >= 0 ? groupOf[static_cast<std::size_t>(entry)] : -1;
+        std::vector<int>& map = renumber[g >= 0 ? static_cast<std::size_t>(g) : groups.size()];
+        std::vector<vz_Vector>& positions = g >= 0 ? groups[static_cast<std::size_t>(g)].positions : rest.positions;
+        std::vector<vz_TexCoord>& coords = g >= 0 ? groups[static_cast<std::size_t>(g)].texCoords : rest.texCoords;
+        std::vector<int> face;
+        for (const int corner : gathered.faces[f]) {
+            int& to = map[static_cast<std::size_t>(corner - 1)];
+            if (to == 0) {
+                positions.push_back(gathered.positions[static_cast<std::size_t>(corner - 1)]);
+                coords.push_back(gathered.texCoords[static_cast<std::size_t>(corner - 1)]);
+                to = static_cast<int>(positions.size());
+            }
+            face.push_back(to);
+        }
+        if (g >= 0) {
+            groups[static_cast<std::size_t>(g)].faces.push_back(std::move(face));
+        } else {
+            restFaces.push_back(std::move(face));
+            restMaterials.push_back(entry);
+        }
+    }
+    gathered.positions.swap(rest.positions);
+    gathered.texCoords.swap(rest.texCoords);
+    gathered.faces.swap(restFaces);
+    gathered.materialIDs.swap(restMaterials);
+    return groups;
+}
+
+// A face-set texture showing the group; null when the face set refuses it.
+std::unique_ptr<vz_IFSTexture> textureFor(const TexturedGroup& group) {
+    auto texture = std::make_unique<vz_IFSTexture>();
+    if (!texture->getFaceSet().buildFromLists(&group.positions, &group.faces, nullptr, false)) return nullptr;
+    texture->setTexCoords(coordinatesFor(*group.image, group.texCoords));
+    texture->setImage(group.image);
+    texture->setSamplingMode(VZ_SAMPLING_LINEAR);
+    return texture;
+}
+
 }  // namespace
 
 bool importModelFile(const std::string& path, vz_IndexFaceSet& faceSet,
@@ -776,7 +881,12 @@ vz_ImportedScene::~vz_ImportedScene() { clear(); }
 
 void vz_ImportedScene::clear() {
     // Children first, so no model outlives the face set it shows or is left
-    // to release children that are already gone.
+    // to release children that are already gone; the textured models hang
+    // under the nodes' models.
+    for (auto m = textureModels.rbegin(); m != textureModels.rend(); ++m) m->reset();
+    textureModels.clear();
+    textureShapes.clear();
+    images.clear();
     for (auto m = models.rbegin(); m != models.rend(); ++m) m->reset();
     models.clear();
     skinned.clear();
@@ -803,13 +913,19 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
     std::vector<bool> newOwnShape;
     std::vector<vz_IndexFaceSet*> newSkinned;
     std::shared_ptr<vz_NodeMotion> newMotion;
+    std::unique_ptr<vz_modeltextures::TextureCache> textureCache;
+    std::vector<std::unique_ptr<vz_Image>> newImages;
+    std::vector<std::unique_ptr<vz_IFSTexture>> newTextureShapes;
     // Models go before their face sets whichever way this function leaves.
     struct ModelsFirst {
         std::vector<std::unique_ptr<vz_Model>>& models;
         ~ModelsFirst() {
             for (auto m = models.rbegin(); m != models.rend(); ++m) m->reset();
         }
-    } modelsFirst{newModels};
+    };
+    std::vector<std::unique_ptr<vz_Model>> newTextureModels;
+    ModelsFirst modelsFirst{newModels};
+    ModelsFirst textureModelsFirst{newTextureModels};
 
     try {
         const HandReader* reader = handReaderFor(name);
@@ -835,6 +951,10 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
             if (!loadScene(method, name, loaded, false, data, size, formatHint)) return false;
             const aiScene& scene = *loaded.scene;
             newMotion = std::make_shared<vz_NodeMotion>(scene);
+            if (texturesOn) {
+                textureCache = std::make_unique<vz_modeltextures::TextureCache>(
+                    scene, originOf(method, name, inMemory, textureOptions));
+            }
             // Bones matter only when something can move them.
             const vz_NodeMotion* skinMotion = newMotion->getAnimationCount() > 0 ? newMotion.get() : nullptr;
             std::vector<int> paletteOf(scene.mNumMaterials, -1);
@@ -853,6 +973,18 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
                 if (source && !gatherNode(gathered, scene, *source, aiMatrix4x4(), false, skinMotion, problem)) {
                     report(method, name, VZ_MODELIMPORT_INVALID, problem);
                     return false;
+                }
+                std::vector<TexturedGroup> groups;
+                if (texturesOn) groups = splitTextured(gathered, *textureCache);
+                for (const TexturedGroup& group : groups) {
+                    std::unique_ptr<vz_IFSTexture> texture = textureFor(group);
+                    if (!texture) continue;
+                    auto textured = std::make_unique<vz_Model>(texture.get());
+                    textured->setParentModel(model.get(), false);
+                    textured->setDrawFlags(VZ_DRAW_TEXTURE);
+                    textured->assignMaterial(gathered.palette[static_cast<std::size_t>(group.paletteEntry)]);
+                    newTextureShapes.push_back(std::move(texture));
+                    newTextureModels.push_back(std::move(textured));
                 }
                 if (!gathered.faces.empty()) {
                     auto shape = std::make_unique<vz_IndexFaceSet>();
@@ -875,9 +1007,11 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
                 newModels.push_back(std::move(model));
                 newNames.push_back(newMotion->getName(n));
                 newParents.push_back(parent);
-                newOwnShape.push_back(hasShape);
+                // A node whose faces all went to textured models has its shapes too.
+                newOwnShape.push_back(hasShape || !groups.empty());
             }
             if (newMotion->getAnimationCount() == 0) newMotion.reset();
+            if (textureCache) newImages = textureCache->takeImages();
         }
     } catch (const std::bad_alloc&) {
         report(method, name, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
@@ -891,6 +1025,9 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
     ownShape.swap(newOwnShape);
     skinned.swap(newSkinned);
     motion = std::move(newMotion);
+    images.swap(newImages);
+    textureShapes.swap(newTextureShapes);
+    textureModels.swap(newTextureModels);
     return true;
 }
 
@@ -967,5 +1104,75 @@ bool vz_ImportedScene::applyAnimation(double seconds) {
 void vz_ImportedScene::setJointShape(vz_Shape* shape) {
     for (std::size_t i = 0; i < models.size(); ++i) {
         if (!ownShape[i]) models[i]->attachShape(shape);
+    }
+}
+
+void vz_ImportedScene::setTextureImport(bool on, const vz_TextureImport& options) {
+    texturesOn = on;
+    textureOptions = options;
+}
+
+vz_Model* vz_ImportedScene::getTexturedModel(int index) const {
+    if (index < 0 || index >= getTexturedModelCount()) return nullptr;
+    return textureModels[static_cast<std::size_t>(index)].get();
+}
+
+vz_IFSTexture* vz_ImportedScene::getTexturedShape(int index) const {
+    if (index < 0 || index >= getTexturedModelCount()) return nullptr;
+    return textureShapes[static_cast<std::size_t>(index)].get();
+}
+
+vz_Image* vz_ImportedScene::getImage(int index) const {
+    if (index < 0 || index >= getImageCount()) return nullptr;
+    return images[static_cast<std::size_t>(index)].get();
+}
+
+bool importTexturedModelFile(const std::string& path, vz_IFSTexture& texture, vz_Image& image,
+                             const vz_TextureImport& options) {
+    const char* method = "importTexturedModelFile";
+    if (handReaderFor(path)) {
+        // The hand-written formats carry no textures.
+        std::vector<vz_TexCoord> coords;
+        if (!importModelFile(path, texture.getFaceSet(), &coords)) return false;
+        texture.setTexCoords(coords);
+        return true;
+    }
+    Loaded loaded;
+    if (!loadScene(method, path, loaded, true)) return false;
+    try {
+        std::vector<vz_TexCoord> coords;
+        if (!faceSetFromScene(method, path, *loaded.scene, texture.getFaceSet(), &coords, vz_AnimationChoice())) {
+            return false;
+        }
+        // The textures of the materials the faces use, in the order of first use.
+        const aiScene& scene = *loaded.scene;
+        vz_modeltextures::TextureCache cache(scene, originOf(method, path, false, options));
+        std::vector<vz_Image*> used;
+        std::vector<bool> seen(scene.mNumMaterials, false);
+        for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+            const aiMesh* mesh = scene.mMeshes[m];
+            if (!mesh || mesh->mMaterialIndex >= scene.mNumMaterials || seen[mesh->mMaterialIndex]) continue;
+            seen[mesh->mMaterialIndex] = true;
+            vz_Image* found = cache.imageOf(mesh->mMaterialIndex);
+            if (found && std::find(used.begin(), used.end(), found) == used.end()) used.push_back(found);
+        }
+        if (used.size() > 1) {
+            report(method, path, VZ_MODELIMPORT_TEXTURE,
+                   formatText("%d Textures: Only The First Is Shown (vz_ImportedScene Shows Each).",
+                              static_cast<int>(used.size())));
+        }
+        if (!used.empty() && !image.copyImage(*used.front())) {
+            report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+            return false;
+        }
+        texture.setTexCoords(used.empty() ? coords : coordinatesFor(image, coords));
+        if (!used.empty()) {
+            texture.setImage(&image);
+            texture.setSamplingMode(VZ_SAMPLING_LINEAR);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        return false;
     }
 }

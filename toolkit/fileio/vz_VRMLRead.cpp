@@ -1,11 +1,15 @@
 // VRML 2.0, the subset that carries polygon meshes: IndexedFaceSet geometry
-// (coord, coordIndex, ccw, colours) in Shapes with an Appearance and a
-// Material, under Transform and the other grouping nodes, with DEF and USE.
-// Every shape is merged into one mesh with its transforms applied. Other
-// geometry (primitives, line and point sets) and unknown nodes are skipped
-// with one report. USE re-reads the node DEF named, so instancing keeps the
-// instance's own transform; a budget on the text read bounds what repeated
-// instancing can cost, and a nesting limit keeps the recursion shallow.
+// (coord, coordIndex, ccw, colours) and the primitives Box, Sphere,
+// Cylinder, Cone, ElevationGrid and Extrusion (made into faces, see
+// vz_VRMLGeometry.h) in Shapes with an Appearance and a Material, under
+// Transform, Switch (its chosen child only) and the other grouping nodes,
+// with DEF and USE. Every shape is merged into one mesh with its transforms
+// applied. Other geometry (line and point sets, text), unknown nodes,
+// prototypes, routes and empty faces are skipped with one report. USE
+// re-reads the node DEF named, so instancing keeps the instance's own
+// transform; a budget on the text read bounds what repeated instancing can
+// cost, and a nesting limit keeps the recursion shallow. gzip-compressed
+// files are inflated first.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,6 +22,8 @@
 #include "base/vz_Error.h"
 #include "fileio/vz_ModelReadSupport.h"
 #include "fileio/vz_ModelReaders.h"
+#include "fileio/vz_VRMLGeometry.h"
+#include "fileio/vz_Gunzip.h"
 #include "fileio/vz_FaceSetImport.h"
 
 namespace vz_modelread {
@@ -238,30 +244,44 @@ private:
                                                              t.text.data()));
     }
 
-    // A top-level statement: a node, PROTO, EXTERNPROTO or ROUTE.
-    bool statement(int depth) {
-        const Token t = lex.peek();
-        if (t.kind == Tok::Word && (t.text == "PROTO" || t.text == "EXTERNPROTO")) {
-            // A prototype's definition is skipped; its instances are unknown
-            // nodes and are skipped where they stand.
-            lex.next();
-            const Token name = lex.next();
-            if (name.kind != Tok::Word || !expect(Tok::OpenBracket, "'['") || !skipBody(t.line)) {
-                return name.kind == Tok::Word ? false : error(name.line, "a prototype name expected");
+    static bool isDeclaration(const Token& t) {
+        return t.kind == Tok::Word &&
+               (t.text == "PROTO" || t.text == "EXTERNPROTO" || t.text == "ROUTE");
+    }
+
+    // PROTO, EXTERNPROTO or ROUTE, its first word `t` already read. A
+    // prototype's definition is skipped (its instances are unknown nodes and
+    // are skipped where they stand); a route moves events, which a mesh has
+    // none of. Each kind is counted for the report.
+    bool declaration(const Token& t) {
+        if (t.text == "ROUTE") {
+            ++skipped["ROUTE statements"];
+            const Token from = lex.next();
+            const Token to = lex.next();
+            const Token target = lex.next();
+            if (from.kind != Tok::Word || to.kind != Tok::Word || to.text != "TO" ||
+                target.kind != Tok::Word) {
+                return error(t.line, "a ROUTE needs 'node.event TO node.event'");
             }
-            ++skipped[std::string(t.text) + " definitions"];
-            const Token body = lex.next();
-            if (t.text == "PROTO") {
-                if (body.kind != Tok::Open) return error(body.line, "'{' expected");
-                return skipBody(t.line);
-            }
-            if (body.kind == Tok::OpenBracket) return skipBody(t.line);
-            return body.kind == Tok::String ? true : error(body.line, "a URL expected");
-        }
-        if (t.kind == Tok::Word && t.text == "ROUTE") {
-            for (int i = 0; i < 4; ++i) lex.next();  // ROUTE a.b TO c.d
             return true;
         }
+        const Token name = lex.next();
+        if (name.kind != Tok::Word) return error(name.line, "a prototype name expected");
+        if (!expect(Tok::OpenBracket, "'['") || !skipBody(t.line)) return false;
+        ++skipped[std::string(t.text) + " definitions"];
+        const Token body = lex.next();
+        if (t.text == "PROTO") {
+            if (body.kind != Tok::Open) return error(body.line, "'{' expected");
+            return skipBody(t.line);
+        }
+        if (body.kind == Tok::OpenBracket) return skipBody(t.line);
+        return body.kind == Tok::String ? true : error(body.line, "a URL expected");
+    }
+
+    // A statement: a node, PROTO, EXTERNPROTO or ROUTE.
+    bool statement(int depth) {
+        const Token t = lex.peek();
+        if (isDeclaration(t)) return declaration(lex.next());
         return node(depth, nullptr);
     }
 
@@ -308,6 +328,7 @@ private:
         if (type == "Group" || type == "Anchor" || type == "Billboard" || type == "Collision") {
             return grouping(depth, false);
         }
+        if (type == "Switch") return switchNode(depth);
         if (type == "Shape") return shape(depth);
         if (type == "Appearance") return appearance(depth, look);
         // Lights, viewpoints, sensors and the like are no part of a mesh;
@@ -383,8 +404,7 @@ private:
     static bool holdsGeometry(std::string_view type) {
         static const char* const kinds[] = {"Box",      "Cone",           "Cylinder", "Sphere",
                                             "Extrusion", "ElevationGrid", "IndexedLineSet",
-                                            "PointSet", "Text",           "Inline",   "Switch",
-                                            "LOD"};
+                                            "PointSet", "Text",           "Inline",   "LOD"};
         for (const char* k : kinds) {
             if (type == k) return true;
         }
@@ -437,6 +457,15 @@ private:
         }
         return true;
     }
+    // An SFInt32 (given bare or as a list of one).
+    bool oneInteger(int& value) {
+        const int line = lex.lineNumber();
+        std::vector<int> values;
+        if (!integers(values)) return false;
+        if (values.size() != 1) return error(line, "one integer expected");
+        value = values[0];
+        return true;
+    }
     bool integers(std::vector<int>& out) {
         out.clear();
         const bool list = lex.peek().kind == Tok::OpenBracket;
@@ -468,6 +497,11 @@ private:
                              t.kind == Tok::End ? "node not closed before the end of the file"
                                                 : "a field name expected");
             }
+            // A node's body may hold routes and prototypes among its fields.
+            if (isDeclaration(t)) {
+                if (!declaration(t)) return false;
+                continue;
+            }
             bool known = false;
             if (!field(t.text, known)) return false;
             if (!known && !skipValue(t.line)) return false;
@@ -486,6 +520,77 @@ private:
             }
             if (t.kind == Tok::End) return error(t.line, "children not closed before the end of the file");
             if (!statement(depth + 1)) return false;
+        }
+    }
+
+    // Where the geometry of one child begins in the lists.
+    struct ListMark {
+        std::size_t position, face, corner;
+    };
+    ListMark listMark() const {
+        return {lists.positions.size(), lists.faceSizes.size(), lists.corners.size()};
+    }
+
+    // A Switch shows only the choice whichChoice names (none when it names
+    // none). Every choice is read, so the names it DEFines are known to the
+    // rest of the file; the faces of the others are dropped at the end.
+    bool switchNode(int depth) {
+        const int line = lex.lineNumber();
+        const ListMark first = listMark();
+        std::vector<ListMark> starts;
+        int which = -1;
+        const bool ok = fields(line, [&](std::string_view name, bool& known) {
+            known = true;
+            if (name == "choice" || name == "children") return choices(depth, starts);
+            if (name == "whichChoice") return oneInteger(which);
+            known = false;
+            return true;
+        });
+        if (!ok) return false;
+        const ListMark end = listMark();
+        starts.push_back(end);
+        ListMark keep = end, keepEnd = end;
+        if (which >= 0 && static_cast<std::size_t>(which) + 1 < starts.size()) {
+            keep = starts[static_cast<std::size_t>(which)];
+            keepEnd = starts[static_cast<std::size_t>(which) + 1];
+        }
+        if (end.face - first.face > keepEnd.face - keep.face) ++skipped["Switch choices not chosen"];
+        auto cut = [](auto& v, std::size_t a, std::size_t b, std::size_t c, std::size_t per) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(c * per), v.end());
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(a * per), v.begin() + static_cast<std::ptrdiff_t>(b * per));
+        };
+        const int shift = static_cast<int>(keep.position - first.position);
+        for (std::size_t i = keep.corner; i < keepEnd.corner; ++i) lists.corners[i] -= shift;
+        cut(lists.positions, first.position, keep.position, keepEnd.position, 1);
+        cut(lists.corners, first.corner, keep.corner, keepEnd.corner, 1);
+        cut(lists.faceSizes, first.face, keep.face, keepEnd.face, 1);
+        cut(lists.faceMaterials, first.face, keep.face, keepEnd.face, 1);
+        cut(faceColours, first.face, keep.face, keepEnd.face, 3);
+        return true;
+    }
+
+    // The choices of a Switch: one node or a bracketed list; `starts` gets
+    // where each one's geometry begins.
+    bool choices(int depth, std::vector<ListMark>& starts) {
+        starts.clear();
+        if (lex.peek().kind != Tok::OpenBracket) {
+            starts.push_back(listMark());
+            return node(depth + 1, nullptr);
+        }
+        lex.next();
+        for (;;) {
+            const Token t = lex.peek();
+            if (t.kind == Tok::CloseBracket) {
+                lex.next();
+                return true;
+            }
+            if (t.kind == Tok::End) return error(t.line, "choices not closed before the end of the file");
+            if (isDeclaration(t)) {
+                if (!declaration(lex.next())) return false;
+                continue;
+            }
+            starts.push_back(listMark());
+            if (!node(depth + 1, nullptr)) return false;
         }
     }
 
@@ -661,12 +766,81 @@ private:
         return typedNode(depth, [&](const Token& t, int at) {
             if (t.kind != Tok::Word) return error(t.line, "a geometry node expected");
             if (!expect(Tok::Open, "'{'")) return false;
-            if (t.text != "IndexedFaceSet") {
-                ++skipped[std::string(t.text.substr(0, 32))];  // any other geometry
-                return skipBody(t.line);
-            }
-            return faceSet(at, t.line);
+            if (t.text == "IndexedFaceSet") return faceSet(at, t.line);
+            if (isPrimitive(t.text)) return primitive(t.text, t.line);
+            ++skipped[std::string(t.text.substr(0, 32))];  // any other geometry
+            return skipBody(t.line);
         });
+    }
+
+    static bool isPrimitive(std::string_view type) {
+        return type == "Box" || type == "Sphere" || type == "Cylinder" || type == "Cone" ||
+               type == "ElevationGrid" || type == "Extrusion";
+    }
+
+    // Box, Sphere, Cylinder, Cone, ElevationGrid and Extrusion, with the
+    // field defaults of VRML 97, become faces of the mesh.
+    bool primitive(std::string_view type, int line) {
+        double size[3] = {2, 2, 2}, radius = 1, height = 2, bottomRadius = 1;
+        double xSpacing = 1, zSpacing = 1;
+        int xDimension = 0, zDimension = 0;
+        bool bottom = true, side = true, top = true, ccw = true, beginCap = true, endCap = true;
+        std::vector<double> heights, crossSection{1, 1, 1, -1, -1, -1, -1, 1, 1, 1},
+            spine{0, 0, 0, 0, 1, 0}, scale{1, 1}, orientation{0, 0, 1, 0};
+        const bool ok = fields(line, [&](std::string_view name, bool& known) {
+            known = true;
+            if (name == "size") return numbers(size, 3);
+            if (name == "radius") return numbers(&radius, 1);
+            if (name == "height") {
+                return type == "ElevationGrid" ? tuples(heights, 1) : numbers(&height, 1);
+            }
+            if (name == "bottomRadius") return numbers(&bottomRadius, 1);
+            if (name == "bottom") return boolean(bottom);
+            if (name == "side") return boolean(side);
+            if (name == "top") return boolean(top);
+            if (name == "ccw") return boolean(ccw);
+            if (name == "beginCap") return boolean(beginCap);
+            if (name == "endCap") return boolean(endCap);
+            if (name == "xSpacing") return numbers(&xSpacing, 1);
+            if (name == "zSpacing") return numbers(&zSpacing, 1);
+            if (name == "xDimension") return oneInteger(xDimension);
+            if (name == "zDimension") return oneInteger(zDimension);
+            if (name == "crossSection") return tuples(crossSection, 2);
+            if (name == "spine") return tuples(spine, 3);
+            if (name == "scale") return tuples(scale, 2);
+            if (name == "orientation") return tuples(orientation, 4);
+            known = false;
+            return true;
+        });
+        if (!ok) return false;
+        PrimitiveMesh mesh;
+        if (type == "Box") boxFaces(size[0], size[1], size[2], mesh);
+        else if (type == "Sphere") sphereFaces(radius, mesh);
+        else if (type == "Cylinder") cylinderFaces(radius, height, bottom, side, top, mesh);
+        else if (type == "Cone") coneFaces(bottomRadius, height, bottom, side, mesh);
+        else if (type == "ElevationGrid") {
+            if (!elevationGridFaces(xDimension, zDimension, xSpacing, zSpacing, heights, mesh)) {
+                ++skipped["ElevationGrid without enough heights"];
+            }
+        } else if (!extrusionFaces(crossSection, spine, scale, orientation, beginCap, endCap, mesh)) {
+            ++skipped["Extrusion without enough points"];
+        }
+        const std::size_t first = lists.positions.size();
+        if (first + mesh.positions.size() > static_cast<std::size_t>(INT_MAX)) {
+            return error(line, "too many vertices");
+        }
+        lists.positions.insert(lists.positions.end(), mesh.positions.begin(), mesh.positions.end());
+        std::size_t at = 0;
+        std::vector<int> face;
+        for (const int n : mesh.faceSizes) {
+            face.clear();
+            for (int k = 0; k < n; ++k) face.push_back(static_cast<int>(first) + mesh.corners[at + static_cast<std::size_t>(k)]);
+            at += static_cast<std::size_t>(n);
+            if (!ccw) std::reverse(face.begin(), face.end());
+            lists.addFace(face.data(), n, -1);
+            faceColours.insert(faceColours.end(), {-1.0f, -1.0f, -1.0f});
+        }
+        return true;
     }
 
     int paletteEntry(const vz_Material& m) {
@@ -717,6 +891,10 @@ private:
                 return error(line, formatText("coordIndex %d out of range", coordIndex[i]));
             }
             if (face.empty() && i == coordIndex.size()) break;  // the list ended with -1
+            if (face.empty()) {  // "-1, -1": a face of no corners
+                ++skipped["empty faces"];
+                continue;
+            }
             if (face.size() < 3) {
                 return error(line, formatText("face %zu of an IndexedFaceSet has fewer than three corners",
                                               faceNumber + 1));
@@ -763,6 +941,18 @@ bool readVRML(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, cons
               FileBytes* fileBytes = nullptr) {
     static const char kHeader[] = "#VRML V2.0";
     if (size == 0) return fail(src, 0, "empty file");
+    if (isGzip(data, size)) {
+        FileBytes inflated;
+        std::string problem;
+        if (!gunzip(data, size, kMaxFileBytes, inflated, problem)) {
+            return fail(src, 0, "gzip-compressed file: " + problem);
+        }
+        if (fileBytes) fileBytes->data.reset();
+        if (isGzip(inflated.data.get(), inflated.size)) {
+            return fail(src, 0, "gzip-compressed file holding another compressed file");
+        }
+        return readVRML(faceSet, inflated.data.get(), inflated.size, src, &inflated);
+    }
     if (size >= 10 && std::memcmp(data, "#VRML V1.0", 10) == 0) {
         return fail(src, 1, "VRML 1.0 is not supported", kUnsupported);
     }

@@ -477,7 +477,9 @@ void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) 
     if (!model || !(model->getDrawFlags() & VZ_DRAW_TEXTURE)) return;
     vz_Texture* texture = textureOf(model->getAttachedShape());
     if (!texture || !texture->getImage()) return;
-    vz_Image& image = *texture->getImage();
+    // Repeats over a picture of other than power-of-two sides draw a copy
+    // resampled to fill its buffer.
+    vz_Image& image = *texture->getDrawImage();
 
     if (pickPass) {
         switch (texture->getType()) {
