@@ -6,15 +6,14 @@
 #include <limits>
 
 #include "image/vz_Image.h"
-#include "math/vz_Angle.h"
 #include "math/vz_FVector.h"
-#include "math/vz_OrthoMatrix.h"
+#include "math/vz_Matrix.h"
 #include "base/vz_Revision.h"
 #include "model/vz_Model.h"
 #include "render/vz_DrawSupport.h"
 #include "render/vz_PickData.h"
+#include "render/vz_ViewState.h"
 #include "scene/vz_DisplayLink.h"
-#include "scene/vz_Projection.h"
 #include "shape/vz_Array.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_MeshBVH.h"
@@ -24,7 +23,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Texture shapes other than the face set draw only from buffers this large.
 constexpr int kMinTextureSide = 64;
 // The hierarchy over the models is rebuilt once this many times its items
@@ -33,142 +31,6 @@ constexpr std::size_t kRefitsPerRebuild = 4;
 // The hierarchy is searched with planes a little wider than the tests use,
 // so a vertex exactly on a plane cannot be lost to rounding in a box test.
 constexpr double kSearchSlack = 1e-6;
-
-// 4 x 4 matrices, row-major: m[4 * row + col], acting on column vectors.
-struct Mat4 {
-    double m[16];
-};
-
-Mat4 identity() {
-    Mat4 r{};
-    r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1.0;
-    return r;
-}
-
-Mat4 operator*(const Mat4& a, const Mat4& b) {
-    Mat4 r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double s = 0.0;
-            for (int k = 0; k < 4; ++k) s += a.m[4 * i + k] * b.m[4 * k + j];
-            r.m[4 * i + j] = s;
-        }
-    return r;
-}
-
-Mat4 translation(double x, double y, double z) {
-    Mat4 r = identity();
-    r.m[3] = x;
-    r.m[7] = y;
-    r.m[11] = z;
-    return r;
-}
-
-// Rotation by angle radians about coordinate axis 0 (x), 1 (y) or 2 (z),
-// counter-clockwise looking down the axis, as glRotate turns.
-Mat4 rotation(int axis, double angle) {
-    Mat4 r = identity();
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const int i = (axis + 1) % 3;
-    const int j = (axis + 2) % 3;
-    r.m[4 * i + i] = c;
-    r.m[4 * i + j] = -s;
-    r.m[4 * j + i] = s;
-    r.m[4 * j + j] = c;
-    return r;
-}
-
-// The model's placement in world coordinates, as the engine's model
-// transform builds it: the parent's first, then translate, head, pitch and
-// bank (the model's cached rigid transform) and scale.
-Mat4 modelMatrix(const vz_Model* model) {
-    const vz_OrthoMatrix rigid = model->getRigidTransform();
-    Mat4 r;
-    for (int i = 0; i < 16; ++i) r.m[i] = rigid[i / 4][i % 4];
-    if (model->isScaled()) {
-        const double s = model->getScaleFactor();
-        const double f[3] = {model->getAxisScale(VZ_AXIS_X) * s, model->getAxisScale(VZ_AXIS_Y) * s,
-                             model->getAxisScale(VZ_AXIS_Z) * s};
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col) r.m[4 * row + col] *= f[col];
-    }
-    if (const vz_Model* p = model->getParentModel()) return modelMatrix(p) * r;
-    return r;
-}
-
-// The inverse camera transform: the camera's own inverse first, then its
-// parent's, up the chain.
-Mat4 viewMatrix(const vz_Model* camera) {
-    Mat4 r = identity();
-    for (const vz_Model* c = camera; c != nullptr; c = c->getParentModel()) {
-        const vz_Angle a = c->getOrientation();
-        const vz_Vector p = c->getPos();
-        r = r * rotation(2, a.bank) * rotation(0, -a.pitch) * rotation(1, a.head) *
-            translation(-p.x, -p.y, -p.z);
-    }
-    return r;
-}
-
-// The projection GL loads for the display link: identity where GLU or GL
-// would refuse the values (and so leave the matrix as it was).
-Mat4 projectionMatrix(const vz_ProjectBase* p, int viewWidth, int viewHeight) {
-    Mat4 r = identity();
-    if (p == nullptr) return r;
-    switch (p->getProjectionMode()) {
-        case VZ_PROJECTION_PERSPECTIVE: {
-            auto* s = dynamic_cast<const vz_Perspective*>(p);
-            if (s == nullptr) return r;
-            const double aspect =
-                viewHeight > 0 ? static_cast<double>(viewWidth) / viewHeight : 1.0;
-            const double half = s->getFovy() * (180.0 / kPi) / 2.0 * kPi / 180.0;
-            const double n = s->getNear();
-            const double f = s->getFar();
-            const double sine = std::sin(half);
-            if (f - n == 0.0 || sine == 0.0 || aspect == 0.0) return r;
-            const double cot = std::cos(half) / sine;
-            r = Mat4{};
-            r.m[0] = cot / aspect;
-            r.m[5] = cot;
-            r.m[10] = -(f + n) / (f - n);
-            r.m[11] = -2.0 * n * f / (f - n);
-            r.m[14] = -1.0;
-            return r;
-        }
-        case VZ_PROJECTION_FRUSTUM: {
-            auto* b = dynamic_cast<const vz_Frustum*>(p);
-            if (b == nullptr) return r;
-            const double l = b->getLeft(), rt = b->getRight(), bo = b->getBottom(),
-                         t = b->getTop(), n = b->getNear(), f = b->getFar();
-            if (n <= 0.0 || f <= 0.0 || l == rt || bo == t || n == f) return r;
-            r = Mat4{};
-            r.m[0] = 2.0 * n / (rt - l);
-            r.m[2] = (rt + l) / (rt - l);
-            r.m[5] = 2.0 * n / (t - bo);
-            r.m[6] = (t + bo) / (t - bo);
-            r.m[10] = -(f + n) / (f - n);
-            r.m[11] = -2.0 * f * n / (f - n);
-            r.m[14] = -1.0;
-            return r;
-        }
-        case VZ_PROJECTION_ORTHO: {
-            auto* b = dynamic_cast<const vz_Ortho*>(p);
-            if (b == nullptr) return r;
-            const double l = b->getLeft(), rt = b->getRight(), bo = b->getBottom(),
-                         t = b->getTop(), n = b->getNear(), f = b->getFar();
-            if (l == rt || bo == t || n == f) return r;
-            r.m[0] = 2.0 / (rt - l);
-            r.m[3] = -(rt + l) / (rt - l);
-            r.m[5] = 2.0 / (t - bo);
-            r.m[7] = -(t + bo) / (t - bo);
-            r.m[10] = -2.0 / (f - n);
-            r.m[11] = -(f + n) / (f - n);
-            return r;
-        }
-        default:
-            return r;
-    }
-}
 
 // The six planes of the pick volume in one model's coordinates, and the
 // rows giving clip z and w.
@@ -184,7 +46,7 @@ struct Volume {
     double viewHeight;
 };
 
-void makeVolume(const Mat4& a, double margin, int viewWidth, int viewHeight, Volume& v) {
+void makeVolume(const vz_Matrix& a, double margin, int viewWidth, int viewHeight, Volume& v) {
     v.viewWidth = viewWidth;
     v.viewHeight = viewHeight;
     const double* x = &a.m[0];
@@ -521,7 +383,7 @@ void setFaceCulling(std::uint32_t flags, vz_CpuPick::DrawState& c) {
 // The sphere around the image of a local sphere (centre c, radius) under
 // the world matrix w. The Frobenius norm of the 3 x 3 part bounds how much
 // it lengthens any vector, with non-uniform scales and parents' skew alike.
-void worldSphere(const Mat4& w, const double* c, double radius, double* centre, double& r) {
+void worldSphere(const vz_Matrix& w, const double* c, double radius, double* centre, double& r) {
     for (int i = 0; i < 3; ++i)
         centre[i] = w.m[4 * i] * c[0] + w.m[4 * i + 1] * c[1] + w.m[4 * i + 2] * c[2] + w.m[4 * i + 3];
     double norm2 = 0.0;
@@ -582,23 +444,12 @@ void vz_CpuPick::pick(const vz_DisplayLink* link, int viewWidth, int viewHeight,
     data->clearEntries();
     if (link == nullptr || pickSize < 1) return;
 
-    // gluPickMatrix over the viewport (0, 0, width, height) around
-    // (x, height - y), with its translation and scale in single precision
-    // as GLU hands them to glTranslatef and glScalef.
-    const double size = pickSize;
-    const double cx = static_cast<double>(x);
-    const double cy = static_cast<double>(viewHeight) - static_cast<double>(y);
-    const double tx = static_cast<float>((viewWidth - 2.0 * cx) / size);
-    const double ty = static_cast<float>((viewHeight - 2.0 * cy) / size);
-    const double sx = static_cast<float>(viewWidth / size);
-    const double sy = static_cast<float>(viewHeight / size);
-    Mat4 pickMatrix = identity();
-    pickMatrix.m[0] = sx;
-    pickMatrix.m[3] = tx;
-    pickMatrix.m[5] = sy;
-    pickMatrix.m[7] = ty;
-    const Mat4 clip = pickMatrix * projectionMatrix(link->getProjection(), viewWidth, viewHeight) *
-                      viewMatrix(link->getCamera());
+    // World to clip coordinates of the selection pass: the pick matrix, the
+    // view's projection and the camera's view matrix, as the engine loads them.
+    const vz_Matrix clip =
+        vz_ViewState::pickMatrix(pickSize, x, y, viewWidth, viewHeight) *
+        vz_ViewState::projectionMatrix(link->getProjection(), viewWidth, viewHeight) *
+        vz_ViewState::viewMatrix(link->getCamera());
 
     // The pick volume in world coordinates, its planes of unit normal and
     // a little wide, for rejecting models by their bounding spheres before
@@ -617,7 +468,7 @@ void vz_CpuPick::pick(const vz_DisplayLink* link, int viewWidth, int viewHeight,
     }
     // Whether the model's bounding sphere (local centre, radius) lies wholly
     // outside the pick volume, given the model's world matrix.
-    auto rejected = [&](const Mat4& w, const double* c, double radius) {
+    auto rejected = [&](const vz_Matrix& w, const double* c, double radius) {
         double centre[3];
         double r = 0.0;
         worldSphere(w, c, radius, centre, r);
@@ -651,7 +502,7 @@ void vz_CpuPick::pick(const vz_DisplayLink* link, int viewWidth, int viewHeight,
         // Only face sets (also inside a texture shape) carry bounds.
         const vz_IndexFaceSet* bounded =
             isTexture ? textureFaceSet(*texture) : vz_DrawSupport::faceSetOf(shape);
-        const Mat4 world = modelMatrix(model);
+        const vz_Matrix world = viewState->worldMatrix(model);
         if (bounded != nullptr) {
             const vz_MeshBVH& bvh = bounded->getBVH();
             if (bvh.getBoundRadius() < 0.0 ||
@@ -845,7 +696,7 @@ void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
             continue;
         }
         vz_SceneBVH::Sphere sphere;
-        worldSphere(modelMatrix(model), bvh.getBoundCentre(), bvh.getBoundRadius(), sphere.centre,
+        worldSphere(viewState->worldMatrix(model), bvh.getBoundCentre(), bvh.getBoundRadius(), sphere.centre,
                     sphere.radius);
         if (!std::isfinite(sphere.centre[0]) || !std::isfinite(sphere.centre[1]) ||
             !std::isfinite(sphere.centre[2]) || !std::isfinite(sphere.radius)) {
@@ -906,7 +757,7 @@ void vz_CpuPick::updateScene(const vz_DisplayLink* link) {
         it.parented = it.model->getParentModel() != nullptr;  // it may have a new one
         const vz_MeshBVH& bvh = it.bounds->getBVH();
         vz_SceneBVH::Sphere sphere;
-        worldSphere(modelMatrix(it.model), bvh.getBoundCentre(), bvh.getBoundRadius(),
+        worldSphere(viewState->worldMatrix(it.model), bvh.getBoundCentre(), bvh.getBoundRadius(),
                     sphere.centre, sphere.radius);
         if (bvh.getBoundRadius() < 0.0 || !std::isfinite(sphere.centre[0]) ||
             !std::isfinite(sphere.centre[1]) || !std::isfinite(sphere.centre[2]) ||
@@ -985,7 +836,7 @@ bool vz_CpuPick::pickRay(const vz_DisplayLink* link, const vz_Vector& origin,
 
         // The ray in the model's coordinates: the inverse of the affine
         // placement. The ray parameter is the same in both frames.
-        const Mat4 m = modelMatrix(model);
+        const vz_Matrix m = viewState->worldMatrix(model);
         const double a00 = m.m[0], a01 = m.m[1], a02 = m.m[2];
         const double a10 = m.m[4], a11 = m.m[5], a12 = m.m[6];
         const double a20 = m.m[8], a21 = m.m[9], a22 = m.m[10];

@@ -6,6 +6,7 @@
 
 #include "math/vz_Vector.h"
 #include "render/vz_SceneBVH.h"
+#include "render/vz_ViewState.h"
 
 class vz_DisplayLink;
 class vz_IndexFaceSet;
@@ -66,7 +67,14 @@ public:
         double offsetUnits = 0.0;
     };
 
-    vz_CpuPick() = default;
+    // World matrices come from viewState (not owned; it must outlive the
+    // pick), the engine's own, so drawing and picking share them; without
+    // one the pick keeps its own.
+    explicit vz_CpuPick(vz_ViewState* viewState = nullptr)
+        : viewState(viewState != nullptr ? viewState : &ownViewState) {}
+    // A copy would point at the original's own view state.
+    vz_CpuPick(const vz_CpuPick&) = delete;
+    vz_CpuPick& operator=(const vz_CpuPick&) = delete;
 
     // The depth step GL's selection pass scales the polygon offset's units
     // by. It is its clipper's own, not the depth buffer's, and Mesa leaves it
@@ -118,6 +126,8 @@ private:
     std::int64_t cullingFlagsBefore(const vz_DisplayLink* link, int index);
 
     double margin = 0.0;
+    vz_ViewState ownViewState;  // used when no view state was given
+    vz_ViewState* viewState;    // not owned unless it points at ownViewState
 
     // The hierarchy over the world bounding spheres of the models of the
     // link picked last. Entries of the link's model list, then of its
