@@ -551,13 +551,12 @@ bool vz_GraphicsEngine::cullingAllowed() const {
     return true;
 }
 
-bool vz_GraphicsEngine::outsideView(const vz_Model* model, const vz_Shape* shape) {
-    const vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(shape);
+bool vz_GraphicsEngine::outsideView(const vz_Model* model, const vz_IndexFaceSet* set,
+                                    const vz_Matrix& world) {
     if (set == nullptr) return false;
     const vz_ViewState::Sphere& local = viewState.localBounds(set);
     if (local.radius < 0.0) return false;
-    const vz_ViewState::Sphere s =
-        vz_ViewState::transformSphere(viewState.worldMatrix(model), local.centre, local.radius);
+    const vz_ViewState::Sphere s = vz_ViewState::transformSphere(world, local.centre, local.radius);
     if (!cullPlanesValid) {
         cullClip = loadedProjection * cameraView;
         const vz_Matrix& clip = cullClip;
@@ -605,7 +604,8 @@ bool vz_GraphicsEngine::outsideView(const vz_Model* model, const vz_Shape* shape
     return false;
 }
 
-void vz_GraphicsEngine::countTriangles(const vz_Model* model, const vz_Shape* shape) {
+void vz_GraphicsEngine::countTriangles(const vz_Model* model, const vz_Shape* shape,
+                                       const vz_IndexFaceSet* faceSet) {
     const vz_DrawMode mode = model->getDrawFlags();
     const vz_IndexFaceSet* set = nullptr;
     long long extra = 0;
@@ -625,7 +625,7 @@ void vz_GraphicsEngine::countTriangles(const vz_Model* model, const vz_Shape* sh
                 if (auto* ifs = dynamic_cast<const vz_IFSTexture*>(shape)) set = &ifs->getFaceSet();
             break;
         default:
-            if (mode & VZ_DRAW_FACES) set = vz_DrawSupport::faceSetOf(shape);
+            if (mode & VZ_DRAW_FACES) set = faceSet;
             break;
     }
     if (set != nullptr) {
@@ -646,18 +646,20 @@ void vz_GraphicsEngine::drawModel(vz_Model* model, bool lightsOn, bool pickPass)
     }
     vz_Shape* shape = model->getAttachedShape();
     if (shape == nullptr) return;
-    if (cullThisPass && model->getDrawFlags() != VZ_DRAW_NONE && outsideView(model, shape)) {
-        ++frameStatistics.culledModels;
-        return;
-    }
+    // The model's world matrix: its ancestors' placements, then its own,
+    // with scale.
+    const vz_Matrix& world = viewState.worldMatrix(model);
     if (!pickPass) {
+        const vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(shape);
+        if (cullThisPass && model->getDrawFlags() != VZ_DRAW_NONE && outsideView(model, set, world)) {
+            ++frameStatistics.culledModels;
+            return;
+        }
         ++frameStatistics.drawnModels;
-        countTriangles(model, shape);
+        countTriangles(model, shape, set);
     }
     glPushMatrix();
-    // The camera's view matrix times the model's world matrix (its
-    // ancestors' placements, then its own, with scale).
-    loadMatrix(cameraView * viewState.worldMatrix(model));
+    loadMatrix(cameraView * world);
     // The hooks of vz_Model itself do nothing; those of a derived class may
     // change any GL state, so what the state cache remembers is dropped.
     const bool ownHooks = typeid(*model) != typeid(vz_Model);

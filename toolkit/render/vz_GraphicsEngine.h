@@ -14,6 +14,7 @@
 class vz_DisplayLink;
 class vz_FaceDraw;
 class vz_Image;
+class vz_IndexFaceSet;
 class vz_LineDraw;
 class vz_Model;
 class vz_PickData;
@@ -190,8 +191,9 @@ private:
     // Whether the frame may leave models out at all (see setFrustumCulling).
     bool cullingAllowed() const;
     // Whether the model's bounding sphere lies wholly outside the view volume.
-    bool outsideView(const vz_Model* model, const vz_Shape* shape);
-    void countTriangles(const vz_Model* model, const vz_Shape* shape);
+    // set: the model's face set, or null for a shape without bounds.
+    bool outsideView(const vz_Model* model, const vz_IndexFaceSet* set, const vz_Matrix& world);
+    void countTriangles(const vz_Model* model, const vz_Shape* shape, const vz_IndexFaceSet* faceSet);
     void dispatchRenderers(vz_Model* model, bool lightsOn, bool pickPass);
 
     void applyPickProjection(int pickSize, int x, int y);
