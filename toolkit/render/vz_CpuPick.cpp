@@ -19,6 +19,7 @@
 #include "shape/vz_MeshBVH.h"
 #include "shape/vz_Point.h"
 #include "shape/vz_Shape.h"
+#include "shape/vz_ShapeKinds.h"
 #include "shape/vz_Texture.h"
 
 namespace {
@@ -284,25 +285,13 @@ bool sphereOutside(const double (*planes)[4], const double* centre, double radiu
 }
 
 const vz_Point* pointSetOf(const vz_Shape* shape) {
-    switch (static_cast<int>(shape->getType())) {
-        case 9:
-        case 49:
-            return dynamic_cast<const vz_Point*>(shape);
-        default:
-            return nullptr;
-    }
+    if (!vz_ShapeKinds::isPointSet(shape->getType())) return nullptr;
+    return dynamic_cast<const vz_Point*>(shape);
 }
 
 const vz_Texture* textureOf(const vz_Shape* shape) {
-    switch (shape->getType()) {
-        case VZ_RECTTEXTURE:
-        case VZ_TRITEXTURE:
-        case VZ_MESHTEXTURE:
-        case VZ_IFSTEXTURE:
-            return dynamic_cast<const vz_Texture*>(shape);
-        default:
-            return nullptr;
-    }
+    if (!vz_ShapeKinds::isTexture(shape->getType())) return nullptr;
+    return dynamic_cast<const vz_Texture*>(shape);
 }
 
 bool hasDrawableBuffer(const vz_Image& image) {
@@ -399,9 +388,7 @@ const vz_IndexFaceSet* boundingFaceSet(const vz_Shape* shape) {
     return vz_DrawSupport::faceSetOf(shape);
 }
 
-bool isTextureShape(const vz_Shape* shape) {
-    return shape->getType() >= VZ_RECTTEXTURE && shape->getType() <= VZ_IFSTEXTURE;
-}
+bool isTextureShape(const vz_Shape* shape) { return vz_ShapeKinds::isTexture(shape->getType()); }
 
 // Whether a model sets the face culling as the drawing walks past it: a
 // pickable model drawing the faces of a shape other than a texture shape.

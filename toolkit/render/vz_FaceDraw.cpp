@@ -23,21 +23,6 @@ int drawableFaceCount(const vz_IndexFaceSet& set, int corners) {
     return faces;
 }
 
-// The material calls alone, without switching lighting: OpenGL accepts
-// glMaterialfv and glColor4fv between glBegin and glEnd, but no enable or
-// disable.
-void materialCalls(const vz_Material* m, bool lightsOn) {
-    if (lightsOn) {
-        glMaterialfv(GL_FRONT, GL_AMBIENT, m->getAmbient()->col);
-        glMaterialfv(GL_FRONT, GL_DIFFUSE, m->getDiffuse()->col);
-        glMaterialfv(GL_FRONT, GL_SPECULAR, m->getSpecular()->col);
-        glMaterialfv(GL_FRONT, GL_EMISSION, m->getEmission()->col);
-        glMaterialf(GL_FRONT, GL_SHININESS, m->getShininess());
-    } else {
-        glColor4fv(m->getAmbient()->col);
-    }
-}
-
 const vz_Material* modelMaterial(vz_Model* model, bool useModelMaterial) {
     vz_Shape* shape = model->getAttachedShape();
     if (!useModelMaterial && shape != nullptr) return shape->getMaterial(0);
@@ -53,7 +38,7 @@ void applyMaterial(const vz_Material* material, bool lightsOn) {
     } else {
         glDisable(GL_LIGHTING);
     }
-    materialCalls(material, lightsOn);
+    vz_DrawState::issueMaterial(material, lightsOn);
 }
 
 void applyModelMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial) {
@@ -216,14 +201,14 @@ void vz_FaceDraw::drawPaletteFaces(vz_Model* model, bool lightsOn) {
     // cannot follow them.
     state->forgetMaterial();
     glBegin(primitive);
-    if (materialMode == 0) materialCalls(fallback, lightsOn);
+    if (materialMode == 0) vz_DrawState::issueMaterial(fallback, lightsOn);
     int current = -2;  // no material yet
     for (int i = 0; i < faces; ++i) {
         if (materialMode == 1) {
             int id = static_cast<std::size_t>(i) < ids.size() ? ids[i] : -1;
             if (id < 0 || id >= paletteSize) id = -1;
             if (id != current) {
-                materialCalls(id == -1 ? fallback : &palette[id], lightsOn);
+                vz_DrawState::issueMaterial(id == -1 ? fallback : &palette[id], lightsOn);
                 current = id;
             }
         }

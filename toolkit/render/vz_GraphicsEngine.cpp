@@ -30,6 +30,7 @@
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Light.h"
 #include "shape/vz_Shape.h"
+#include "shape/vz_ShapeKinds.h"
 #include "shape/vz_Texture.h"
 
 namespace {
@@ -98,7 +99,6 @@ bool projectHomogeneous(const vz_Matrix& m, const vz_HVector& v, vz_Vector* out)
     return true;
 }
 
-bool isTextureKind(int type) { return type >= VZ_RECTTEXTURE && type <= VZ_IFSTEXTURE; }
 
 bool isTranslucent(const vz_Model* model) {
     const vz_Material* m = model->getEffectiveMaterial();
@@ -545,7 +545,7 @@ bool vz_GraphicsEngine::cullingAllowed() const {
             if (model == nullptr) continue;
             if (typeid(*model) != typeid(vz_Model)) return false;
             const vz_Shape* shape = model->getAttachedShape();
-            if (shape != nullptr && isTextureKind(shape->getType())) return false;
+            if (shape != nullptr && vz_ShapeKinds::isTexture(shape->getType())) return false;
         }
     }
     return true;
@@ -665,7 +665,7 @@ void vz_GraphicsEngine::drawModel(vz_Model* model, bool lightsOn, bool pickPass)
     const bool ownHooks = typeid(*model) != typeid(vz_Model);
     model->beforeDraw();
     if (ownHooks) drawState.invalidate();
-    if (isTextureKind(shape->getType())) {
+    if (vz_ShapeKinds::isTexture(shape->getType())) {
         if (!textureActive) {
             glEnable(GL_TEXTURE_2D);
             textureActive = true;
