@@ -485,7 +485,7 @@ const std::vector<vz_Model*>& vz_GraphicsEngine::sortedModels(const std::vector<
         }
         // The centre's depth along the view direction: its eye-space z,
         // which grows toward the viewer.
-        const vz_Matrix& world = viewState.worldMatrix(model);
+        const vz_Matrix world = viewState.worldMatrix(model);
         double centre[3] = {world[0][3], world[1][3], world[2][3]};
         if (const vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(model->getAttachedShape())) {
             const vz_ViewState::Sphere& local = viewState.localBounds(set);
@@ -648,7 +648,7 @@ void vz_GraphicsEngine::drawModel(vz_Model* model, bool lightsOn, bool pickPass)
     if (shape == nullptr) return;
     // The model's world matrix: its ancestors' placements, then its own,
     // with scale.
-    const vz_Matrix& world = viewState.worldMatrix(model);
+    const vz_Matrix world = viewState.worldMatrix(model);
     if (!pickPass) {
         const vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(shape);
         if (cullThisPass && model->getDrawFlags() != VZ_DRAW_NONE && outsideView(model, set, world)) {

@@ -149,7 +149,12 @@ vz_ViewState::Sphere vz_ViewState::transformSphere(const vz_Matrix& w, const dou
     return s;
 }
 
-const vz_Matrix& vz_ViewState::worldMatrix(const vz_Model* model) {
+vz_Matrix vz_ViewState::worldMatrix(const vz_Model* model) {
+    if (model->getParentModel() == nullptr) return localMatrix(model);
+    return cachedWorldMatrix(model);
+}
+
+const vz_Matrix& vz_ViewState::cachedWorldMatrix(const vz_Model* model) {
     const std::uint64_t latest = vz_Revision::latest(vz_Revision::PLACEMENT);
     WorldEntry& own = worlds[model];
     own.used = true;

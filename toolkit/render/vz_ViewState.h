@@ -56,11 +56,13 @@ public:
     // --- cached per model ------------------------------------------------------
 
     // The model's world matrix: its ancestors' local matrices, then its own.
-    // Cached per model against the placement stamps of the model and of its
-    // ancestors (vz_Revision::PLACEMENT): unchanged placements cost one
-    // lookup, and a parent chain of any depth is walked without recursion,
-    // each link of it once however many of its models are asked for.
-    const vz_Matrix& worldMatrix(const vz_Model* model);
+    // A model without a parent has its local matrix, which costs less to
+    // build than to look up. Those of parented models are cached per model
+    // against the placement stamps of the model and of its ancestors
+    // (vz_Revision::PLACEMENT): unchanged placements cost one lookup, and a
+    // parent chain of any depth is walked without recursion, each link of
+    // it once however many of its models are asked for.
+    vz_Matrix worldMatrix(const vz_Model* model);
     // The sphere around a face set's positions in its own coordinates, cached
     // against the mesh stamp; radius < 0 for a face set without positions.
     const Sphere& localBounds(const vz_IndexFaceSet* set);
@@ -72,6 +74,8 @@ public:
     std::size_t getCachedModelCount() const { return worlds.size(); }
 
 private:
+    const vz_Matrix& cachedWorldMatrix(const vz_Model* model);
+
     struct WorldEntry {
         vz_Matrix world;
         const vz_Model* parent = nullptr;  // not owned; only compared
