@@ -101,9 +101,6 @@ vz_IndexFaceSet::~vz_IndexFaceSet() {
         std::vector<vz_IndexFaceSet*>& siblings = cloneSource->clones;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
-    if (!sharesAnimation) {
-        delete animation;
-    }
     cutCloneLinks(*this);
 }
 
@@ -113,7 +110,7 @@ void vz_IndexFaceSet::cutCloneLinks(vz_IndexFaceSet& set) {
         // A clone that took an animation of its own keeps it; shared ones go
         // with the face set that owns them.
         if (clone->sharesAnimation) {
-            clone->animation = nullptr;
+            clone->animation.reset();
             clone->sharesAnimation = false;
         }
         cutCloneLinks(*clone);
@@ -678,9 +675,6 @@ bool vz_IndexFaceSet::cloneFrom(vz_IndexFaceSet* source) {
         std::vector<vz_IndexFaceSet*>& siblings = cloneSource->clones;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
-    if (!sharesAnimation) {
-        delete animation;
-    }
     animation = source->animation;
     sharesAnimation = true;
     cloneSource = source;
@@ -699,10 +693,7 @@ void vz_IndexFaceSet::shareAnimationWithClones() {
 }
 
 void vz_IndexFaceSet::setAnimation(std::unique_ptr<vz_MeshAnimation> newAnimation) {
-    if (!sharesAnimation) {
-        delete animation;
-    }
-    animation = newAnimation.release();
+    animation = std::move(newAnimation);
     sharesAnimation = false;
     // Rest positions kept for the previous record may belong to another mesh
     // of the same vertex count (a file read into this face set): the new

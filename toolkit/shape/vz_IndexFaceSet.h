@@ -167,7 +167,7 @@ public:
     // Takes ownership of the animation and releases the one this face set
     // owned before; clones sharing the animation follow the change.
     void setAnimation(std::unique_ptr<vz_MeshAnimation> newAnimation);
-    const vz_MeshAnimation* getAnimation() const { return animation; }
+    const vz_MeshAnimation* getAnimation() const { return animation.get(); }
     bool isSharingAnimation() const { return sharesAnimation; }
     // Moves every vertex to the animation's position at the time, starting
     // from the rest positions (taken from the current positions the first
@@ -275,9 +275,10 @@ private:
     std::vector<vz_FVector> flatNormals;
     bool flatStale = true;
     std::uint8_t faceMaterialMode = 0;
-    // Owned unless sharesAnimation: then it belongs to the face set this one
-    // was cloned from (or to one further up the clone chain).
-    vz_MeshAnimation* animation = nullptr;
+    // Shared with the clones that share it (sharesAnimation). A clone lets
+    // go of a shared one when the face set it was cloned from goes, or
+    // takes one of its own (cutCloneLinks, setAnimation).
+    std::shared_ptr<const vz_MeshAnimation> animation;
     int vertexCount = -1;
     int faceCount = -1;
     vz_FaceKind faceKind = VZ_FACE_NONE;
