@@ -31,21 +31,6 @@ const vz_Material* modelMaterial(vz_Model* model, bool useModelMaterial) {
 
 }  // namespace
 
-void applyMaterial(const vz_Material* material, bool lightsOn) {
-    if (material == nullptr) return;
-    if (lightsOn) {
-        glEnable(GL_LIGHTING);
-    } else {
-        glDisable(GL_LIGHTING);
-    }
-    vz_DrawState::issueMaterial(material, lightsOn);
-}
-
-void applyModelMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial) {
-    if (model == nullptr) return;
-    applyMaterial(modelMaterial(model, useModelMaterial), lightsOn);
-}
-
 void vz_FaceDraw::applyFaceMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial) {
     const vz_Material* material = modelMaterial(model, useModelMaterial);
     if (material == nullptr) return;

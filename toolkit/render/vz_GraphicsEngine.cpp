@@ -157,6 +157,7 @@ vz_GraphicsEngine::vz_GraphicsEngine()
     pointDraw->setDrawState(&drawState);
     lineDraw->setDrawState(&drawState);
     faceDraw->setDrawState(&drawState);
+    textureDraw->setDrawState(&drawState);
 }
 
 vz_GraphicsEngine::~vz_GraphicsEngine() = default;
@@ -671,12 +672,15 @@ void vz_GraphicsEngine::drawModel(vz_Model* model, bool lightsOn, bool pickPass)
             textureActive = true;
         }
         textureDraw->drawTexture(model, lightsOn, pickPass);
-        drawState.invalidate();
     } else {
         dispatchRenderers(model, lightsOn, pickPass);
     }
     model->afterDraw();
-    if (ownHooks) drawState.invalidate();
+    if (ownHooks) {
+        // The hooks may have bound or deleted textures too.
+        drawState.invalidate();
+        textureDraw->resetBoundTexture();
+    }
     glPopMatrix();
 }
 
