@@ -93,7 +93,7 @@ vz_FVector faceNormalOf(const std::vector<vz_FVector>& positions, const int* ind
 
 vz_IndexFaceSet::vz_IndexFaceSet() {
     setType(VZ_INDEXFACESET);
-    vz_Shape::palette = &palette;
+    palette = &ownPalette;
 }
 
 vz_IndexFaceSet::~vz_IndexFaceSet() {
@@ -649,7 +649,7 @@ bool vz_IndexFaceSet::cloneFrom(vz_IndexFaceSet* source) {
         }
     }
 
-    palette = source->palette;
+    ownPalette = source->ownPalette;
     positions = source->positions;
     dropBVH();
     restPositions = source->restPositions;

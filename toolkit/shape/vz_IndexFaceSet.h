@@ -251,7 +251,7 @@ private:
     vz_Vector boxLengths() const { return getVertexPosition(0) * 2.0; }
     bool scaleAll(double factor, bool flattenZ, int firstVertex);
 
-    vz_Palette palette;
+    vz_Palette ownPalette;  // owned; vz_Shape::palette points here
     std::vector<vz_FVector> positions;
     std::vector<vz_FVector> restPositions;  // empty until an animation is applied
     std::vector<vz_FVector> vertexNormals;  // empty until first computed
