@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "image/vz_Image.h"
 #include "material/vz_Material.h"
 #include "math/vz_Constants.h"
 #include "model/vz_Model.h"
@@ -17,6 +18,7 @@
 #include "scene/vz_Scene.h"
 #include "shape/vz_Block.h"
 #include "shape/vz_Point.h"
+#include "shape/vz_Texture.h"
 #include "support/GlTestView.h"
 
 namespace render_test {
@@ -141,20 +143,29 @@ TEST_F(FrustumCullingTest, EachStereoEyeCullsAgainstItsOwnViewAndTheFrameCountsB
     engine.attachScene(nullptr);
 }
 
-TEST_F(FrustumCullingTest, AFrameWithAModelOfADerivedClassCullsNothingAndCallsItsHooks) {
-    vz_Scene scene;
-    vz_Block block(4, 4, 4);
-    HookModel hooked(&block);
-    hooked.glPlace(0, 0, 30);  // behind the camera
-    Box behind(0, 0, 40, unlit(0, 0, 1));
-    scene.addModel(&hooked);
-    scene.addModel(&behind.model);
-    engine.attachScene(&scene);
-    frame(true);
-    EXPECT_EQ(hooked.calls, 1);
-    EXPECT_EQ(engine.getFrameStatistics().culledModels, 0);
-    EXPECT_EQ(engine.getFrameStatistics().drawnModels, 2);
-    engine.attachScene(nullptr);
+TEST_F(FrustumCullingTest, AFrameWithADerivedModelOrATextureShapeCullsNothing) {
+    // Both draw with the GL state the models before them leave, so no model
+    // of such a frame is left out; the derived model's hooks run.
+    for (bool texture : {false, true}) {
+        vz_Scene scene;
+        vz_Block block(4, 4, 4);
+        HookModel hooked(&block);
+        hooked.glPlace(0, 0, 30);  // behind the camera
+        vz_Image image(64, 64);
+        vz_RectTexture rect(4, 4);
+        rect.setImage(&image);
+        vz_Model textured(&rect);
+        textured.glPlace(0, 0, -30);
+        Box behind(0, 0, 40, unlit(0, 0, 1));
+        scene.addModel(texture ? &textured : &hooked);
+        scene.addModel(&behind.model);
+        engine.attachScene(&scene);
+        frame(true);
+        EXPECT_EQ(hooked.calls, texture ? 0 : 1);
+        EXPECT_EQ(engine.getFrameStatistics().culledModels, 0) << "texture " << texture;
+        EXPECT_EQ(engine.getFrameStatistics().drawnModels, 2) << "texture " << texture;
+        engine.attachScene(nullptr);
+    }
 }
 
 }  // namespace render_test
