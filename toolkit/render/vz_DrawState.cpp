@@ -89,7 +89,7 @@ void vz_DrawState::setSides(Sides s) {
 
 void vz_DrawState::setMaterial(const vz_Material* m, bool lit) {
     if (!lit) {
-        issueMaterial(m, false);
+        sendMaterial(m, false);
         return;
     }
     GLfloat values[17];
@@ -101,12 +101,12 @@ void vz_DrawState::setMaterial(const vz_Material* m, bool lit) {
     // Compared as values: +0 and -0 are the same material to GL, and a NaN
     // never matches, so it is handed on as it is.
     if (caching && materialKnown && std::equal(values, values + 17, material)) return;
-    issueMaterial(m, true);
+    sendMaterial(m, true);
     std::copy(values, values + 17, material);
     materialKnown = true;
 }
 
-void vz_DrawState::issueMaterial(const vz_Material* m, bool lit) {
+void vz_DrawState::sendMaterial(const vz_Material* m, bool lit) {
     if (lit) {
         glMaterialfv(GL_FRONT, GL_AMBIENT, m->getAmbient()->col);
         glMaterialfv(GL_FRONT, GL_DIFFUSE, m->getDiffuse()->col);

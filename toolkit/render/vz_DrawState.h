@@ -36,7 +36,7 @@ public:
     // lighting (GL accepts them between glBegin and glEnd, unlike enables):
     // lit, the front material's five values; unlit, the ambient colour as
     // the current colour. Every material the renderers set goes through it.
-    static void issueMaterial(const vz_Material* material, bool lit);
+    static void sendMaterial(const vz_Material* material, bool lit);
     // Client arrays besides the vertex array; the vertex array is switched
     // on or off with vertex.
     void setClientArrays(bool vertex, bool normal, bool texCoord, bool color);

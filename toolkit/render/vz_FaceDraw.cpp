@@ -186,14 +186,14 @@ void vz_FaceDraw::drawPaletteFaces(vz_Model* model, bool lightsOn) {
     // cannot follow them.
     state->forgetMaterial();
     glBegin(primitive);
-    if (materialMode == 0) vz_DrawState::issueMaterial(fallback, lightsOn);
+    if (materialMode == 0) vz_DrawState::sendMaterial(fallback, lightsOn);
     int current = -2;  // no material yet
     for (int i = 0; i < faces; ++i) {
         if (materialMode == 1) {
             int id = static_cast<std::size_t>(i) < ids.size() ? ids[i] : -1;
             if (id < 0 || id >= paletteSize) id = -1;
             if (id != current) {
-                vz_DrawState::issueMaterial(id == -1 ? fallback : &palette[id], lightsOn);
+                vz_DrawState::sendMaterial(id == -1 ? fallback : &palette[id], lightsOn);
                 current = id;
             }
         }
