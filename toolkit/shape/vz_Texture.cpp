@@ -65,7 +65,7 @@ bool resampleToBuffer(const vz_Image& source, vz_Image& copy) {
 }  // namespace
 
 vz_Texture::vz_Texture(vz_ObjectType type) : vz_Shape(type) {
-    vz_Shape::palette = &palette;
+    palette = &ownPalette;
     // The palette is empty, so the renderer colours the texture with the
     // model's material until the application gives the shape its own.
     setMaterialMode(VZ_SHAPEMAT_PALETTE);

@@ -68,7 +68,7 @@ private:
     // The shown image is being destroyed: forget it.
     void imageDestroyed(vz_Image* dying) override;
 
-    vz_Palette palette;  // owned; vz_Shape::palette points here
+    vz_Palette ownPalette;  // owned; vz_Shape::palette points here
     // Not owned. The texture is registered with its image, which clears this
     // pointer when it is destroyed first.
     vz_Image* image = nullptr;

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "base/vz_Error.h"
+#include "math/vz_Constants.h"
 #include "solid/vz_Solid.h"
 #include "solid/vz_SolidHistory.h"
 
 namespace {
 
 const char* const kClassName = "vz_SolidEdit";
-constexpr double kPi = 3.14159265358979323846;
 // Below this a length or area counts as zero.
 constexpr double kDegenerate = 1e-12;
 

@@ -1,5 +1,7 @@
 #include "text/vz_TextLayer.h"
 
+#include "math/vz_Matrix.h"
+
 #include <GL/gl.h>
 #include <GL/glx.h>
 
@@ -384,16 +386,11 @@ void vz_TextLayer::drawLayer(vz_GraphicsEngine& engine) {
     bool anyLabel = false;
     for (const vz_Text* t : texts) anyLabel = anyLabel || t->isLabel();
     if (anyLabel) {
-        GLdouble projection[16], modelview[16];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        // The engine's own matrices, so labels sit exactly where its
+        // spaceToWindow puts their anchors.
+        const vz_Matrix m = engine.getViewProjection(viewport);
         for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) {
-                double s = 0.0;
-                for (int k = 0; k < 4; ++k) s += projection[4 * k + r] * modelview[4 * c + k];
-                viewProjection[4 * c + r] = s;
-            }
+            for (int r = 0; r < 4; ++r) viewProjection[4 * c + r] = m.m[4 * r + c];
     }
 
     // Laying out may restart a full atlas; the glyphs placed before the

@@ -194,6 +194,13 @@ public:
     bool getTextureBindCache() const { return engine.getTextureBindCache(); }
     void discardTextures() { engine.discardTextures(); }
     int getTextureBytes() const { return engine.getTextureBytes(); }
+    // View-frustum culling and back-to-front drawing of blended models, and
+    // what the last frame drew (see vz_GraphicsEngine).
+    void setFrustumCulling(bool on) { engine.setFrustumCulling(on); }
+    bool getFrustumCulling() const { return engine.getFrustumCulling(); }
+    void setBackToFrontSorting(bool on) { engine.setBackToFrontSorting(on); }
+    bool getBackToFrontSorting() const { return engine.getBackToFrontSorting(); }
+    const vz_FrameStatistics& getFrameStatistics() const { return engine.getFrameStatistics(); }
 
     // --- text over the scene ------------------------------------------------
     // Not owned; a destroyed text leaves by itself. See vz_Text.
@@ -205,7 +212,6 @@ public:
     bool isStatisticsShown() const { return textLayer->isStatisticsShown(); }
     // Fonts, measuring and the readout's own text.
     vz_TextLayer& getTextLayer() { return *textLayer; }
-    const vz_FrameStatistics& getFrameStatistics() const { return engine.getFrameStatistics(); }
 
     // Number of views alive in the process.
     static int getInstanceCount() { return instanceCount; }
