@@ -28,6 +28,22 @@ enum vz_CurveError : std::int32_t {
     VZ_CURVEERR_PARAM = 6,      // "Parameter Out Of Range."
     VZ_CURVEERR_EMPTY = 7,      // "Empty Curve."
     VZ_CURVEERR_ARGUMENT = 8,   // "Argument Error.": a count, index or tolerance out of range
+    VZ_CURVEERR_REPEATED = 9,   // "Repeated Point.": two neighbouring points to interpolate coincide
+    VZ_CURVEERR_RANGE = 10,     // "Range Error.": a value of the computation left double range
+};
+
+// Which frame a curve query or a sweep uses.
+enum vz_CurveFrameKind : std::int32_t {
+    VZ_CURVEFRAME_FRENET = 0,                // normal towards the centre of curvature
+    VZ_CURVEFRAME_ROTATION_MINIMISING = 1,  // normal carried along without turning about the tangent
+};
+
+// A right-handed orthonormal frame on a curve: tangent x normal = binormal.
+struct vz_CurveFrame {
+    vz_Vector point;
+    vz_Vector tangent;
+    vz_Vector normal;
+    vz_Vector binormal;
 };
 
 // A parametric curve of any degree as a non-uniform rational B-spline: a
@@ -45,6 +61,8 @@ public:
     // Degree elevation stops here: the binomial weights of the elevation
     // stay exact in double precision well beyond it.
     static constexpr int kMaxElevatedDegree = 64;
+    // The most parameters one tessellation makes, whatever the tolerance.
+    static constexpr int kMaxTessellationPoints = 1 << 20;
 
     vz_Curve() = default;  // empty: no control points, every query refused
 
@@ -104,14 +122,33 @@ public:
     // --- measures -----------------------------------------------------------------
 
     // Length of the whole curve or of [u0, u1] to an absolute tolerance; -1 when
-    // refused.
+    // refused. A tolerance below the rounding noise of the control points'
+    // coordinates (a few hundred units in the last place of the largest) is
+    // raised to it.
     double arcLength(double tolerance = 1e-9) const;
     double arcLength(double u0, double u1, double tolerance = 1e-9) const;
     // The parameter at which the arc length from the start reaches `length`
     // (0 ... arcLength()); the start when refused.
     double parameterAtLength(double length, double tolerance = 1e-9) const;
-    // Parameter and point of the curve nearest to `target`.
+    // Parameter and point of the curve nearest to `target`, found globally:
+    // Bezier pieces are split while the box of their control points could
+    // hold a nearer point, and Newton polishes the best candidates. Refused
+    // (VZ_CURVEERR_RANGE) only where the distances leave double range.
     bool closestPoint(const vz_Vector& target, double* u, vz_Vector* point = nullptr) const;
+
+    // --- frames -----------------------------------------------------------------
+
+    // The frame at u. Frenet: the normal points to the centre of curvature
+    // (where the curve is straight there, the rotation-minimising normal is
+    // taken). Rotation-minimising: the frame is carried from the start by
+    // double reflection in steps of at most 1/64 of a span, starting from
+    // the Frenet normal at the start (or, on a straight start, the axis most
+    // across the tangent). Refused where the curve stands still.
+    bool frameAt(double u, vz_CurveFrameKind kind, vz_CurveFrame* frame) const;
+    // Frames at increasing parameters (one pass of the carrying for a
+    // rotation-minimising set); replaces the contents of frames.
+    bool framesAt(const std::vector<double>& parameters, vz_CurveFrameKind kind,
+                  std::vector<vz_CurveFrame>* frames) const;
 
     // --- editing that keeps the shape ---------------------------------------------
 
@@ -133,7 +170,8 @@ public:
     // Parameters of a polyline whose chords stay within `chordTolerance` of the
     // curve, start and end included. Spans are halved where a probe at a
     // quarter, half or three quarters lies too far from the chord. A tolerance
-    // below a billionth of the control points' extent is raised to that.
+    // below a billionth of the control points' extent is raised to that, and
+    // at most kMaxTessellationPoints parameters are made.
     bool tessellate(double chordTolerance, std::vector<double>* parameters) const;
     // Largest distance between the curve and the chords of a polyline through
     // the given parameters, probed at `probes` points inside each chord.
@@ -152,6 +190,9 @@ private:
     void insertUnchecked(double u, int span, int multiplicity, int times);
     int multiplicityOf(double u) const;
     void adopt(int newDegree, std::vector<double>&& newKnots, std::vector<double>&& newControls);
+    // Largest absolute coordinate of the control points (0 for none).
+    double coordinateScale() const;
+    bool frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_CurveFrame* carried, vz_CurveFrame* out) const;
     void updateRational();
 
     int degree = 0;

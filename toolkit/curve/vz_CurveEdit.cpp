@@ -289,7 +289,7 @@ bool vz_Curve::interpolateCubic(const std::vector<vz_Vector>& points, vz_CurveEn
     if ((ends != VZ_CURVEEND_NATURAL && ends != VZ_CURVEEND_CLAMPED) || !validSpacing(spacing))
         return refuse("interpolateCubic", VZ_CURVEERR_ARGUMENT);
     const std::vector<double> t = spacingOf(points, spacing);
-    if (t.empty()) return refuse("interpolateCubic", VZ_CURVEERR_COORD);
+    if (t.empty()) return refuse("interpolateCubic", VZ_CURVEERR_REPEATED);
 
     // Derivatives at the points from the C2 conditions: a tridiagonal system
     // (diagonally dominant), solved by forward elimination and back
@@ -344,7 +344,7 @@ bool vz_Curve::interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_Cu
     if (!allFinite(points)) return refuse("interpolateCatmullRom", VZ_CURVEERR_COORD);
     if (!validSpacing(spacing)) return refuse("interpolateCatmullRom", VZ_CURVEERR_ARGUMENT);
     const std::vector<double> t = spacingOf(points, spacing);
-    if (t.empty()) return refuse("interpolateCatmullRom", VZ_CURVEERR_COORD);
+    if (t.empty()) return refuse("interpolateCatmullRom", VZ_CURVEERR_REPEATED);
 
     // The tangent of the non-uniform Catmull-Rom spline (the Barry-Goldman
     // pyramid differentiated at its middle point); the ends use their chord.

@@ -28,6 +28,26 @@ bool failed(const char* method) {
 
 bool finite(const vz_Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// True when a sweep by d leaves the plane of a polygon with the (Newell)
+// normal n: the polygon has an area and d moves out of its plane by more than
+// rounding of coordinates of d's size could.
+bool leavesPlane(const vz_Vector& n, const vz_Vector& d) {
+    const double len = n.length();
+    return len > kDegenerate && std::fabs(dot(n, d)) > kDegenerate * len * std::max(1.0, d.length());
+}
+
+// Refuses an edit that would add `added` half-edges (counted in double, so
+// that no product of counts can overflow) beyond what a solid holds, before
+// anything is allocated.
+bool roomFor(const vz_Solid* s, const char* method, double added) {
+    const double total = static_cast<double>(s->getHalfEdges().getNextId()) + added;
+    if (total <= vz_Solid::kMaxHalfEdges) return true;
+    putError(kClassName, method, 1,
+             formatText("Size Error: the edit needs %.0f half-edges; a solid holds at most %d.", added,
+                        vz_Solid::kMaxHalfEdges));
+    return false;
+}
+
 // Newell's normal of a closed polygon (not unit length).
 vz_Vector polygonNormal(const std::vector<vz_Vector>& p) {
     vz_Vector n;
@@ -105,6 +125,7 @@ bool vz_SolidEdit::makeLamina(vz_Solid* solid, const std::vector<vz_Vector>& poi
                               int* backFace) {
     const char* method = "makeLamina";
     if (!checkSolid(solid, method) || !checkPoints(points, method)) return false;
+    if (!roomFor(solid, method, 2.0 * static_cast<double>(points.size()))) return false;
     vz_SolidTransaction t(solid, "lamina");
     if (!lamina(solid, points, frontFace, backFace)) return failed(method);
     t.commit();
@@ -118,8 +139,9 @@ bool vz_SolidEdit::makeExtrusion(vz_Solid* solid, const std::vector<vz_Vector>& 
     if (!finite(direction)) return refuse(method, "Position Error: not finite.");
     const vz_Vector n = polygonNormal(polygon);
     const double along = dot(n, direction);
-    if (std::fabs(along) <= kDegenerate * n.length() || n.length() <= kDegenerate)
+    if (!leavesPlane(n, direction))
         return refuse(method, "Degenerate Error: the direction does not leave the polygon's plane.");
+    if (!roomFor(solid, method, 6.0 * static_cast<double>(polygon.size()))) return false;
     vz_SolidTransaction t(solid, "extrusion");
     int front = -1, back = -1;
     // The face that looks along the direction moves; the other stays as the base.
@@ -150,6 +172,7 @@ bool vz_SolidEdit::makePrism(vz_Solid* solid, int sides, double radius, double h
     if (sides < 3) return refuse(method, "Division Count Error: fewer than 3 sides.");
     if (!(radius > 0 && height > 0) || !std::isfinite(radius + height))
         return refuse(method, "Size Error: radius and height must be positive.");
+    if (!roomFor(solid, method, 6.0 * sides)) return false;
     std::vector<vz_Vector> ring;
     for (int i = 0; i < sides; ++i) {
         const double a = 2 * kPi * i / sides;
@@ -167,6 +190,9 @@ bool vz_SolidEdit::makeRevolution(vz_Solid* solid, const std::vector<vz_Vector>&
     if (!checkSolid(solid, method)) return false;
     if (steps < 3) return refuse(method, "Division Count Error: fewer than 3 steps.");
     if (profile.size() < 3) return refuse(method, "Point Count Error: fewer than 3 points.");
+    // k meridian edges and k - 1 parallels per step, two half-edges each.
+    if (!roomFor(solid, method, 2.0 * steps * (2.0 * static_cast<double>(profile.size() - 1) - 1.0)))
+        return false;
     const std::size_t k = profile.size() - 1;
     for (std::size_t i = 0; i <= k; ++i) {
         const vz_Vector& p = profile[i];
@@ -228,6 +254,7 @@ bool vz_SolidEdit::makeSphere(vz_Solid* solid, double radius, int sides, int rin
     if (!checkSolid(solid, method)) return false;
     if (sides < 3 || rings < 2) return refuse(method, "Division Count Error: fewer than 3 sides or 2 rings.");
     if (!(radius > 0) || !std::isfinite(radius)) return refuse(method, "Size Error: radius must be positive.");
+    if (!roomFor(solid, method, 2.0 * sides * (2.0 * rings - 1.0))) return false;
     std::vector<vz_Vector> profile;
     for (int i = 0; i <= rings; ++i) {
         const double a = kPi * i / rings;
@@ -243,9 +270,17 @@ bool vz_SolidEdit::sweepFace(vz_Solid* solid, int faceId, const vz_Vector& offse
     if (!f) return refuse(method, formatText("Id Error: no face %d.", faceId));
     if (!finite(offset) || offset.length() <= kDegenerate)
         return refuse(method, "Position Error: the offset must be finite and not zero.");
-    for (const vz_Loop* l : f->getLoops())
+    double added = 0.0;
+    for (const vz_Loop* l : f->getLoops()) {
         if (l->getLength() < 3)
             return refuse(method, formatText("Degenerate Error: loop %d has fewer than 3 half-edges.", l->getId()));
+        added += 4.0 * l->getLength();
+    }
+    std::vector<vz_Vector> outer;
+    f->getOuterLoop()->getPositions(outer);
+    if (!leavesPlane(polygonNormal(outer), offset))
+        return refuse(method, "Degenerate Error: the offset does not leave the face's plane.");
+    if (!roomFor(solid, method, added)) return false;
     vz_SolidTransaction t(solid, "sweep");
     if (!sweep(solid, faceId, offset)) return failed(method);
     t.commit();

@@ -10,7 +10,9 @@ class vz_Solid;
 // one transaction: one command in the solid's history (undone and redone as
 // a whole), and when it fails it reports (class vz_SolidEdit, the operation,
 // code 1 for bad arguments, 2 when an operator refused) and leaves the solid
-// as it was. The make operations add a new shell to the solid, so several
+// as it was. An edit whose element count would take the solid beyond
+// vz_Solid::kMaxHalfEdges is refused (code 1, "Size Error") before it
+// allocates anything. The make operations add a new shell to the solid, so several
 // solids built in one vz_Solid can be glued. Faces are oriented as in
 // vz_SolidElements.h (outer loops counter-clockwise seen from outside).
 class vz_SolidEdit {
@@ -43,7 +45,8 @@ public:
     // Translational sweep: the face moves by offset and new side faces join
     // it to where it was. An offset along the face's outside normal grows the
     // solid; against it digs a pocket. Every loop of the face needs 3
-    // half-edges at least.
+    // half-edges at least, and the offset must leave the face's plane (as the
+    // direction of makeExtrusion must).
     static bool sweepFace(vz_Solid* solid, int faceId, const vz_Vector& offset);
     // Moves a vertex (one command).
     static bool moveVertex(vz_Solid* solid, int vertexId, const vz_Vector& position);

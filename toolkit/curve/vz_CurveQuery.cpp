@@ -1,0 +1,312 @@
+// Queries that search the curve as a whole: the closest point, and the
+// frames that ride along it.
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <utility>
+#include <vector>
+
+#include "base/vz_Error.h"
+#include "curve/vz_Curve.h"
+
+namespace {
+
+// Pieces the closest-point search may split, whatever the curve and target:
+// the search then keeps the best point found (the near-ties that exhaust it,
+// a target on a circle's axis, lie within rounding of each other).
+constexpr int kMaxClosestPieces = 1 << 13;
+// A piece whose control box is this small (in units of the largest
+// coordinate) is left to Newton instead of being split further.
+constexpr double kSmallPiece = 1e-7;
+// Newton steps from each candidate.
+constexpr int kNewtonSteps = 30;
+
+// A Bezier piece of the curve over [a, b]: homogeneous control points with
+// coordinates divided by the search's scale, and the squared distance from
+// the target to the box around its (projected) control points, which holds
+// the piece, weights being positive.
+struct Piece {
+    double a = 0.0, b = 0.0;
+    std::vector<double> h;  // 4 per control point
+    double lower = 0.0;
+    double diagonal = 0.0;
+};
+
+struct ByLower {
+    bool operator()(const Piece& x, const Piece& y) const { return x.lower > y.lower; }
+};
+
+void bound(Piece& piece, const double target[3]) {
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (std::size_t i = 0; i + 3 < piece.h.size(); i += 4)
+        for (int k = 0; k < 3; ++k) {
+            const double c = piece.h[i + k] / piece.h[i + 3];
+            lo[k] = std::min(lo[k], c);
+            hi[k] = std::max(hi[k], c);
+        }
+    piece.lower = 0.0;
+    piece.diagonal = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double gap = std::max({lo[k] - target[k], target[k] - hi[k], 0.0});
+        piece.lower += gap * gap;
+        piece.diagonal += (hi[k] - lo[k]) * (hi[k] - lo[k]);
+    }
+    piece.diagonal = std::sqrt(piece.diagonal);
+}
+
+// De Casteljau at the middle: left keeps the first half, right the second.
+void halve(const Piece& p, Piece& left, Piece& right) {
+    const std::size_t n = p.h.size() / 4;
+    std::vector<double> work(p.h);
+    left.h.assign(p.h.size(), 0.0);
+    right.h.assign(p.h.size(), 0.0);
+    for (std::size_t level = 0; level < n; ++level) {
+        for (int c = 0; c < 4; ++c) {
+            left.h[4 * level + c] = work[c];
+            right.h[4 * (n - 1 - level) + c] = work[4 * (n - 1 - level) + c];
+        }
+        for (std::size_t i = 0; i + 1 < n - level; ++i)
+            for (int c = 0; c < 4; ++c) work[4 * i + c] = 0.5 * (work[4 * i + c] + work[4 * (i + 1) + c]);
+    }
+    const double m = 0.5 * (p.a + p.b);
+    left.a = p.a;
+    left.b = m;
+    right.a = m;
+    right.b = p.b;
+}
+
+double distanceSq(const double* h, const double target[3]) {
+    double d = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double e = h[k] / h[3] - target[k];
+        d += e * e;
+    }
+    return d;
+}
+
+}  // namespace
+
+bool vz_Curve::closestPoint(const vz_Vector& target, double* u, vz_Vector* point) const {
+    const char* method = "closestPoint";
+    if (isEmpty()) return refuse(method, VZ_CURVEERR_EMPTY);
+    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z))
+        return refuse(method, VZ_CURVEERR_COORD);
+    // Everything is measured in units of the largest coordinate of the
+    // curve and the target, so squared distances stay in range.
+    double scale = std::max({coordinateScale(), std::fabs(target.x), std::fabs(target.y), std::fabs(target.z)});
+    if (!(scale > 0.0)) scale = 1.0;
+    const double goal[3] = {target.x / scale, target.y / scale, target.z / scale};
+
+    // The Bezier pieces: every inner breakpoint raised to multiplicity degree.
+    vz_Curve c = *this;
+    const std::vector<double> breaks = getBreakpoints();
+    for (std::size_t i = 1; i + 1 < breaks.size(); ++i) {
+        const int s = c.multiplicityOf(breaks[i]);
+        if (s < degree) c.insertKnot(breaks[i], degree - s);
+    }
+    std::priority_queue<Piece, std::vector<Piece>, ByLower> open;
+    double bestU = getStart();
+    double bestD = HUGE_VAL;
+    auto consider = [&](double t, double d) {
+        if (d < bestD) {
+            bestD = d;
+            bestU = t;
+        }
+    };
+    const std::size_t stride = 4 * static_cast<std::size_t>(degree + 1);
+    for (int k = degree; k < c.getControlPointCount(); ++k) {
+        Piece piece;
+        piece.a = c.knots[static_cast<std::size_t>(k)];
+        piece.b = c.knots[static_cast<std::size_t>(k) + 1];
+        if (!(piece.a < piece.b)) continue;
+        const double* first = &c.controls[4 * static_cast<std::size_t>(k - degree)];
+        piece.h.assign(first, first + stride);
+        for (std::size_t i = 0; i < piece.h.size(); i += 4)
+            for (int j = 0; j < 3; ++j) piece.h[i + j] /= scale;
+        consider(piece.a, distanceSq(&piece.h[0], goal));
+        consider(piece.b, distanceSq(&piece.h[stride - 4], goal));
+        bound(piece, goal);
+        open.push(std::move(piece));
+    }
+
+    // Newton on f(t) = C'(t) . (C(t) - P) = 0 from t, kept inside [lo, hi].
+    const auto polish = [&](double t, double lo, double hi) {
+        for (int iteration = 0; iteration < kNewtonSteps; ++iteration) {
+            vz_Vector d[3];
+            derivativesUnchecked(t, 2, d);
+            const vz_Vector diff = d[0] / scale - vz_Vector(goal[0], goal[1], goal[2]);
+            const vz_Vector d1 = d[1] / scale, d2 = d[2] / scale;
+            const double f = dot(d1, diff);
+            const double slope = dot(d2, diff) + d1.lengthSq();
+            const double next = t - f / slope;
+            // Huge derivatives on a short span overflow: the step is dropped,
+            // never handed on to a span search.
+            if (!(slope > 0.0) || !std::isfinite(next)) break;
+            const double clamped = std::clamp(next, lo, hi);
+            const bool done = std::fabs(clamped - t) <= 1e-15 * std::max(1.0, std::fabs(hi - lo));
+            t = clamped;
+            if (done) break;
+        }
+        // Near a minimum squared distances differ by less than their rounding
+        // (a parameter error of sqrt(epsilon) is invisible in them): Newton's
+        // root is taken wherever it is not measurably farther.
+        double p[3];
+        pointUnchecked(t, p);
+        const double d = (vz_Vector(p[0], p[1], p[2]) / scale - vz_Vector(goal[0], goal[1], goal[2])).lengthSq();
+        if (d <= bestD * (1.0 + 1e-14)) {
+            bestD = std::min(bestD, d);
+            bestU = t;
+        }
+    };
+
+    int splits = 0;
+    while (!open.empty()) {
+        const Piece piece = open.top();
+        open.pop();
+        // Nothing left can come nearer than the best by more than rounding.
+        if (piece.lower >= bestD * (1.0 - 1e-12)) break;
+        if (piece.diagonal <= kSmallPiece || splits >= kMaxClosestPieces) {
+            polish(0.5 * (piece.a + piece.b), piece.a, piece.b);
+            continue;
+        }
+        ++splits;
+        Piece left, right;
+        halve(piece, left, right);
+        consider(left.b, distanceSq(&left.h[stride - 4], goal));
+        bound(left, goal);
+        bound(right, goal);
+        open.push(std::move(left));
+        open.push(std::move(right));
+    }
+    // The best candidate is polished over the whole domain: a minimum at a
+    // piece's border lies in either neighbour.
+    polish(bestU, getStart(), getEnd());
+    if (!std::isfinite(bestD)) return refuse(method, VZ_CURVEERR_RANGE);
+    if (u != nullptr) *u = bestU;
+    if (point != nullptr) {
+        double p[3];
+        pointUnchecked(bestU, p);
+        *point = vz_Vector(p[0], p[1], p[2]);
+    }
+    return true;
+}
+
+// --- frames -------------------------------------------------------------------------
+
+namespace {
+
+// Steps of the rotation-minimising carry per span.
+constexpr int kFrameStepsPerSpan = 64;
+
+vz_Vector unit(const vz_Vector& v) {
+    const double len = v.length();
+    return len > 0.0 ? v / len : vz_Vector();
+}
+
+// The unit vector most across t (t unit): the axis least along it, made
+// perpendicular.
+vz_Vector across(const vz_Vector& t) {
+    const double ax = std::fabs(t.x), ay = std::fabs(t.y), az = std::fabs(t.z);
+    const vz_Vector axis = ax <= ay && ax <= az ? vz_Vector(1, 0, 0) : (ay <= az ? vz_Vector(0, 1, 0) : vz_Vector(0, 0, 1));
+    return unit(axis - t * dot(axis, t));
+}
+
+}  // namespace
+
+bool vz_Curve::frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_CurveFrame* carried,
+                                vz_CurveFrame* out) const {
+    const double scale = coordinateScale() > 0.0 ? coordinateScale() : 1.0;
+    vz_Vector d[3];
+    derivativesUnchecked(u, 2, d);
+    const vz_Vector d1 = d[1] / scale, d2 = d[2] / scale;
+    const vz_Vector t = unit(d1);
+    if (!(t.lengthSq() > 0.5) || !std::isfinite(t.x + t.y + t.z)) return false;
+    out->point = d[0];
+    out->tangent = t;
+    vz_Vector n;
+    if (kind == VZ_CURVEFRAME_FRENET) {
+        // The part of C'' across the tangent; a straight piece has none.
+        const vz_Vector bend = d2 - t * dot(d2, t);
+        if (bend.length() > 1e-12 * std::max(1.0, d2.length())) n = unit(bend);
+    }
+    if (n.lengthSq() == 0.0) {
+        if (carried != nullptr) {
+            // Double reflection (first in the chord's normal plane, then in
+            // the plane that maps the reflected tangent onto the new one).
+            const vz_Vector v1 = (out->point - carried->point) / scale;
+            const double c1 = dot(v1, v1);
+            vz_Vector r = carried->normal, tl = carried->tangent;
+            if (c1 > 0.0) {
+                r = r - v1 * (2.0 / c1 * dot(v1, r));
+                tl = tl - v1 * (2.0 / c1 * dot(v1, tl));
+            }
+            const vz_Vector v2 = t - tl;
+            const double c2 = dot(v2, v2);
+            if (c2 > 0.0) r = r - v2 * (2.0 / c2 * dot(v2, r));
+            n = unit(r - t * dot(r, t));
+        }
+        if (n.lengthSq() == 0.0) n = across(t);
+    }
+    out->normal = n;
+    out->binormal = cross(t, n);
+    return true;
+}
+
+bool vz_Curve::framesAt(const std::vector<double>& parameters, vz_CurveFrameKind kind,
+                        std::vector<vz_CurveFrame>* frames) const {
+    const char* method = "framesAt";
+    if (isEmpty()) return refuse(method, VZ_CURVEERR_EMPTY);
+    if (frames == nullptr || (kind != VZ_CURVEFRAME_FRENET && kind != VZ_CURVEFRAME_ROTATION_MINIMISING))
+        return refuse(method, VZ_CURVEERR_ARGUMENT);
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        if (!(parameters[i] >= getStart() && parameters[i] <= getEnd())) return refuse(method, VZ_CURVEERR_PARAM);
+        if (i > 0 && parameters[i] < parameters[i - 1]) return refuse(method, VZ_CURVEERR_ARGUMENT);
+    }
+    std::vector<vz_CurveFrame> out;
+    out.reserve(parameters.size());
+    if (kind == VZ_CURVEFRAME_FRENET) {
+        // Where the curve is straight the normal is carried from the last
+        // frame, so a polyline-like run keeps its frame.
+        for (double u : parameters) {
+            vz_CurveFrame f;
+            if (!frameAtUnchecked(u, kind, out.empty() ? nullptr : &out.back(), &f))
+                return refuse(method, VZ_CURVEERR_RANGE);
+            out.push_back(f);
+        }
+        *frames = std::move(out);
+        return true;
+    }
+    // The carry starts from the Frenet frame at the start and steps at most
+    // 1/kFrameStepsPerSpan of a span between frames.
+    vz_CurveFrame carried;
+    if (!frameAtUnchecked(getStart(), VZ_CURVEFRAME_FRENET, nullptr, &carried))
+        return refuse(method, VZ_CURVEERR_RANGE);
+    const std::vector<double> breaks = getBreakpoints();
+    double at = getStart();
+    std::size_t span = 0;
+    for (double u : parameters) {
+        while (at < u) {
+            while (span + 2 < breaks.size() && breaks[span + 1] <= at) ++span;
+            const double step = (breaks[span + 1] - breaks[span]) / kFrameStepsPerSpan;
+            const double next = std::min({u, at + step, breaks[span + 1] > at ? breaks[span + 1] : u});
+            vz_CurveFrame f;
+            if (!(next > at) || !frameAtUnchecked(next, VZ_CURVEFRAME_ROTATION_MINIMISING, &carried, &f))
+                return refuse(method, VZ_CURVEERR_RANGE);
+            carried = f;
+            at = next;
+        }
+        out.push_back(carried);
+    }
+    *frames = std::move(out);
+    return true;
+}
+
+bool vz_Curve::frameAt(double u, vz_CurveFrameKind kind, vz_CurveFrame* frame) const {
+    if (!checkParameter("frameAt", u)) return false;
+    if (frame == nullptr) return refuse("frameAt", VZ_CURVEERR_ARGUMENT);
+    std::vector<vz_CurveFrame> one;
+    if (!framesAt({u}, kind, &one)) return false;
+    *frame = one.front();
+    return true;
+}
