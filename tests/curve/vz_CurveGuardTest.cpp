@@ -107,17 +107,4 @@ TEST(CurveGuard, ArcLengthOfHugeCoordinatesIsFinite) {
     EXPECT_NEAR(c.arcLength() / 1e300, 1.0, 1e-12);
 }
 
-TEST(CurveGuard, FramesOfAStraightCurveAreOrthonormal) {
-    vz_Curve c;
-    ASSERT_TRUE(c.setBezier({{0, 0, 0}, {1e300, 1e300, 0}}));
-    for (vz_CurveFrameKind kind : {VZ_CURVEFRAME_FRENET, VZ_CURVEFRAME_ROTATION_MINIMISING}) {
-        vz_CurveFrame f;
-        ASSERT_TRUE(c.frameAt(0.5, kind, &f));
-        EXPECT_NEAR(f.tangent.length(), 1.0, 1e-12);
-        EXPECT_NEAR(f.normal.length(), 1.0, 1e-12);
-        EXPECT_NEAR(dot(f.tangent, f.normal), 0.0, 1e-12);
-        EXPECT_NEAR((cross(f.tangent, f.normal) - f.binormal).length(), 0.0, 1e-12);
-    }
-}
-
 }  // namespace

@@ -15,9 +15,12 @@ namespace {
 // the search then keeps the best point found (the near-ties that exhaust it,
 // a target on a circle's axis, lie within rounding of each other).
 constexpr int kMaxClosestPieces = 1 << 13;
-// A piece whose control box is this small (in units of the largest
-// coordinate) is left to Newton instead of being split further.
-constexpr double kSmallPiece = 1e-7;
+// A piece whose control polygon is straight to this share of its chord (and
+// runs along it in order) has one distance minimum at most for any target
+// farther than that share: it is left to Newton instead of being split.
+constexpr double kFlatShare = 1e-3;
+// Splits of one piece, at most (its parameter then shrinks by 2^-40).
+constexpr int kMaxPieceDepth = 40;
 // Newton steps from each candidate.
 constexpr int kNewtonSteps = 30;
 
@@ -29,7 +32,8 @@ struct Piece {
     double a = 0.0, b = 0.0;
     std::vector<double> h;  // 4 per control point
     double lower = 0.0;
-    double diagonal = 0.0;
+    bool flat = false;
+    int depth = 0;
 };
 
 struct ByLower {
@@ -46,13 +50,27 @@ void bound(Piece& piece, const double target[3]) {
             hi[k] = std::max(hi[k], c);
         }
     piece.lower = 0.0;
-    piece.diagonal = 0.0;
     for (int k = 0; k < 3; ++k) {
         const double gap = std::max({lo[k] - target[k], target[k] - hi[k], 0.0});
         piece.lower += gap * gap;
-        piece.diagonal += (hi[k] - lo[k]) * (hi[k] - lo[k]);
     }
-    piece.diagonal = std::sqrt(piece.diagonal);
+    // Flat: every control point near the chord, in order along it.
+    const std::size_t n = piece.h.size() / 4;
+    const auto at = [&](std::size_t i) {
+        const double* h = &piece.h[4 * i];
+        return vz_Vector(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    };
+    const vz_Vector a = at(0), chord = at(n - 1) - a;
+    const double length2 = chord.lengthSq();
+    piece.flat = length2 > 0.0;
+    double along = 0.0;
+    for (std::size_t i = 1; i < n && piece.flat; ++i) {
+        const vz_Vector d = at(i) - a;
+        const double s = dot(d, chord);
+        const double off2 = (d - chord * (s / length2)).lengthSq();
+        piece.flat = s >= along && off2 <= kFlatShare * kFlatShare * length2;
+        along = s;
+    }
 }
 
 // De Casteljau at the middle: left keeps the first half, right the second.
@@ -74,6 +92,7 @@ void halve(const Piece& p, Piece& left, Piece& right) {
     left.b = m;
     right.a = m;
     right.b = p.b;
+    left.depth = right.depth = p.depth + 1;
 }
 
 double distanceSq(const double* h, const double target[3]) {
@@ -130,33 +149,45 @@ bool vz_Curve::closestPoint(const vz_Vector& target, double* u, vz_Vector* point
         open.push(std::move(piece));
     }
 
-    // Newton on f(t) = C'(t) . (C(t) - P) = 0 from t, kept inside [lo, hi].
+    // f(t) = C'(t) . (C(t) - P), in scaled units; false where it leaves
+    // double range (huge derivatives on a short span).
+    const auto slopeAt = [&](double t, double* f, double* df, double* d2) {
+        vz_Vector d[3];
+        derivativesUnchecked(t, 2, d);
+        const vz_Vector diff = d[0] / scale - vz_Vector(goal[0], goal[1], goal[2]);
+        const vz_Vector d1 = d[1] / scale, dd = d[2] / scale;
+        *f = dot(d1, diff);
+        *df = dot(dd, diff) + d1.lengthSq();
+        *d2 = diff.lengthSq();
+        return std::isfinite(*f) && std::isfinite(*df) && std::isfinite(*d2);
+    };
+    // The minimum of the distance on a flat piece [lo, hi]: at an end where
+    // f points outwards, else at the root of f, found by Newton kept inside
+    // a bracket that bisection shrinks whenever a step would leave it (so
+    // no NaN or outside parameter reaches the span search).
     const auto polish = [&](double t, double lo, double hi) {
+        double flo, dlo, d2lo, fhi, dhi, d2hi;
+        // At a breakpoint the span search takes the span to the right: the
+        // piece's own slope at its end is taken a rounding step inside.
+        if (!slopeAt(lo, &flo, &dlo, &d2lo) || !slopeAt(std::nextafter(hi, lo), &fhi, &dhi, &d2hi)) return;
+        consider(lo, d2lo);
+        consider(hi, d2hi);
+        if (!(flo < 0.0 && fhi > 0.0)) return;  // no interior minimum
         for (int iteration = 0; iteration < kNewtonSteps; ++iteration) {
-            vz_Vector d[3];
-            derivativesUnchecked(t, 2, d);
-            const vz_Vector diff = d[0] / scale - vz_Vector(goal[0], goal[1], goal[2]);
-            const vz_Vector d1 = d[1] / scale, d2 = d[2] / scale;
-            const double f = dot(d1, diff);
-            const double slope = dot(d2, diff) + d1.lengthSq();
-            const double next = t - f / slope;
-            // Huge derivatives on a short span overflow: the step is dropped,
-            // never handed on to a span search.
-            if (!(slope > 0.0) || !std::isfinite(next)) break;
-            const double clamped = std::clamp(next, lo, hi);
-            const bool done = std::fabs(clamped - t) <= 1e-15 * std::max(1.0, std::fabs(hi - lo));
-            t = clamped;
-            if (done) break;
-        }
-        // Near a minimum squared distances differ by less than their rounding
-        // (a parameter error of sqrt(epsilon) is invisible in them): Newton's
-        // root is taken wherever it is not measurably farther.
-        double p[3];
-        pointUnchecked(t, p);
-        const double d = (vz_Vector(p[0], p[1], p[2]) / scale - vz_Vector(goal[0], goal[1], goal[2])).lengthSq();
-        if (d <= bestD * (1.0 + 1e-14)) {
-            bestD = std::min(bestD, d);
-            bestU = t;
+            double f, df, d2;
+            if (!slopeAt(t, &f, &df, &d2)) return;
+            if (d2 <= bestD * (1.0 + 1e-14)) {
+                // Near a minimum squared distances differ by less than their
+                // rounding: the root is taken where it is not measurably farther.
+                bestD = std::min(bestD, d2);
+                bestU = t;
+            }
+            if (f == 0.0) return;
+            if (f < 0.0) lo = t; else hi = t;
+            double next = df > 0.0 ? t - f / df : 0.5 * (lo + hi);
+            if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+            if (std::fabs(next - t) <= 4e-16 * std::max(std::fabs(t), std::fabs(hi - lo)) || !(hi > lo)) return;
+            t = next;
         }
     };
 
@@ -166,8 +197,17 @@ bool vz_Curve::closestPoint(const vz_Vector& target, double* u, vz_Vector* point
         open.pop();
         // Nothing left can come nearer than the best by more than rounding.
         if (piece.lower >= bestD * (1.0 - 1e-12)) break;
-        if (piece.diagonal <= kSmallPiece || splits >= kMaxClosestPieces) {
-            polish(0.5 * (piece.a + piece.b), piece.a, piece.b);
+        if (piece.flat || piece.depth >= kMaxPieceDepth || splits >= kMaxClosestPieces) {
+            // Newton starts where the target projects onto the chord.
+            const double* h0 = &piece.h[0];
+            const double* h1 = &piece.h[stride - 4];
+            const vz_Vector a(h0[0] / h0[3], h0[1] / h0[3], h0[2] / h0[3]);
+            const vz_Vector chord = vz_Vector(h1[0] / h1[3], h1[1] / h1[3], h1[2] / h1[3]) - a;
+            const double length2 = chord.lengthSq();
+            const double f = length2 > 0.0
+                                 ? std::clamp(dot(vz_Vector(goal[0], goal[1], goal[2]) - a, chord) / length2, 0.0, 1.0)
+                                 : 0.5;
+            polish(piece.a + (piece.b - piece.a) * f, piece.a, piece.b);
             continue;
         }
         ++splits;
@@ -179,9 +219,6 @@ bool vz_Curve::closestPoint(const vz_Vector& target, double* u, vz_Vector* point
         open.push(std::move(left));
         open.push(std::move(right));
     }
-    // The best candidate is polished over the whole domain: a minimum at a
-    // piece's border lies in either neighbour.
-    polish(bestU, getStart(), getEnd());
     if (!std::isfinite(bestD)) return refuse(method, VZ_CURVEERR_RANGE);
     if (u != nullptr) *u = bestU;
     if (point != nullptr) {
@@ -226,9 +263,12 @@ bool vz_Curve::frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_Curve
     out->tangent = t;
     vz_Vector n;
     if (kind == VZ_CURVEFRAME_FRENET) {
-        // The part of C'' across the tangent; a straight piece has none.
+        // The part of C'' across the tangent; a straight piece has none, and
+        // where it is as small as rounding (curvature below a billionth of
+        // the inverse extent, as at a spline's natural end) its direction is
+        // noise: there the carried normal is taken.
         const vz_Vector bend = d2 - t * dot(d2, t);
-        if (bend.length() > 1e-12 * std::max(1.0, d2.length())) n = unit(bend);
+        if (bend.length() > 1e-9 * d1.lengthSq()) n = unit(bend);
     }
     if (n.lengthSq() == 0.0) {
         if (carried != nullptr) {

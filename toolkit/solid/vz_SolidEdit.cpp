@@ -95,6 +95,30 @@ bool sweepLoop(vz_Solid* s, int loopId, const vz_Vector& d) {
     return s->mef(scan->getPrev()->getId(), scan->getNext()->getNext()->getId(), &made);
 }
 
+// Sweeps the loop like sweepLoop, each new vertex at the place `to` gives
+// for the vertex it grows from, and notes which vertex grew from which.
+template <class To>
+bool sweepLoopTo(vz_Solid* s, int loopId, const To& to, std::vector<int>& grownFrom) {
+    const auto grow = [&](const vz_HalfEdge* h, vz_EulerMade& made) {
+        const int from = h->getVertex()->getId();
+        if (!s->mev(h->getId(), to(from), &made)) return false;
+        if (grownFrom.size() <= static_cast<std::size_t>(made.vertex)) grownFrom.resize(made.vertex + 1, -1);
+        grownFrom[static_cast<std::size_t>(made.vertex)] = from;
+        return true;
+    };
+    const vz_HalfEdge* first = s->findLoop(loopId)->getHalfEdge();
+    const vz_HalfEdge* scan = first->getNext();
+    vz_EulerMade made;
+    if (!grow(scan, made)) return false;
+    while (scan != first) {
+        const vz_HalfEdge* next = scan->getNext();
+        if (!grow(next, made)) return false;
+        if (!s->mef(scan->getPrev()->getId(), scan->getNext()->getNext()->getId(), &made)) return false;
+        scan = scan->getNext()->getMate()->getNext();
+    }
+    return s->mef(scan->getPrev()->getId(), scan->getNext()->getNext()->getId(), &made);
+}
+
 bool sweep(vz_Solid* s, int faceId, const vz_Vector& d) {
     std::vector<int> loopIds;
     for (const vz_Loop* l : s->findFace(faceId)->getLoops()) loopIds.push_back(l->getId());
@@ -356,4 +380,92 @@ bool vz_SolidEdit::glue(vz_Solid* solid, int faceA, int faceB, double tolerance)
     if (!solid->kef(y->getEdge()->getId(), faceA)) return failed(method);
     t.commit();
     return true;
+}
+
+// --- sweeps along curves -------------------------------------------------------
+
+bool vz_SolidEdit::sweepAlongCurve(vz_Solid* solid, const std::vector<vz_Vector>& profile, const vz_Curve& curve,
+                                   double tolerance, vz_CurveFrameKind frames) {
+    const char* method = "sweepAlongCurve";
+    if (!checkSolid(solid, method)) return false;
+    std::vector<vz_Vector> flat(profile);
+    for (vz_Vector& p : flat) p.z = 0.0;
+    if (!checkPoints(flat, method)) return false;
+    if (curve.isEmpty()) return refuse(method, "Curve Error: the curve is empty.");
+    const double area = polygonNormal(flat).z;
+    if (std::fabs(area) <= kDegenerate) return refuse(method, "Degenerate Error: the profile has no area.");
+    std::vector<double> parameters;
+    std::vector<vz_CurveFrame> frame;
+    if (!curve.tessellate(tolerance, &parameters) || !curve.framesAt(parameters, frames, &frame))
+        return refuse(method, "Curve Error: the curve gives no frames there (its own report came first).");
+    const std::size_t rings = frame.size();
+    const double n = static_cast<double>(flat.size());
+    // The lamina, then per ring a sweep (4 half-edges per corner) and a
+    // diagonal per side face at most.
+    if (!roomFor(solid, method, 2.0 * n + static_cast<double>(rings - 1) * 6.0 * n)) return false;
+    const auto place = [&](std::size_t ring, std::size_t corner) {
+        const vz_CurveFrame& f = frame[ring];
+        return f.point + f.normal * flat[corner].x + f.binormal * flat[corner].y;
+    };
+    for (std::size_t r = 0; r < rings; ++r)
+        for (std::size_t i = 0; i < flat.size(); ++i)
+            if (!finite(place(r, i))) return refuse(method, "Position Error: not finite.");
+
+    vz_SolidTransaction t(solid, "sweep along curve");
+    std::vector<vz_Vector> first(flat.size());
+    for (std::size_t i = 0; i < flat.size(); ++i) first[i] = place(0, i);
+    int front = -1, back = -1;
+    const int firstVertex = solid->getVertices().getNextId();
+    if (!lamina(solid, first, &front, &back)) return failed(method);
+    // A counter-clockwise profile (seen along the binormal's cross) makes
+    // the front face look along the tangent: that face travels.
+    const int moving = area > 0 ? front : back;
+    // corner[v]: the profile corner vertex v stands for.
+    std::vector<int> corner(static_cast<std::size_t>(firstVertex) + flat.size(), -1);
+    for (std::size_t i = 0; i < flat.size(); ++i) corner[static_cast<std::size_t>(firstVertex) + i] = static_cast<int>(i);
+    std::vector<int> grownFrom;
+    const double scale = std::max(1.0, (frame.front().point - frame.back().point).length());
+    for (std::size_t r = 1; r < rings; ++r) {
+        const int loopId = solid->findFace(moving)->getOuterLoop()->getId();
+        grownFrom.clear();
+        const auto to = [&](int v) { return place(r, static_cast<std::size_t>(corner[static_cast<std::size_t>(v)])); };
+        if (!sweepLoopTo(solid, loopId, to, grownFrom)) return failed(method);
+        if (corner.size() < grownFrom.size()) corner.resize(grownFrom.size(), -1);
+        for (std::size_t v = 0; v < grownFrom.size(); ++v)
+            if (grownFrom[v] >= 0) corner[v] = corner[static_cast<std::size_t>(grownFrom[v])];
+        // Each side face q(j+1) q(j) p(j) p(j+1) borders the moving face
+        // along q(j) q(j+1); one that is not flat is cut from q(j) to p(j+1).
+        std::vector<int> sides;
+        const vz_HalfEdge* h0 = solid->findLoop(loopId)->getHalfEdge();
+        const vz_HalfEdge* h = h0;
+        do {
+            sides.push_back(h->getMate()->getId());
+            h = h->getNext();
+        } while (h != h0);
+        for (int m : sides) {
+            const vz_HalfEdge* a = solid->findHalfEdge(m)->getNext();  // from q(j)
+            const vz_HalfEdge* c = a->getNext()->getNext();            // from p(j+1)
+            const vz_Vector pa = a->getVertex()->getPosition();
+            const vz_Vector pb = a->getNext()->getVertex()->getPosition();
+            const vz_Vector pc = c->getVertex()->getPosition();
+            const vz_Vector pd = c->getNext()->getVertex()->getPosition();
+            const vz_Vector normal = cross(pb - pa, pc - pa);
+            const double len = normal.length();
+            const bool flatQuad = len > 0.0 && std::fabs(dot(normal, pd - pa)) <= 1e-12 * scale * len;
+            if (!flatQuad && !solid->mef(a->getId(), c->getId())) return failed(method);
+        }
+    }
+    t.commit();
+    return true;
+}
+
+bool vz_SolidEdit::makeRevolution(vz_Solid* solid, const vz_Curve& profile, double tolerance, int steps) {
+    const char* method = "makeRevolution";
+    if (!checkSolid(solid, method)) return false;
+    std::vector<double> parameters;
+    if (profile.isEmpty() || !profile.tessellate(tolerance, &parameters))
+        return refuse(method, "Curve Error: the profile curve cannot be tessellated (its own report came first).");
+    std::vector<vz_Vector> points;
+    for (double u : parameters) points.push_back(profile.pointAt(u));
+    return makeRevolution(solid, points, steps);
 }

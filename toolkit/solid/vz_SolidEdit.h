@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "curve/vz_Curve.h"
 #include "math/vz_Vector.h"
 
 class vz_Solid;
@@ -41,6 +42,21 @@ public:
     // Polyhedral sphere about the origin: sides meridians (>= 3) and rings
     // bands (>= 2) from the pole at -Z to the pole at +Z.
     static bool makeSphere(vz_Solid* solid, double radius, int sides, int rings);
+
+    // A closed profile swept along the curve into a solid with closed ends.
+    // The profile's points (x, y) (z is ignored; at least 3, no two
+    // neighbours alike, not self-crossing) lie in the plane of the curve's
+    // frame: the point x, y sits at C(u) + x normal + y binormal. Rings are
+    // placed at the parameters of the curve's tessellation to `tolerance`
+    // (vz_Curve::tessellate), framed as `frames` says; side quadrilaterals
+    // that are not flat (twisting or bending between rings) are split into
+    // two triangles. The caller keeps the sweep free of self-intersection
+    // (bends tighter than the profile's size fold the solid through itself).
+    static bool sweepAlongCurve(vz_Solid* solid, const std::vector<vz_Vector>& profile, const vz_Curve& curve,
+                                double tolerance, vz_CurveFrameKind frames = VZ_CURVEFRAME_ROTATION_MINIMISING);
+    // makeRevolution of the points of the profile curve's tessellation to
+    // `tolerance`: the curve starts and ends on the Z axis.
+    static bool makeRevolution(vz_Solid* solid, const vz_Curve& profile, double tolerance, int steps);
 
     // Translational sweep: the face moves by offset and new side faces join
     // it to where it was. An offset along the face's outside normal grows the

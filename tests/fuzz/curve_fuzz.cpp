@@ -1,0 +1,170 @@
+// libFuzzer target for curves: each input defines a curve from raw doubles
+// (so huge, tiny and non-finite values come up often) and runs a sequence of
+// queries and edits on it. Every answer must be defined: parameters inside
+// the domain, finite points where the curve is finite, bounded output; a
+// query that cannot answer must refuse. A break aborts, so the fuzzer keeps
+// the input.
+//
+// Layout: degree byte, extra-points byte, flags byte (bit 0 rational, bit 1
+// knots given), then 3 doubles per point, a weight per point when rational,
+// the knots when given, then operations (a byte and their arguments).
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "curve/vz_Curve.h"
+#include "math/vz_Vector.h"
+
+namespace {
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
+    bool done() const { return at >= size; }
+    std::uint8_t byte() { return at < size ? data[at++] : 0; }
+    double real() {
+        double v = 0.0;
+        if (at + sizeof v <= size) std::memcpy(&v, data + at, sizeof v);
+        at += sizeof v;
+        return v;
+    }
+    // A parameter as a fraction of the domain.
+    double fraction() { return byte() / 255.0; }
+
+private:
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+};
+
+void require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "curve check failed: %s\n", what);
+    std::abort();
+}
+
+bool finite(const vz_Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 2048) return 0;
+    Input in(data, size);
+    const int degree = 1 + in.byte() % 7;
+    const int count = degree + 1 + in.byte() % 16;
+    const std::uint8_t flags = in.byte();
+    std::vector<vz_Vector> points(static_cast<std::size_t>(count));
+    for (vz_Vector& p : points) {
+        const double x = in.real();
+        const double y = in.real();
+        p = vz_Vector(x, y, in.real());
+    }
+    std::vector<double> weights;
+    if (flags & 1)
+        for (int i = 0; i < count; ++i) weights.push_back(in.real());
+    std::vector<double> knots;
+    if (flags & 2)
+        for (int i = 0; i < count + degree + 1; ++i) knots.push_back(in.real());
+
+    vz_Curve c;
+    bool made = false;
+    if (flags & 2)
+        made = (flags & 1) ? c.setNurbs(degree, points, weights, knots) : c.setBSpline(degree, points, knots);
+    else if (flags & 1)
+        made = c.setNurbs(degree, points, weights, [&] {
+            vz_Curve u;
+            u.setUniformBSpline(degree, std::vector<vz_Vector>(static_cast<std::size_t>(count)));
+            return u.getKnots();
+        }());
+    else
+        made = c.setUniformBSpline(degree, points);
+    if (!made) return 0;
+
+    for (int step = 0; step < 24 && !in.done(); ++step) {
+        const double start = c.getStart(), end = c.getEnd();
+        const auto inDomain = [&](double u) { return u >= start && u <= end; };
+        const auto at = [&](double f) { return start + (end - start) * f; };
+        switch (in.byte() % 11) {
+            case 0: {
+                const double x = in.real();
+                const double y = in.real();
+                double u = -1;
+                vz_Vector p;
+                if (c.closestPoint(vz_Vector(x, y, in.real()), &u, &p)) {
+                    require(inDomain(u), "closestPoint parameter in the domain");
+                    require(finite(p), "closestPoint point finite");
+                }
+                break;
+            }
+            case 1: {
+                std::vector<double> t;
+                if (c.tessellate(in.real(), &t)) {
+                    require(t.size() >= 2 && t.size() <= static_cast<std::size_t>(vz_Curve::kMaxTessellationPoints) + 1,
+                            "tessellation size bounded");
+                    require(t.front() == start && t.back() == end, "tessellation spans the domain");
+                    for (std::size_t i = 1; i < t.size(); ++i) require(t[i - 1] < t[i], "tessellation increasing");
+                }
+                break;
+            }
+            case 2: {
+                const double length = c.arcLength(in.real());
+                require(length == -1.0 || (length >= 0.0 && std::isfinite(length)), "arc length defined");
+                break;
+            }
+            case 3: {
+                const double f = in.fraction();
+                const double tolerance = in.real();
+                const double total = c.arcLength(tolerance);
+                if (total > 0.0) require(inDomain(c.parameterAtLength(f * total, tolerance)), "parameterAtLength in domain");
+                break;
+            }
+            case 4: {
+                const double u = at(in.fraction());
+                vz_CurveFrame f;
+                if (c.frameAt(u, (in.byte() & 1) ? VZ_CURVEFRAME_FRENET : VZ_CURVEFRAME_ROTATION_MINIMISING, &f)) {
+                    require(std::fabs(f.tangent.length() - 1.0) < 1e-6 && std::fabs(f.normal.length() - 1.0) < 1e-6 &&
+                                std::fabs(dot(f.tangent, f.normal)) < 1e-6,
+                            "frame orthonormal");
+                }
+                break;
+            }
+            case 5: {
+                const double u = at(in.fraction());
+                if (c.getControlPointCount() < 64) c.insertKnot(u, 1 + in.byte() % 3);
+                break;
+            }
+            case 6:
+                if (c.getControlPointCount() < 64) c.elevateDegree(1 + in.byte() % 3);
+                break;
+            case 7: {
+                vz_Curve before, after;
+                if (c.split(at(in.fraction()), &before, &after)) c = in.byte() & 1 ? before : after;
+                break;
+            }
+            case 8: {
+                const double u = at(in.fraction());
+                const int times = 1 + in.byte() % 3;
+                c.removeKnot(u, times, in.real());
+                break;
+            }
+            case 9: {
+                vz_Vector p, d1, d2;
+                if (c.evaluate(at(in.fraction()), &p, &d1, &d2)) require(finite(p), "evaluated point finite");
+                break;
+            }
+            default: {
+                std::vector<vz_Vector> through;
+                for (int i = 0; i < c.getControlPointCount() && i < 32; ++i) through.push_back(c.getControlPoint(i));
+                vz_Curve s;
+                s.interpolateCubic(through, VZ_CURVEEND_NATURAL, static_cast<vz_CurveParametrization>(in.byte() % 3));
+                break;
+            }
+        }
+    }
+    return 0;
+}
