@@ -9,6 +9,7 @@
 // knots given), then 3 doubles per point, a weight per point when rational,
 // the knots when given, then operations (a byte and their arguments).
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -104,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 1: {
                 std::vector<double> t;
                 if (c.tessellate(in.real(), &t)) {
-                    require(t.size() >= 2 && t.size() <= static_cast<std::size_t>(vz_Curve::kMaxTessellationPoints) + 1,
-                            "tessellation size bounded");
+                    const std::size_t bound = std::max<std::size_t>(vz_Curve::kMaxTessellationPoints,
+                                                                     2 * c.getBreakpoints().size()) + 1;
+                    require(t.size() >= 2 && t.size() <= bound, "tessellation size bounded");
                     require(t.front() == start && t.back() == end, "tessellation spans the domain");
                     for (std::size_t i = 1; i < t.size(); ++i) require(t[i - 1] < t[i], "tessellation increasing");
                 }

@@ -462,6 +462,10 @@ constexpr int kEstimateSamples = 16;
 constexpr double kEstimateShare = 0.6;
 constexpr int kMaxEstimatedPieces = 1 << 16;
 
+// Room kept in the output budget for the halvings still pending when it
+// runs out (one parameter each, at most one per level).
+constexpr std::size_t kBudgetMargin = 2 * vz_curve_detail::kMaxSubdivisionDepth + 2;
+
 // Works on positions divided by the curve's largest coordinate (and the
 // tolerance likewise), so no distance it measures can overflow.
 struct Tessellator {
@@ -485,7 +489,8 @@ struct Tessellator {
         if (error <= tolerance) error = std::max(error, distanceToSegment(at(0.5 * (m + b)), pa, pb));
         // A NaN error (never expected on scaled positions) ends the halving too.
         if (!(error > tolerance) || depth >= vz_curve_detail::kMaxSubdivisionDepth ||
-            out->size() >= static_cast<std::size_t>(vz_Curve::kMaxTessellationPoints) || !(m > a && m < b)) {
+            out->size() + kBudgetMargin >= static_cast<std::size_t>(vz_Curve::kMaxTessellationPoints) ||
+            !(m > a && m < b)) {
             out->push_back(b);
             return;
         }
@@ -545,12 +550,20 @@ bool vz_Curve::tessellate(double chordTolerance, std::vector<double>* parameters
         // leave the estimate undefined: two pieces, and the probes refine.
         const bool estimated = std::isfinite(cumulative[kEstimateSamples]);
         const double total = estimated ? cumulative[kEstimateSamples] : 0.0;
-        const int pieces = static_cast<int>(std::clamp(std::ceil(total), 2.0, double(kMaxEstimatedPieces)));
+        // The spans left share what remains of the output budget.
+        const double share = std::floor(double(vz_Curve::kMaxTessellationPoints - static_cast<int>(result.size())) /
+                                        double(breaks.size() - 1 - i));
+        const double cap = std::clamp(share, 2.0, double(kMaxEstimatedPieces));
+        const int pieces = static_cast<int>(std::clamp(std::ceil(total), 2.0, cap));
         double previous = a;
         vz_Vector previousPoint = t.at(a);
         int k = 0;
         for (int j = 1; j <= pieces; ++j) {
             double next = b;
+            // Out of budget: the rest of the span is one chord.
+            const bool spent = result.size() + (breaks.size() - 2 - i) + kBudgetMargin >=
+                               static_cast<std::size_t>(vz_Curve::kMaxTessellationPoints);
+            if (spent) j = pieces;
             if (j < pieces) {
                 const double target = total * j / pieces;
                 while (k + 1 < kEstimateSamples && cumulative[k + 1] < target) ++k;

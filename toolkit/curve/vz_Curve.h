@@ -62,7 +62,7 @@ public:
     // stay exact in double precision well beyond it.
     static constexpr int kMaxElevatedDegree = 64;
     // The most parameters one tessellation makes, whatever the tolerance.
-    static constexpr int kMaxTessellationPoints = 1 << 20;
+    static constexpr int kMaxTessellationPoints = 1 << 18;
 
     vz_Curve() = default;  // empty: no control points, every query refused
 
@@ -171,7 +171,8 @@ public:
     // curve, start and end included. Spans are halved where a probe at a
     // quarter, half or three quarters lies too far from the chord. A tolerance
     // below a billionth of the control points' extent is raised to that, and
-    // at most kMaxTessellationPoints parameters are made.
+    // at most kMaxTessellationPoints parameters are made (or two per span on
+    // a curve of more spans than half that).
     bool tessellate(double chordTolerance, std::vector<double>* parameters) const;
     // Largest distance between the curve and the chords of a polyline through
     // the given parameters, probed at `probes` points inside each chord.

@@ -231,9 +231,12 @@ bool vz_Curve::elevateDegree(int by) {
 
 namespace {
 
-// Parameters 0 ... 1 of the points; empty when two neighbours coincide under
-// a spacing that measures distance.
-std::vector<double> spacingOf(const std::vector<vz_Vector>& points, vz_CurveParametrization spacing) {
+// Parameters 0 ... 1 of the points. Empty with *why set when two neighbours
+// coincide under a spacing that measures distance (VZ_CURVEERR_REPEATED), or
+// when the distances leave double range or are too unequal for the
+// parameters to stay distinct in double precision (VZ_CURVEERR_RANGE).
+std::vector<double> spacingOf(const std::vector<vz_Vector>& points, vz_CurveParametrization spacing,
+                              vz_CurveError* why) {
     const std::size_t n = points.size();
     std::vector<double> t(n, 0.0);
     for (std::size_t i = 1; i < n; ++i) {
@@ -241,12 +244,21 @@ std::vector<double> spacingOf(const std::vector<vz_Vector>& points, vz_CurvePara
         const double d = (points[i] - points[i - 1]).length();
         if (spacing == VZ_CURVEPARAM_CHORD) step = d;
         if (spacing == VZ_CURVEPARAM_CENTRIPETAL) step = std::sqrt(d);
-        if (!(step > 0.0)) return {};
+        if (!(step > 0.0)) {
+            *why = VZ_CURVEERR_REPEATED;
+            return {};
+        }
         t[i] = t[i - 1] + step;
     }
     const double total = t.back();
     for (double& v : t) v /= total;
     t.back() = 1.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!(t[i] > t[i - 1]) || !std::isfinite(t[i])) {
+            *why = VZ_CURVEERR_RANGE;
+            return {};
+        }
+    }
     return t;
 }
 
@@ -288,8 +300,9 @@ bool vz_Curve::interpolateCubic(const std::vector<vz_Vector>& points, vz_CurveEn
         return refuse("interpolateCubic", VZ_CURVEERR_COORD);
     if ((ends != VZ_CURVEEND_NATURAL && ends != VZ_CURVEEND_CLAMPED) || !validSpacing(spacing))
         return refuse("interpolateCubic", VZ_CURVEERR_ARGUMENT);
-    const std::vector<double> t = spacingOf(points, spacing);
-    if (t.empty()) return refuse("interpolateCubic", VZ_CURVEERR_REPEATED);
+    vz_CurveError why = VZ_CURVEERR_REPEATED;
+    const std::vector<double> t = spacingOf(points, spacing, &why);
+    if (t.empty()) return refuse("interpolateCubic", why);
 
     // Derivatives at the points from the C2 conditions: a tridiagonal system
     // (diagonally dominant), solved by forward elimination and back
@@ -331,6 +344,7 @@ bool vz_Curve::interpolateCubic(const std::vector<vz_Vector>& points, vz_CurveEn
     std::vector<vz_Vector> cp;
     std::vector<double> k;
     hermiteToSpline(points, m, t, &cp, &k);
+    if (!allFinite(cp)) return refuse("interpolateCubic", VZ_CURVEERR_RANGE);
     vz_Curve c;
     c.adopt(3, std::move(k), vz_curve_detail::homogeneous(cp, nullptr));
     const double tolerance = exactnessTolerance(c.controls);
@@ -343,8 +357,9 @@ bool vz_Curve::interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_Cu
     if (points.size() < 2) return refuse("interpolateCatmullRom", VZ_CURVEERR_COUNT);
     if (!allFinite(points)) return refuse("interpolateCatmullRom", VZ_CURVEERR_COORD);
     if (!validSpacing(spacing)) return refuse("interpolateCatmullRom", VZ_CURVEERR_ARGUMENT);
-    const std::vector<double> t = spacingOf(points, spacing);
-    if (t.empty()) return refuse("interpolateCatmullRom", VZ_CURVEERR_REPEATED);
+    vz_CurveError why = VZ_CURVEERR_REPEATED;
+    const std::vector<double> t = spacingOf(points, spacing, &why);
+    if (t.empty()) return refuse("interpolateCatmullRom", why);
 
     // The tangent of the non-uniform Catmull-Rom spline (the Barry-Goldman
     // pyramid differentiated at its middle point); the ends use their chord.
@@ -361,6 +376,7 @@ bool vz_Curve::interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_Cu
     std::vector<vz_Vector> cp;
     std::vector<double> k;
     hermiteToSpline(points, m, t, &cp, &k);
+    if (!allFinite(cp)) return refuse("interpolateCatmullRom", VZ_CURVEERR_RANGE);
     vz_Curve c;
     c.adopt(3, std::move(k), vz_curve_detail::homogeneous(cp, nullptr));
     const double tolerance = exactnessTolerance(c.controls);

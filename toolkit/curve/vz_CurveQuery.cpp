@@ -236,9 +236,13 @@ namespace {
 // Steps of the rotation-minimising carry per span.
 constexpr int kFrameStepsPerSpan = 64;
 
+// Divided by its largest component first, so that neither huge nor tiny
+// (subnormal) components lose the direction in their squares.
 vz_Vector unit(const vz_Vector& v) {
-    const double len = v.length();
-    return len > 0.0 ? v / len : vz_Vector();
+    const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(m > 0.0) || !std::isfinite(m)) return vz_Vector();
+    const vz_Vector w = v / m;
+    return w / w.length();
 }
 
 // The unit vector most across t (t unit): the axis least along it, made
@@ -256,8 +260,7 @@ bool vz_Curve::frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_Curve
     const double scale = coordinateScale() > 0.0 ? coordinateScale() : 1.0;
     vz_Vector d[3];
     derivativesUnchecked(u, 2, d);
-    const vz_Vector d1 = d[1] / scale, d2 = d[2] / scale;
-    const vz_Vector t = unit(d1);
+    const vz_Vector t = unit(d[1]);
     if (!(t.lengthSq() > 0.5) || !std::isfinite(t.x + t.y + t.z)) return false;
     out->point = d[0];
     out->tangent = t;
@@ -267,8 +270,13 @@ bool vz_Curve::frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_Curve
         // where it is as small as rounding (curvature below a billionth of
         // the inverse extent, as at a spline's natural end) its direction is
         // noise: there the carried normal is taken.
-        const vz_Vector bend = d2 - t * dot(d2, t);
-        if (bend.length() > 1e-9 * d1.lengthSq()) n = unit(bend);
+        // Measured on C' and C'' divided by C''s largest component m, the
+        // curvature is |bend| / (|a|^2 m) with a = C' / m.
+        const double m = std::max({std::fabs(d[1].x), std::fabs(d[1].y), std::fabs(d[1].z)});
+        const vz_Vector a = d[1] / m, b = d[2] / m;
+        const vz_Vector bend = b - t * dot(b, t);
+        // A bend lost in the cancellation of C'' along the tangent is noise too.
+        if (bend.length() * scale > 1e-9 * a.lengthSq() * m && bend.length() > 1e-8 * b.length()) n = unit(bend);
     }
     if (n.lengthSq() == 0.0) {
         if (carried != nullptr) {
@@ -288,6 +296,9 @@ bool vz_Curve::frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_Curve
         }
         if (n.lengthSq() == 0.0) n = across(t);
     }
+    // Once more across the tangent, against rounding in the steps above.
+    n = unit(n - t * dot(n, t));
+    if (n.lengthSq() == 0.0) n = across(t);
     out->normal = n;
     out->binormal = cross(t, n);
     return true;
