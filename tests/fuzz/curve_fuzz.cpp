@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "curve/vz_Curve.h"
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double start = c.getStart(), end = c.getEnd();
         const auto inDomain = [&](double u) { return u >= start && u <= end; };
         const auto at = [&](double f) { return start + (end - start) * f; };
-        switch (in.byte() % 11) {
+        switch (in.byte() % 13) {
             case 0: {
                 const double x = in.real();
                 const double y = in.real();
@@ -157,6 +158,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 9: {
                 vz_Vector p, d1, d2;
                 if (c.evaluate(at(in.fraction()), &p, &d1, &d2)) require(finite(p), "evaluated point finite");
+                break;
+            }
+            case 11: {
+                const double x = in.real();
+                const double y = in.real();
+                const vz_Vector point(x, y, in.real());
+                const double nx = in.real();
+                const double ny = in.real();
+                std::vector<double> u;
+                if (c.intersectPlane(point, vz_Vector(nx, ny, in.real()), &u)) {
+                    for (std::size_t i = 0; i < u.size(); ++i) {
+                        require(inDomain(u[i]), "plane cut in the domain");
+                        require(i == 0 || u[i - 1] < u[i], "plane cuts ascending");
+                    }
+                }
+                break;
+            }
+            case 12: {
+                // Against a copy moved by the input (crossing, touching or apart).
+                vz_Curve other = c;
+                const double dx = in.real();
+                const double dy = in.real();
+                const vz_Vector shift(dx, dy, in.real());
+                for (int i = 0; i < other.getControlPointCount(); ++i)
+                    other.setControlPoint(i, other.getControlPoint(i) + shift);
+                std::vector<std::pair<double, double>> pairs;
+                if (vz_Curve::intersect(c, other, &pairs, 1e-9))
+                    for (const auto& p : pairs) require(inDomain(p.first) && inDomain(p.second), "crossing in the domains");
                 break;
             }
             default: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "math/vz_Vector.h"
@@ -136,6 +137,22 @@ public:
     // (VZ_CURVEERR_RANGE) only where the distances leave double range.
     bool closestPoint(const vz_Vector& target, double* u, vz_Vector* point = nullptr) const;
 
+    // Every parameter where the curve meets the plane through `point` with
+    // the normal (not zero), ascending: Bezier pieces are split while their
+    // control points lie on both sides, and each root is bracketed and
+    // bisected to the last bit; roots closer than `tolerance` (relative to
+    // the domain) are one. A piece lying in the plane gives its ends. Refused with a report for a
+    // non-finite or zero normal or point, or a tolerance not positive.
+    bool intersectPlane(const vz_Vector& point, const vz_Vector& normal, std::vector<double>* parameters,
+                        double tolerance = 1e-12) const;
+    // Every pair of parameters (u on a, v on b) where the curves come within
+    // `distance` of each other, found by splitting pairs of pieces whose
+    // control boxes overlap and finishing flat pairs by Newton on the
+    // distance; pairs closer than the distance along both curves are one.
+    // Refused for an empty curve or a distance not positive.
+    static bool intersect(const vz_Curve& a, const vz_Curve& b, std::vector<std::pair<double, double>>* pairs,
+                          double distance = 1e-9);
+
     // --- frames -----------------------------------------------------------------
 
     // The frame at u. Frenet: the normal points to the centre of curvature
@@ -193,6 +210,9 @@ private:
     void adopt(int newDegree, std::vector<double>&& newKnots, std::vector<double>&& newControls);
     // Largest absolute coordinate of the control points (0 for none).
     double coordinateScale() const;
+    // The Bezier pieces of the curve, coordinates divided by scale.
+    void bezierPieces(double scale, std::vector<double>* starts, std::vector<double>* ends,
+                      std::vector<std::vector<double>>* controls) const;
     bool frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_CurveFrame* carried, vz_CurveFrame* out) const;
     void updateRational();
 

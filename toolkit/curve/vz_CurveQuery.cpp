@@ -2,6 +2,7 @@
 // frames that ride along it.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -359,5 +360,275 @@ bool vz_Curve::frameAt(double u, vz_CurveFrameKind kind, vz_CurveFrame* frame) c
     std::vector<vz_CurveFrame> one;
     if (!framesAt({u}, kind, &one)) return false;
     *frame = one.front();
+    return true;
+}
+
+// --- intersections --------------------------------------------------------------------
+
+void vz_Curve::bezierPieces(double scale, std::vector<double>* starts, std::vector<double>* ends,
+                            std::vector<std::vector<double>>* pieces) const {
+    vz_Curve c = *this;
+    const std::vector<double> breaks = getBreakpoints();
+    for (std::size_t i = 1; i + 1 < breaks.size(); ++i) {
+        const int s = c.multiplicityOf(breaks[i]);
+        if (s < degree) c.insertKnot(breaks[i], degree - s);
+    }
+    const std::size_t stride = 4 * static_cast<std::size_t>(degree + 1);
+    for (int k = degree; k < c.getControlPointCount(); ++k) {
+        const double a = c.knots[static_cast<std::size_t>(k)];
+        const double b = c.knots[static_cast<std::size_t>(k) + 1];
+        if (!(a < b)) continue;
+        const double* first = &c.controls[4 * static_cast<std::size_t>(k - degree)];
+        std::vector<double> h(first, first + stride);
+        for (std::size_t i = 0; i < h.size(); i += 4)
+            for (int j = 0; j < 3; ++j) h[i + j] /= scale;
+        starts->push_back(a);
+        ends->push_back(b);
+        pieces->push_back(std::move(h));
+    }
+}
+
+namespace {
+
+// Splits of one search at most, whatever the input (pairs of pieces cost a
+// Newton solve each, so the curve-curve search gets fewer).
+constexpr int kMaxIntersectionPieces = 1 << 14;
+constexpr int kMaxCrossingSplits = 1 << 12;
+
+// Ascending, with values closer than `gap` merged into the first.
+void mergeSorted(std::vector<double>& u, double gap) {
+    std::sort(u.begin(), u.end());
+    std::vector<double> out;
+    for (double v : u)
+        if (out.empty() || v - out.back() > gap) out.push_back(v);
+    u = std::move(out);
+}
+
+}  // namespace
+
+bool vz_Curve::intersectPlane(const vz_Vector& point, const vz_Vector& normal, std::vector<double>* parameters,
+                              double tolerance) const {
+    const char* method = "intersectPlane";
+    if (isEmpty()) return refuse(method, VZ_CURVEERR_EMPTY);
+    if (parameters == nullptr || !(tolerance > 0.0) || !std::isfinite(tolerance))
+        return refuse(method, VZ_CURVEERR_ARGUMENT);
+    const vz_Vector n = unit(normal);
+    if (!std::isfinite(point.x + point.y + point.z) || n.lengthSq() == 0.0) return refuse(method, VZ_CURVEERR_COORD);
+    double scale = std::max({coordinateScale(), std::fabs(point.x), std::fabs(point.y), std::fabs(point.z)});
+    if (!(scale > 0.0)) scale = 1.0;
+    const double offset = dot(n, point / scale);
+    const double step = tolerance * (getEnd() - getStart());
+    // Distances below rounding of the coordinates count as on the plane.
+    const double onPlane = 64 * std::numeric_limits<double>::epsilon();
+
+    std::vector<double> a, b;
+    std::vector<std::vector<double>> h;
+    bezierPieces(scale, &a, &b, &h);
+    // Each piece as the Bernstein coefficients w d of the weighted signed
+    // distance (the weight sum is positive, so its sign is the distance's).
+    struct Span {
+        double a, b;
+        std::vector<double> c;  // per control point: w d, then w
+    };
+    std::vector<Span> work;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        Span s{a[i], b[i], {}};
+        for (std::size_t j = 0; j < h[i].size(); j += 4) {
+            const double w = h[i][j + 3];
+            s.c.push_back(n.x * h[i][j] + n.y * h[i][j + 1] + n.z * h[i][j + 2] - offset * w);
+            s.c.push_back(w);
+        }
+        work.push_back(std::move(s));
+    }
+    const auto distance = [&](double u) {
+        double p[3];
+        pointUnchecked(u, p);
+        return dot(n, vz_Vector(p[0], p[1], p[2]) / scale) - offset;
+    };
+    std::vector<double> roots;
+    int splits = 0;
+    while (!work.empty()) {
+        Span s = std::move(work.back());
+        work.pop_back();
+        const std::size_t m = s.c.size() / 2;
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (std::size_t j = 0; j < m; ++j) {
+            const double d = s.c[2 * j] / s.c[2 * j + 1];
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        if (lo > onPlane || hi < -onPlane) continue;  // wholly on one side
+        if (lo >= -onPlane && hi <= onPlane) {  // lies in the plane
+            roots.push_back(s.a);
+            roots.push_back(s.b);
+            continue;
+        }
+        // One sign change among the coefficients: at most one root, found
+        // by bisection on the curve's own distance.
+        int changes = 0;
+        for (std::size_t j = 1; j < m; ++j)
+            if ((s.c[2 * j] > 0) != (s.c[2 * j - 2] > 0)) ++changes;
+        if (changes <= 1 || s.b - s.a <= step || splits >= kMaxIntersectionPieces) {
+            double x = s.a, y = s.b;
+            double fx = distance(x), fy = distance(std::nextafter(y, x));
+            if (std::fabs(fx) <= onPlane) roots.push_back(x);
+            if (std::fabs(fy) <= onPlane) roots.push_back(y);
+            if (!((fx < 0) != (fy < 0)) || std::fabs(fx) <= onPlane || std::fabs(fy) <= onPlane) continue;
+            // To the last bit: the tolerance only decides what merges.
+            for (int k = 0; k < 1100; ++k) {
+                const double mid = 0.5 * (x + y);
+                if (!(mid > x && mid < y)) break;
+                const double fm = distance(mid);
+                if ((fm < 0) == (fx < 0)) {
+                    x = mid;
+                    fx = fm;
+                } else {
+                    y = mid;
+                }
+            }
+            roots.push_back(0.5 * (x + y));
+            continue;
+        }
+        ++splits;
+        // De Casteljau at the middle on the homogeneous coefficients.
+        Span left{s.a, 0.5 * (s.a + s.b), std::vector<double>(s.c.size())};
+        Span right{left.b, s.b, std::vector<double>(s.c.size())};
+        std::vector<double> w(s.c);
+        for (std::size_t level = 0; level < m; ++level) {
+            for (int k = 0; k < 2; ++k) {
+                left.c[2 * level + k] = w[k];
+                right.c[2 * (m - 1 - level) + k] = w[2 * (m - 1 - level) + k];
+            }
+            for (std::size_t i = 0; i + 1 < m - level; ++i)
+                for (int k = 0; k < 2; ++k) w[2 * i + k] = 0.5 * (w[2 * i + k] + w[2 * (i + 1) + k]);
+        }
+        work.push_back(std::move(right));
+        work.push_back(std::move(left));
+    }
+    mergeSorted(roots, 2 * step);
+    *parameters = std::move(roots);
+    return true;
+}
+
+bool vz_Curve::intersect(const vz_Curve& ca, const vz_Curve& cb, std::vector<std::pair<double, double>>* pairs,
+                         double distance) {
+    const char* method = "intersect";
+    if (ca.isEmpty() || cb.isEmpty()) return refuse(method, VZ_CURVEERR_EMPTY);
+    if (pairs == nullptr || !(distance > 0.0) || !std::isfinite(distance)) return refuse(method, VZ_CURVEERR_ARGUMENT);
+    double scale = std::max(ca.coordinateScale(), cb.coordinateScale());
+    if (!(scale > 0.0)) scale = 1.0;
+    const double reach = distance / scale;
+    struct Item {
+        Piece p, q;
+    };
+    std::vector<Item> work;
+    {
+        std::vector<double> a0, a1, b0, b1;
+        std::vector<std::vector<double>> ha, hb;
+        ca.bezierPieces(scale, &a0, &a1, &ha);
+        cb.bezierPieces(scale, &b0, &b1, &hb);
+        for (std::size_t i = 0; i < ha.size(); ++i)
+            for (std::size_t j = 0; j < hb.size(); ++j) {
+                Item it;
+                it.p.a = a0[i], it.p.b = a1[i], it.p.h = ha[i];
+                it.q.a = b0[j], it.q.b = b1[j], it.q.h = hb[j];
+                work.push_back(std::move(it));
+            }
+    }
+    const double zero[3] = {0, 0, 0};
+    const auto box = [](const Piece& p, double lo[3], double hi[3]) {
+        for (int k = 0; k < 3; ++k) lo[k] = HUGE_VAL, hi[k] = -HUGE_VAL;
+        for (std::size_t i = 0; i + 3 < p.h.size(); i += 4)
+            for (int k = 0; k < 3; ++k) {
+                const double c = p.h[i + k] / p.h[i + 3];
+                lo[k] = std::min(lo[k], c);
+                hi[k] = std::max(hi[k], c);
+            }
+    };
+    // Newton on the squared distance |A(u) - B(v)|^2 (its gradient and
+    // Gauss-Newton matrix), kept inside the two pieces.
+    const auto solve = [&](const Piece& p, const Piece& q, double* u, double* v) {
+        double s = 0.5 * (p.a + p.b), t = 0.5 * (q.a + q.b);
+        for (int iteration = 0; iteration < 40; ++iteration) {
+            vz_Vector da[2], db[2];
+            ca.derivativesUnchecked(s, 1, da);
+            cb.derivativesUnchecked(t, 1, db);
+            const vz_Vector r = (da[0] - db[0]) / scale, ta = da[1] / scale, tb = db[1] / scale;
+            const double g0 = dot(r, ta), g1 = -dot(r, tb);
+            const double m00 = dot(ta, ta), m01 = -dot(ta, tb), m11 = dot(tb, tb);
+            const double det = m00 * m11 - m01 * m01;
+            if (!(std::fabs(det) > 1e-30 * m00 * m11) || !std::isfinite(det)) break;
+            const double ds = (m11 * g0 - m01 * g1) / det, dt = (m00 * g1 - m01 * g0) / det;
+            const double ns = std::clamp(s - ds, p.a, p.b), nt = std::clamp(t - dt, q.a, q.b);
+            if (!std::isfinite(ns) || !std::isfinite(nt)) break;
+            const bool done = std::fabs(ns - s) <= 1e-15 * (p.b - p.a + 1e-300) && std::fabs(nt - t) <= 1e-15 * (q.b - q.a + 1e-300);
+            s = ns;
+            t = nt;
+            if (done) break;
+        }
+        double pa[3], pb[3];
+        ca.pointUnchecked(s, pa);
+        cb.pointUnchecked(t, pb);
+        *u = s;
+        *v = t;
+        return (vz_Vector(pa[0], pa[1], pa[2]) / scale - vz_Vector(pb[0], pb[1], pb[2]) / scale).length() <= reach;
+    };
+    std::vector<std::pair<double, double>> found;
+    int splits = 0;
+    while (!work.empty()) {
+        Item it = std::move(work.back());
+        work.pop_back();
+        double la[3], ha[3], lb[3], hb[3];
+        box(it.p, la, ha);
+        box(it.q, lb, hb);
+        bool apart = false;
+        for (int k = 0; k < 3; ++k) apart = apart || la[k] > hb[k] + reach || lb[k] > ha[k] + reach;
+        if (apart) continue;
+        bound(it.p, zero);
+        bound(it.q, zero);
+        const bool tiny = it.p.depth >= kMaxPieceDepth && it.q.depth >= kMaxPieceDepth;
+        if ((it.p.flat && it.q.flat) || tiny || splits >= kMaxCrossingSplits) {
+            double u, v;
+            if (solve(it.p, it.q, &u, &v)) found.emplace_back(u, v);
+            continue;
+        }
+        ++splits;
+        // Split the piece that is not flat (the larger box when both bend).
+        double sizeP = 0, sizeQ = 0;
+        for (int k = 0; k < 3; ++k) sizeP += ha[k] - la[k], sizeQ += hb[k] - lb[k];
+        const bool splitP = !it.p.flat && (it.q.flat || sizeP >= sizeQ);
+        Item first, second;
+        if (splitP) {
+            halve(it.p, first.p, second.p);
+            first.q = it.q;
+            second.q = std::move(it.q);
+        } else {
+            halve(it.q, first.q, second.q);
+            first.p = it.p;
+            second.p = std::move(it.p);
+        }
+        work.push_back(std::move(second));
+        work.push_back(std::move(first));
+    }
+    // One crossing found from several neighbouring pairs of pieces is one.
+    std::sort(found.begin(), found.end());
+    std::vector<std::pair<double, double>> out;
+    const auto near = [&](const vz_Curve& c, double x, double y) {
+        double px[3], py[3];
+        c.pointUnchecked(x, px);
+        c.pointUnchecked(y, py);
+        return (vz_Vector(px[0], px[1], px[2]) / scale - vz_Vector(py[0], py[1], py[2]) / scale).length() <= reach;
+    };
+    // Sorted by u, the copies of one crossing sit together: each is checked
+    // against the few kept before it (curves that overlap along a stretch
+    // give a bounded run of pairs, not a quadratic merge).
+    constexpr std::size_t kMergeWindow = 8;
+    for (const auto& f : found) {
+        bool same = false;
+        for (std::size_t k = out.size(); k > 0 && k + kMergeWindow > out.size() && !same; --k)
+            same = near(ca, out[k - 1].first, f.first) && near(cb, out[k - 1].second, f.second);
+        if (!same) out.push_back(f);
+    }
+    *pairs = std::move(out);
     return true;
 }
