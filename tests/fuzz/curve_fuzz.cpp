@@ -193,6 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (int i = 0; i < c.getControlPointCount() && i < 32; ++i) through.push_back(c.getControlPoint(i));
                 vz_Curve s;
                 s.interpolateCubic(through, VZ_CURVEEND_NATURAL, static_cast<vz_CurveParametrization>(in.byte() % 3));
+                const int fitDegree = 1 + in.byte() % 4;
+                if (s.fitLeastSquares(through, fitDegree, fitDegree + 1 + in.byte() % 8,
+                                      static_cast<vz_CurveParametrization>(in.byte() % 3)))
+                    require(s.getControlPointCount() <= static_cast<int>(through.size()), "fit no larger than its points");
                 break;
             }
         }

@@ -62,6 +62,9 @@ public:
     // Degree elevation stops here: the binomial weights of the elevation
     // stay exact in double precision well beyond it.
     static constexpr int kMaxElevatedDegree = 64;
+    // Sizes fitLeastSquares takes (its normal equations are solved densely).
+    static constexpr std::size_t kMaxFitPoints = 1 << 20;
+    static constexpr int kMaxFitControls = 2048;
     // The most parameters one tessellation makes, whatever the tolerance.
     static constexpr int kMaxTessellationPoints = 1 << 18;
 
@@ -87,6 +90,14 @@ public:
                           const vz_Vector& endDerivative = vz_Vector());
     // A C1 Catmull-Rom spline through the points (at least two).
     bool interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_CurveParametrization spacing);
+    // The B-spline of the degree with `controlCount` control points (degree
+    // + 1 ... number of points) nearest to the points in the least-squares
+    // sense: it passes through the first and last point, the points get
+    // parameters 0 ... 1 by the spacing, and the inner knots average those
+    // parameters so every span holds some. At least degree + 1 points, at
+    // most kMaxFitPoints, and at most kMaxFitControls control points.
+    bool fitLeastSquares(const std::vector<vz_Vector>& points, int degree, int controlCount,
+                         vz_CurveParametrization spacing = VZ_CURVEPARAM_CHORD);
 
     bool setControlPoint(int index, const vz_Vector& point);
     bool setWeight(int index, double weight);

@@ -384,3 +384,95 @@ bool vz_Curve::interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_Cu
     *this = std::move(c);
     return true;
 }
+
+// --- least-squares fitting ------------------------------------------------------------
+
+bool vz_Curve::fitLeastSquares(const std::vector<vz_Vector>& points, int newDegree, int controlCount,
+                               vz_CurveParametrization spacing) {
+    const char* method = "fitLeastSquares";
+    // The normal equations are solved densely: a few thousand unknowns at most.
+    if (points.size() > kMaxFitPoints) return refuse(method, VZ_CURVEERR_ARGUMENT);
+    const int m = static_cast<int>(points.size()) - 1;  // last point index
+    if (newDegree < 1 || newDegree > kMaxElevatedDegree || m < newDegree) return refuse(method, VZ_CURVEERR_COUNT);
+    if (controlCount < newDegree + 1 || controlCount > m + 1 || controlCount > kMaxFitControls)
+        return refuse(method, VZ_CURVEERR_ARGUMENT);
+    if (!allFinite(points)) return refuse(method, VZ_CURVEERR_COORD);
+    if (!validSpacing(spacing)) return refuse(method, VZ_CURVEERR_ARGUMENT);
+    vz_CurveError why = VZ_CURVEERR_REPEATED;
+    const std::vector<double> t = spacingOf(points, spacing, &why);
+    if (t.empty()) return refuse(method, why);
+
+    // Knots by averaging (each span holds parameters, so the system is
+    // regular): knot p + j sits at the blend of the parameters around j d.
+    const int p = newDegree, n = controlCount - 1;
+    std::vector<double> knots(static_cast<std::size_t>(n + p + 2), 0.0);
+    for (int i = n + 1; i <= n + p + 1; ++i) knots[static_cast<std::size_t>(i)] = 1.0;
+    const double d = static_cast<double>(m + 1) / (n - p + 1);
+    for (int j = 1; j <= n - p; ++j) {
+        const int i = static_cast<int>(j * d);
+        const double alpha = j * d - i;
+        knots[static_cast<std::size_t>(p + j)] =
+            (1.0 - alpha) * t[static_cast<std::size_t>(i - 1)] + alpha * t[static_cast<std::size_t>(i)];
+    }
+    for (int j = p + 1; j <= n + 1; ++j)
+        if (!(knots[static_cast<std::size_t>(j)] > knots[static_cast<std::size_t>(j - 1)]))
+            return refuse(method, VZ_CURVEERR_KNOTS);
+
+    // Ends fixed to the first and last point; the inner control points solve
+    // the normal equations (N^T N) P = N^T R, R the points less the ends'
+    // share, by Gaussian elimination with partial pivoting.
+    vz_Curve basis;
+    basis.adopt(p, std::vector<double>(knots), std::vector<double>(4 * static_cast<std::size_t>(n + 1), 0.0));
+    const int inner = n - 1;
+    std::vector<double> a(static_cast<std::size_t>(std::max(inner, 0) * std::max(inner, 0)), 0.0);
+    std::vector<vz_Vector> rhs(static_cast<std::size_t>(std::max(inner, 0)));
+    std::vector<double> row(static_cast<std::size_t>(n + 1));
+    std::vector<double> left(static_cast<std::size_t>(p + 1)), right(static_cast<std::size_t>(p + 1));
+    std::vector<double> b(static_cast<std::size_t>(p + 1));
+    for (int k = 1; k < m; ++k) {
+        const double u = t[static_cast<std::size_t>(k)];
+        const int span = basis.findSpan(u);
+        vz_curve_detail::basisFunctions(basis.knots.data(), span, p, u, b.data(), left.data(), right.data());
+        std::fill(row.begin(), row.end(), 0.0);
+        for (int j = 0; j <= p; ++j) row[static_cast<std::size_t>(span - p + j)] = b[static_cast<std::size_t>(j)];
+        const vz_Vector r = points[static_cast<std::size_t>(k)] - points.front() * row[0] -
+                            points.back() * row[static_cast<std::size_t>(n)];
+        for (int i = 1; i < n; ++i) {
+            const double ri = row[static_cast<std::size_t>(i)];
+            if (ri == 0.0) continue;
+            rhs[static_cast<std::size_t>(i - 1)] += r * ri;
+            for (int j = 1; j < n; ++j)
+                a[static_cast<std::size_t>((i - 1) * inner + (j - 1))] += ri * row[static_cast<std::size_t>(j)];
+        }
+    }
+    for (int col = 0; col < inner; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < inner; ++r)
+            if (std::fabs(a[static_cast<std::size_t>(r * inner + col)]) > std::fabs(a[static_cast<std::size_t>(pivot * inner + col)]))
+                pivot = r;
+        if (!(std::fabs(a[static_cast<std::size_t>(pivot * inner + col)]) > 0.0)) return refuse(method, VZ_CURVEERR_KNOTS);
+        if (pivot != col) {
+            for (int c = 0; c < inner; ++c)
+                std::swap(a[static_cast<std::size_t>(pivot * inner + c)], a[static_cast<std::size_t>(col * inner + c)]);
+            std::swap(rhs[static_cast<std::size_t>(pivot)], rhs[static_cast<std::size_t>(col)]);
+        }
+        for (int r = col + 1; r < inner; ++r) {
+            const double f = a[static_cast<std::size_t>(r * inner + col)] / a[static_cast<std::size_t>(col * inner + col)];
+            if (f == 0.0) continue;
+            for (int c = col; c < inner; ++c)
+                a[static_cast<std::size_t>(r * inner + c)] -= f * a[static_cast<std::size_t>(col * inner + c)];
+            rhs[static_cast<std::size_t>(r)] -= rhs[static_cast<std::size_t>(col)] * f;
+        }
+    }
+    std::vector<vz_Vector> control(static_cast<std::size_t>(n + 1));
+    control.front() = points.front();
+    control.back() = points.back();
+    for (int r = inner - 1; r >= 0; --r) {
+        vz_Vector v = rhs[static_cast<std::size_t>(r)];
+        for (int c = r + 1; c < inner; ++c) v -= control[static_cast<std::size_t>(c + 1)] * a[static_cast<std::size_t>(r * inner + c)];
+        control[static_cast<std::size_t>(r + 1)] = v / a[static_cast<std::size_t>(r * inner + r)];
+    }
+    if (!allFinite(control)) return refuse(method, VZ_CURVEERR_RANGE);
+    adopt(p, std::move(knots), vz_curve_detail::homogeneous(control, nullptr));
+    return true;
+}
