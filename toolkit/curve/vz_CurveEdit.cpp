@@ -173,12 +173,74 @@ bool vz_Curve::split(double u, vz_Curve* before, vz_Curve* after) const {
     return true;
 }
 
+namespace {
+
+// Subsets the blossom average of one control point may sum: beyond it the
+// elevation goes through the Bezier pieces instead.
+constexpr double kMaxBlossomSubsets = 4096;
+
+}  // namespace
+
 bool vz_Curve::elevateDegree(int by) {
     if (isEmpty()) return refuse("elevateDegree", VZ_CURVEERR_EMPTY);
     if (by < 1 || by > kMaxElevatedDegree - degree) return refuse("elevateDegree", VZ_CURVEERR_ARGUMENT);
     const int p = degree;
     const int q = p + by;
     const std::vector<double> breaks = getBreakpoints();
+
+    // The elevated knots are known: the ends q + 1 times, every inner
+    // breakpoint `by` times more than it was. Each new control point is the
+    // degree-q blossom of the curve's piece at its q knots, the average of
+    // the degree-p blossom over the p-subsets of them: de Boor's recurrence
+    // with one argument per level, no knot removal and no tolerance.
+    if (vz_curve_detail::binomial(q, by) <= kMaxBlossomSubsets) {
+        std::vector<double> newKnots(static_cast<std::size_t>(q) + 1, breaks.front());
+        for (std::size_t i = 1; i + 1 < breaks.size(); ++i)
+            newKnots.insert(newKnots.end(), static_cast<std::size_t>(multiplicityOf(breaks[i]) + by), breaks[i]);
+        newKnots.insert(newKnots.end(), static_cast<std::size_t>(q) + 1, breaks.back());
+        const int count = static_cast<int>(newKnots.size()) - q - 1;
+        std::vector<double> newControls(4 * static_cast<std::size_t>(count), 0.0);
+        std::vector<int> pick(static_cast<std::size_t>(p));  // the subset, ascending indices into the q knots
+        std::vector<double> work(4 * static_cast<std::size_t>(p + 1));
+        const double subsets = vz_curve_detail::binomial(q, p);
+        for (int i = 0; i < count; ++i) {
+            const double* args = &newKnots[static_cast<std::size_t>(i) + 1];
+            // The piece: any non-empty interval of the new knots under the
+            // new basis function, inside the domain; the last one is taken.
+            int j = i + q;
+            while (j > i && !(newKnots[static_cast<std::size_t>(j)] < newKnots[static_cast<std::size_t>(j) + 1])) --j;
+            const int span = findSpan(0.5 * (newKnots[static_cast<std::size_t>(j)] + newKnots[static_cast<std::size_t>(j) + 1]));
+            double acc[4] = {0, 0, 0, 0};
+            for (int k = 0; k < p; ++k) pick[static_cast<std::size_t>(k)] = k;
+            while (true) {
+                for (int k = 0; k <= p; ++k)
+                    for (int c = 0; c < 4; ++c)
+                        work[4 * static_cast<std::size_t>(k) + c] = controls[4 * static_cast<std::size_t>(span - p + k) + c];
+                for (int r = 1; r <= p; ++r) {
+                    const double x = args[pick[static_cast<std::size_t>(r - 1)]];
+                    for (int k = p; k >= r; --k) {
+                        const double a = knots[static_cast<std::size_t>(span - p + k)];
+                        const double b = knots[static_cast<std::size_t>(span + 1 + k - r)];
+                        const double alpha = (x - a) / (b - a);
+                        for (int c = 0; c < 4; ++c)
+                            work[4 * static_cast<std::size_t>(k) + c] =
+                                (1.0 - alpha) * work[4 * static_cast<std::size_t>(k - 1) + c] +
+                                alpha * work[4 * static_cast<std::size_t>(k) + c];
+                    }
+                }
+                for (int c = 0; c < 4; ++c) acc[c] += work[4 * static_cast<std::size_t>(p) + c];
+                // The next p-subset of the q arguments in lexicographic order.
+                int k = p - 1;
+                while (k >= 0 && pick[static_cast<std::size_t>(k)] == q - p + k) --k;
+                if (k < 0) break;
+                ++pick[static_cast<std::size_t>(k)];
+                for (int m = k + 1; m < p; ++m) pick[static_cast<std::size_t>(m)] = pick[static_cast<std::size_t>(m - 1)] + 1;
+            }
+            for (int c = 0; c < 4; ++c) newControls[4 * static_cast<std::size_t>(i) + c] = acc[c] / subsets;
+        }
+        adopt(q, std::move(newKnots), std::move(newControls));
+        return true;
+    }
 
     // Bezier pieces: every breakpoint (ends included) repeated degree times.
     vz_Curve c = *this;
