@@ -224,7 +224,9 @@ private:
     // The Bezier pieces of the curve, coordinates divided by scale.
     void bezierPieces(double scale, std::vector<double>* starts, std::vector<double>* ends,
                       std::vector<std::vector<double>>* controls) const;
-    bool frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_CurveFrame* carried, vz_CurveFrame* out) const;
+    // scale: coordinateScale() (or 1 for 0), computed once per query.
+    bool frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_CurveFrame* carried, double scale,
+                          vz_CurveFrame* out) const;
     void updateRational();
 
     int degree = 0;

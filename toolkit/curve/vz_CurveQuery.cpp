@@ -256,9 +256,8 @@ vz_Vector across(const vz_Vector& t) {
 
 }  // namespace
 
-bool vz_Curve::frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_CurveFrame* carried,
+bool vz_Curve::frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_CurveFrame* carried, double scale,
                                 vz_CurveFrame* out) const {
-    const double scale = coordinateScale() > 0.0 ? coordinateScale() : 1.0;
     vz_Vector d[3];
     derivativesUnchecked(u, 2, d);
     const vz_Vector t = unit(d[1]);
@@ -317,12 +316,13 @@ bool vz_Curve::framesAt(const std::vector<double>& parameters, vz_CurveFrameKind
     }
     std::vector<vz_CurveFrame> out;
     out.reserve(parameters.size());
+    const double scale = coordinateScale() > 0.0 ? coordinateScale() : 1.0;
     if (kind == VZ_CURVEFRAME_FRENET) {
         // Where the curve is straight the normal is carried from the last
         // frame, so a polyline-like run keeps its frame.
         for (double u : parameters) {
             vz_CurveFrame f;
-            if (!frameAtUnchecked(u, kind, out.empty() ? nullptr : &out.back(), &f))
+            if (!frameAtUnchecked(u, kind, out.empty() ? nullptr : &out.back(), scale, &f))
                 return refuse(method, VZ_CURVEERR_RANGE);
             out.push_back(f);
         }
@@ -332,7 +332,7 @@ bool vz_Curve::framesAt(const std::vector<double>& parameters, vz_CurveFrameKind
     // The carry starts from the Frenet frame at the start and steps at most
     // 1/kFrameStepsPerSpan of a span between frames.
     vz_CurveFrame carried;
-    if (!frameAtUnchecked(getStart(), VZ_CURVEFRAME_FRENET, nullptr, &carried))
+    if (!frameAtUnchecked(getStart(), VZ_CURVEFRAME_FRENET, nullptr, scale, &carried))
         return refuse(method, VZ_CURVEERR_RANGE);
     const std::vector<double> breaks = getBreakpoints();
     double at = getStart();
@@ -343,7 +343,7 @@ bool vz_Curve::framesAt(const std::vector<double>& parameters, vz_CurveFrameKind
             const double step = (breaks[span + 1] - breaks[span]) / kFrameStepsPerSpan;
             const double next = std::min({u, at + step, breaks[span + 1] > at ? breaks[span + 1] : u});
             vz_CurveFrame f;
-            if (!(next > at) || !frameAtUnchecked(next, VZ_CURVEFRAME_ROTATION_MINIMISING, &carried, &f))
+            if (!(next > at) || !frameAtUnchecked(next, VZ_CURVEFRAME_ROTATION_MINIMISING, &carried, scale, &f))
                 return refuse(method, VZ_CURVEERR_RANGE);
             carried = f;
             at = next;
