@@ -175,9 +175,10 @@ bool vz_Curve::split(double u, vz_Curve* before, vz_Curve* after) const {
 
 namespace {
 
-// Subsets the blossom average of one control point may sum: beyond it the
-// elevation goes through the Bezier pieces instead.
-constexpr double kMaxBlossomSubsets = 4096;
+// Work (subsets times the de Boor steps of each) the blossom average of one
+// control point may take: beyond it, at high degrees, the elevation goes
+// through the Bezier pieces instead.
+constexpr double kMaxBlossomWork = 1 << 16;
 
 }  // namespace
 
@@ -193,7 +194,7 @@ bool vz_Curve::elevateDegree(int by) {
     // degree-q blossom of the curve's piece at its q knots, the average of
     // the degree-p blossom over the p-subsets of them: de Boor's recurrence
     // with one argument per level, no knot removal and no tolerance.
-    if (vz_curve_detail::binomial(q, by) <= kMaxBlossomSubsets) {
+    if (vz_curve_detail::binomial(q, by) * (p + 1) * (p + 1) <= kMaxBlossomWork) {
         std::vector<double> newKnots(static_cast<std::size_t>(q) + 1, breaks.front());
         for (std::size_t i = 1; i + 1 < breaks.size(); ++i)
             newKnots.insert(newKnots.end(), static_cast<std::size_t>(multiplicityOf(breaks[i]) + by), breaks[i]);
