@@ -180,6 +180,7 @@ bool vz_SolidEdit::makeBlock(vz_Solid* solid, double sx, double sy, double sz) {
     if (!checkSolid(solid, method)) return false;
     if (!(sx > 0 && sy > 0 && sz > 0) || !std::isfinite(sx + sy + sz))
         return refuse(method, "Size Error: edge lengths must be positive.");
+    if (!roomFor(solid, method, 24.0)) return false;
     const double x = sx / 2, y = sy / 2, z = sz / 2;
     vz_SolidTransaction t(solid, "block");
     int front = -1;
