@@ -119,4 +119,17 @@ TEST(CurveFrame, FramesOfAStraightCurveOfHugeCoordinatesAreOrthonormal) {
     }
 }
 
+
+TEST(CurveFrame, FramesOfSubnormalCoordinatesAreOrthonormal) {
+    // Derivatives of 1e-320 square to zero: the direction is taken from the
+    // vector divided by its largest component.
+    vz_Curve c;
+    ASSERT_TRUE(c.setBezier({{1e-320, 2e-320, 0}, {3e-320, 2e-320, 1e-320}, {4e-320, 5e-320, 1e-320}}));
+    for (vz_CurveFrameKind kind : {VZ_CURVEFRAME_FRENET, VZ_CURVEFRAME_ROTATION_MINIMISING}) {
+        vz_CurveFrame f;
+        ASSERT_TRUE(c.frameAt(0.3, kind, &f));
+        expectOrthonormal(f, "subnormal");
+    }
+}
+
 }  // namespace

@@ -107,4 +107,31 @@ TEST(CurveGuard, ArcLengthOfHugeCoordinatesIsFinite) {
     EXPECT_NEAR(c.arcLength() / 1e300, 1.0, 1e-12);
 }
 
+
+TEST(CurveGuard, InterpolationWhoseParametersCollapseIsRefused) {
+    // Chord steps of 1e300 next to one of 1e-10: the small step vanishes in
+    // the sum and two parameters coincide.
+    vz_Curve c;
+    ErrorCapture errors;
+    EXPECT_FALSE(c.interpolateCubic({{0, 0, 0}, {1e300, 0, 0}, {1e300, 1e-10 * 1e290, 0}, {-1e300, 0, 0}},
+                                    VZ_CURVEEND_NATURAL, VZ_CURVEPARAM_CHORD));
+    EXPECT_EQ(errors.take(), ErrorCapture::report("vz_Curve", "interpolateCubic", VZ_CURVEERR_RANGE, "Range Error."));
+    EXPECT_TRUE(c.isEmpty());
+}
+
+TEST(CurveGuard, TessellationStaysWithinItsBudgetAtAnyTolerance) {
+    // A long wavy curve at a tolerance it could only meet with millions of
+    // chords: the output stops at the budget and still spans the domain.
+    std::vector<vz_Vector> p;
+    for (int i = 0; i < 40; ++i) p.emplace_back(i, std::sin(1.3 * i) * 1e6, std::cos(0.7 * i) * 1e6);
+    vz_Curve c;
+    ASSERT_TRUE(c.setUniformBSpline(7, p));
+    std::vector<double> t;
+    ASSERT_TRUE(c.tessellate(1e-300, &t));
+    EXPECT_LE(t.size(), static_cast<std::size_t>(vz_Curve::kMaxTessellationPoints));
+    EXPECT_EQ(t.front(), c.getStart());
+    EXPECT_EQ(t.back(), c.getEnd());
+    for (std::size_t i = 1; i < t.size(); ++i) ASSERT_LT(t[i - 1], t[i]);
+}
+
 }  // namespace
