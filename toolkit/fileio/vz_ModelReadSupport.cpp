@@ -126,9 +126,11 @@ bool parseDouble(const char*& p, const char* end, double& value) {
         p = stop;
         return true;
     }
-    // from_chars takes "inf" and "nan" spelt out; neither is a coordinate.
+    // from_chars takes "inf" and "nan" spelt out; neither is a coordinate,
+    // and nor is a finite double beyond float range (1e300), which the face
+    // set would store as infinity.
     const std::from_chars_result r = std::from_chars(s, end, value);
-    if (r.ec != std::errc() || !std::isfinite(value)) return false;
+    if (r.ec != std::errc() || !(std::fabs(value) <= std::numeric_limits<float>::max())) return false;
     p = r.ptr;
     return true;
 }

@@ -2,7 +2,7 @@
 
 // Pieces shared by the hand-written model file readers: the report channel,
 // loading a file whole, a text cursor with line numbers, number parsing that
-// refuses NaN and infinity, a vertex welder and the lists a reader collects
+// refuses NaN, infinity and values beyond float range, a vertex welder and the lists a reader collects
 // before it builds the face set. Internal to the file module.
 
 #include <cstddef>
@@ -51,7 +51,9 @@ struct FileBytes {
 // Reads the whole file; reports and returns false when it cannot.
 bool loadFile(const Source& src, FileBytes& bytes);
 
-// Parses a finite double at [p, end); advances p. A leading '+' is accepted.
+// Parses a double at [p, end) that a float holds as a finite number (NaN,
+// infinity and magnitudes beyond FLT_MAX are refused); advances p. A
+// leading '+' is accepted.
 bool parseDouble(const char*& p, const char* end, double& value);
 // Parses a decimal int (optional sign) that fits an int.
 bool parseInt(const char*& p, const char* end, int& value);

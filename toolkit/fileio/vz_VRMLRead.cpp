@@ -354,10 +354,14 @@ private:
         if (t.kind == Tok::Word && (t.text == "DEF" || t.text == "USE")) {
             lex.next();
             const Token name = lex.next();
+            if (name.kind != Tok::Word) {
+                return error(name.line, "a name expected after " + std::string(t.text));
+            }
             if (t.text == "USE") return true;
             const Mark start = lex.mark();
             const Token type = lex.next();
-            if (type.kind != Tok::Word || !expect(Tok::Open, "'{'") || !skipBody(type.line)) return false;
+            if (type.kind != Tok::Word) return error(type.line, "a node type expected after DEF");
+            if (!expect(Tok::Open, "'{'") || !skipBody(type.line)) return false;
             if (name.kind == Tok::Word) defs[std::string(name.text)] = start;
             return true;
         }
