@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +26,7 @@
 #include "shape/vz_Sphere.h"
 #include "solid/vz_Solid.h"
 #include "solid/vz_SolidEdit.h"
+#include "support/ChildProcess.h"
 #include "support/ErrorCapture.h"
 
 namespace {
@@ -75,49 +74,11 @@ std::string readAll(const std::string& path) {
     return text;
 }
 
-struct ChildResult {
-    bool exited = false;  // the child ended normally (no signal)
-    bool result = false;  // what the write returned
-    std::string reports;  // what the error channel received
-};
-
 // Runs the write in a child process whose files may not grow beyond the limit.
 ChildResult runLimited(rlim_t limit, const std::function<bool()>& write) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return {};
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        std::string reports;
-        bool result;
-        {
-            ErrorCapture capture;  // its log stays well below the limit
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit size{limit, limit};
-            ::setrlimit(RLIMIT_FSIZE, &size);
-            result = write();
-            reports = capture.take();
-        }
-        const std::string message = std::string(result ? "1" : "0") + reports;
-        const ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
-        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
-    }
-    ::close(pipeEnds[1]);
-    std::string message;
-    char buffer[1024];
-    ssize_t n;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ChildResult out;
-    out.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !message.empty();
-    if (out.exited) {
-        out.result = message[0] == '1';
-        out.reports = message.substr(1);
-    }
-    return out;
+    ChildLimits limits;
+    limits.fileSizeBytes = limit;
+    return runInChild(write, limits);
 }
 
 const vz_IndexFaceSet& sphere() {
@@ -218,7 +179,7 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileByteForByteAndReportsWhy) {
             ASSERT_GT(readAll(probe.path("probe")).size(), static_cast<std::size_t>(kFileSizeLimit));
         }
         const ChildResult r = runLimited(kFileSizeLimit, [&] { return w.write(target); });
-        ASSERT_TRUE(r.exited);
+        ASSERT_TRUE(r.finished);
         EXPECT_FALSE(r.result);
         EXPECT_EQ(readAll(target), oldContent());
         EXPECT_EQ(modeOf(target), 0640u);
@@ -233,7 +194,7 @@ TEST(AtomicFile, AFailedWriteOfANewFileLeavesNoFile) {
         SCOPED_TRACE(w.name);
         TempFolder folder;
         const ChildResult r = runLimited(kFileSizeLimit, [&] { return w.write(folder.path("new.out")); });
-        ASSERT_TRUE(r.exited);
+        ASSERT_TRUE(r.finished);
         EXPECT_FALSE(r.result);
         EXPECT_TRUE(folder.entries().empty());
     }

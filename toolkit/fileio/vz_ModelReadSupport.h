@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/vz_FileBytes.h"
 #include "material/vz_Material.h"
 #include "math/vz_Vector.h"
 
@@ -41,12 +42,8 @@ struct Source {
 bool fail(const Source& src, int line, const std::string& what, Code code = kMalformed);
 void note(const Source& src, const std::string& what);
 
-// A whole file in memory, left uninitialised before the read: zeroing a
-// large buffer first would cost as much as the read itself.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-};
+// A whole file in memory (the file module's one whole-file reader).
+using FileBytes = vz_WholeFile;
 
 // Reads the whole file; reports and returns false when it cannot.
 bool loadFile(const Source& src, FileBytes& bytes);
