@@ -553,10 +553,16 @@ bool faceSetFromScene(const char* method, const std::string& name, const aiScene
     Gathered gathered;
     gathered.paletteOf.assign(scene.mNumMaterials, -1);
     if (!gatherNode(gathered, scene, *scene.mRootNode, scene.mRootNode->mTransformation, true,
-                    motion.get(), problem) ||
-        !buildFaceSet(faceSet, gathered, problem)) {
-        report(method, name, problem == "No Faces." ? VZ_MODELIMPORT_NO_FACES : VZ_MODELIMPORT_INVALID,
-               problem);
+                    motion.get(), problem)) {
+        report(method, name, VZ_MODELIMPORT_INVALID, problem);
+        return false;
+    }
+    if (gathered.faces.empty()) {
+        report(method, name, VZ_MODELIMPORT_NO_FACES, "No Faces.");
+        return false;
+    }
+    if (!buildFaceSet(faceSet, gathered, problem)) {
+        report(method, name, VZ_MODELIMPORT_INVALID, problem);
         return false;
     }
     if (motion) {
