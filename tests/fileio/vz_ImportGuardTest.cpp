@@ -54,6 +54,23 @@ std::string bvhChain(int depth, const std::string& offset = "0 1 0", const std::
     return text;
 }
 
+// A Collada triangle whose mesh has the given primitive element.
+std::string colladaMesh(const std::string& primitive) {
+    return "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+           "version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh><source id=\"p\">"
+           "<float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array><technique_common>"
+           "<accessor source=\"#pa\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
+           "<param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor>"
+           "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/>"
+           "</vertices>" +
+           primitive +
+           "</mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"s\"><node>"
+           "<instance_geometry url=\"#g\"/></node></visual_scene></library_visual_scenes><scene>"
+           "<instance_visual_scene url=\"#s\"/></scene></COLLADA>";
+}
+
+const char* const kVertexInput = "<input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/>";
+
 struct Hostile {
     const char* name;
     std::string bytes;
@@ -84,6 +101,21 @@ const std::vector<Hostile>& hostileInputs() {
         {"glTF nodes in a cycle", "{\"asset\":{\"version\":\"2.0\"},\"nodes\":[{},{\"children\":[2]},"
                                   "{\"children\":[1]}]}",
          "gltf", 3, "Node Tree With A Cycle."},
+        // A NUL byte where a value starts once stalled the JSON scan itself.
+        {"glTF with a NUL byte for a value", std::string("{\"asset\":{\"version\":\"2.0\"},\"nodes\":[\0]}", 39),
+         "gltf", 3, ""},
+        // Its Collada parser aborted the process on primitives its data did
+        // not hold, and read through a null pointer for a polylist without
+        // vertex counts.
+        {"Collada triangles without indices",
+         colladaMesh(std::string("<triangles count=\"1\">") + kVertexInput + "</triangles>"), "dae", 3,
+         "Collada Primitive Count Not Matched By Its Data."},
+        {"Collada polygons fewer than counted",
+         colladaMesh(std::string("<polygons count=\"2\">") + kVertexInput + "<p>0 1 2</p></polygons>"), "dae", 3,
+         "Collada Primitive Count Not Matched By Its Data."},
+        {"Collada polylist without vertex counts",
+         colladaMesh(std::string("<polylist count=\"1\">") + kVertexInput + "<p>0 1 2</p></polylist>"), "dae", 3,
+         "Collada Primitive Count Not Matched By Its Data."},
         // Tiny files declaring huge counts took gigabytes and minutes.
         {"PLY declaring 2^24 vertices",
          "ply\nformat ascii 1.0\nelement vertex 16777216\nproperty float x\nproperty float y\nproperty float z\n"
@@ -177,6 +209,12 @@ TEST(ImportGuard, TreesJustWithinTheLimitLoad) {
     const std::string gltf = gltfChain(1000);
     ASSERT_TRUE(scene.loadMemory(gltf.data(), gltf.size(), "gltf"));
     EXPECT_GE(scene.getModelCount(), 1000);
+    // A primitive element its data holds passes.
+    const std::string dae =
+        colladaMesh(std::string("<triangles count=\"1\">") + kVertexInput + "<p>0 1 2</p></triangles>");
+    vz_IndexFaceSet triangle;
+    ASSERT_TRUE(importModelMemory(dae.data(), dae.size(), "dae", triangle));
+    EXPECT_EQ(triangle.getFaceCount(), 1);
     // Counts that the bytes can hold pass.
     const std::string ply =
         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"

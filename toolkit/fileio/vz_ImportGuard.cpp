@@ -293,7 +293,11 @@ public:
                     }
                 }
             } else {
-                while (at < text.size() && !isSpace(text[at]) && std::strchr(",:]}", text[at]) == nullptr) ++at;
+                // At least the first character, which is none of the
+                // structural ones handled above.
+                do {
+                    ++at;
+                } while (at < text.size() && !isSpace(text[at]) && !endsBareValue(text[at]));
             }
             const std::size_t stop = std::min(at, text.size());
             if (c != '"') --at;
@@ -311,6 +315,8 @@ public:
     }
 
 private:
+    static bool endsBareValue(char c) { return c == ',' || c == ':' || c == ']' || c == '}'; }
+
     // Escapes dropped: a backslash keeps the character after it.
     static std::string unescape(const std::string& raw) {
         std::string out;
@@ -387,12 +393,66 @@ private:
 
 // XML: the nesting of elements (comments, CDATA, declarations and
 // processing instructions skipped; quoted attribute values may hold '>').
+// Collada's primitive elements are checked as assimp's parser needs them: it
+// aborts the process when a primitive element declares more primitives than
+// its <p> elements hold, and reads through a null pointer for a polylist
+// without <vcount>.
+struct XmlElement {
+    std::string name;      // local name (after any prefix)
+    long long count = -1;  // a primitive element's count attribute; -1 otherwise
+    int lists = 0;         // <p> and <ph> children
+    bool vcount = false;
+};
+
+std::string localName(Bytes tag) {
+    std::size_t end = 0;
+    while (end < tag.size() && !isSpace(tag[end]) && tag[end] != '/' && tag[end] != '>') ++end;
+    std::string name(tag.substr(0, end));
+    const std::size_t colon = name.find(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+long long countAttribute(Bytes tag) {
+    for (std::size_t at = tag.find("count"); at != Bytes::npos; at = tag.find("count", at + 1)) {
+        if (at == 0 || !isSpace(tag[at - 1])) continue;
+        std::size_t q = at + 5;
+        while (q < tag.size() && isSpace(tag[q])) ++q;
+        if (q >= tag.size() || tag[q] != '=') continue;
+        ++q;
+        while (q < tag.size() && isSpace(tag[q])) ++q;
+        if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) ++q;
+        return std::strtoll(std::string(tag.substr(q, 24)).c_str(), nullptr, 10);
+    }
+    return -1;
+}
+
+bool isPrimitive(const std::string& name) {
+    return name == "triangles" || name == "polylist" || name == "polygons" || name == "lines" ||
+           name == "linestrips" || name == "tristrips" || name == "trifans";
+}
+
+// A primitive element that assimp cannot read safely.
+bool primitiveFits(const XmlElement& e) {
+    if (e.count <= 0) return true;
+    if (e.name == "polylist" && !e.vcount) return false;
+    // One list for all primitives, or one per primitive.
+    if (e.name == "triangles" || e.name == "lines" || e.name == "polylist") return e.lists > 0;
+    return e.lists >= e.count;
+}
+
 bool checkXml(Bytes text, std::string& problem) {
-    int depth = 0;
+    std::vector<XmlElement> open;
     const auto skipPast = [&](std::size_t from, const char* end) {
         const std::size_t found = text.find(end, from);
         return found == Bytes::npos ? text.size() : found + std::strlen(end);
     };
+    const auto closeElement = [&]() {
+        if (open.empty()) return true;
+        const bool fits = primitiveFits(open.back());
+        open.pop_back();
+        return fits;
+    };
+    const char* const kBadPrimitive = "Collada Primitive Count Not Matched By Its Data.";
     for (std::size_t at = text.find('<'); at < text.size(); at = text.find('<', at)) {
         const Bytes rest = text.substr(at);
         if (rest.substr(0, 4) == "<!--") {
@@ -404,7 +464,10 @@ bool checkXml(Bytes text, std::string& problem) {
         } else if (rest.substr(0, 2) == "<!") {
             at = skipPast(at + 2, ">");
         } else if (rest.substr(0, 2) == "</") {
-            --depth;
+            if (!closeElement()) {
+                problem = kBadPrimitive;
+                return false;
+            }
             at = skipPast(at + 2, ">");
         } else {
             char quote = 0;
@@ -420,9 +483,27 @@ bool checkXml(Bytes text, std::string& problem) {
                 }
             }
             if (end >= text.size()) return true;
-            if (text[end - 1] != '/' && ++depth > kMaxNestingDepth) {
-                problem = kTooDeep;
-                return false;
+            const Bytes tag = text.substr(at + 1, end - at - 1);
+            XmlElement element;
+            element.name = localName(tag);
+            if (isPrimitive(element.name)) element.count = countAttribute(tag);
+            if (!open.empty()) {
+                XmlElement& parent = open.back();
+                if (element.name == "p" || element.name == "ph") ++parent.lists;
+                if (element.name == "vcount") parent.vcount = true;
+            }
+            const bool selfClosing = text[end - 1] == '/';
+            if (selfClosing) {
+                if (!primitiveFits(element)) {
+                    problem = kBadPrimitive;
+                    return false;
+                }
+            } else {
+                if (static_cast<int>(open.size()) >= kMaxNestingDepth) {
+                    problem = kTooDeep;
+                    return false;
+                }
+                open.push_back(std::move(element));
             }
             at = end + 1;
         }

@@ -12,6 +12,9 @@
 // - OFF (starts with "off", or by name): the vertex and face counts must fit
 //   the bytes (five per vertex, three per face); each face counted by the
 //   header has one to nine corners.
+// - Collada primitives: an element counting primitives (count > 0) must
+//   have its index lists (<p>: one for triangles, lines and polylist, one
+//   per primitive otherwise) and a polylist its <vcount>.
 // - Node trees: JSON (glTF, and the JSON chunk of a GLB), XML (Collada) and
 //   brace-nested text (BVH joints, DirectX text frames) nest at most
 //   kMaxNestingDepth levels; a glTF node tree is at most kMaxNestingDepth
