@@ -48,6 +48,17 @@ using FileBytes = vz_WholeFile;
 // Reads the whole file; reports and returns false when it cannot.
 bool loadFile(const Source& src, FileBytes& bytes);
 
+// The file entry of a reader from the parse its memory entry runs,
+// read(faceSet, data, size, src, extra..., fileBytes): loads the file whole
+// (reporting when it cannot) and hands the parse its bytes, which the parse
+// may release once its lists no longer point into them.
+template <typename Read, typename... Extra>
+bool readWholeFileWith(Read read, vz_IndexFaceSet& faceSet, const Source& src, Extra... extra) {
+    FileBytes bytes;
+    if (!loadFile(src, bytes)) return false;
+    return read(faceSet, bytes.data.get(), bytes.size, src, extra..., &bytes);
+}
+
 // Parses a double at [p, end) that a float holds as a finite number (NaN,
 // infinity and magnitudes beyond FLT_MAX are refused); advances p. A
 // leading '+' is accepted.

@@ -786,8 +786,5 @@ bool vz_readVRMLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size
 }
 
 bool vz_readFaceSetVRML(vz_IndexFaceSet& faceSet, const std::string& fileName) {
-    const vz_modelread::Source src{"importVRML", fileName};
-    vz_modelread::FileBytes bytes;
-    if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readVRML(faceSet, bytes.data.get(), bytes.size, src, &bytes);
+    return vz_modelread::readWholeFileWith(vz_modelread::readVRML, faceSet, {"importVRML", fileName});
 }
