@@ -16,6 +16,9 @@ namespace {
 // Symbolic links followed before the path is taken as it stands (the
 // kernel's own limit for one lookup).
 constexpr int kMaxLinkHops = 40;
+// Characters of the target's name kept in the temporary file's name (NAME_MAX
+// is 255; the dot and ".XXXXXX" are added).
+constexpr std::size_t kMaxTemporaryStem = 200;
 
 bool startsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
@@ -71,9 +74,15 @@ vz_AtomicFile::vz_AtomicFile(const std::string& path, const char* className, con
     const bool exists = followed && ::stat(resolved.c_str(), &info) == 0;
     if (!followed || (exists && !S_ISREG(info.st_mode))) {
         inPlace = true;
+    } else if (exists && ::access(resolved.c_str(), W_OK) != 0) {
+        // A file the caller may not write stays as it is, as opening it
+        // for writing would have refused.
+        fail(VZ_FILEWRITE_OPEN, "Cannot Create File", errno);
+        return;
     } else {
         target = resolved;
-        std::string pattern = folderOf(target) + "/." + baseOf(target) + ".XXXXXX";
+        // Hidden, beside the target, and short enough for any file name limit.
+        std::string pattern = folderOf(target) + "/." + baseOf(target).substr(0, kMaxTemporaryStem) + ".XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         const int fd = ::mkstemp(name.data());
@@ -90,15 +99,17 @@ vz_AtomicFile::vz_AtomicFile(const std::string& path, const char* className, con
             }
         } else {
             temporary = name.data();
+            mode_t permissions = 0666 & ~currentUmask();
             if (exists) {
-                // Owner and group follow where the caller may set them.
-                if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-                    (void)::fchown(fd, info.st_uid, info.st_gid);
+                // Owner and group follow where the caller may set them;
+                // elsewhere the new file is the caller's, as a new file is.
+                if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+                    ::fchown(fd, info.st_uid, info.st_gid) != 0) {
+                    errno = 0;
                 }
-                (void)::fchmod(fd, info.st_mode & 07777);
-            } else {
-                (void)::fchmod(fd, 0666 & ~currentUmask());
+                permissions = info.st_mode & 07777;
             }
+            if (::fchmod(fd, permissions) != 0) errno = 0;  // mkstemp's 0600 stays: safe, if narrower
             stream = ::fdopen(fd, "wb");
             if (!stream) {
                 const int error = errno;
