@@ -125,6 +125,8 @@ const std::vector<Hostile>& hostileInputs() {
          "ply\nformat binary_little_endian 1.0\nelement face 268435456\nproperty list uchar int vertex_indices\n"
          "end_header\n\x03\0\0\0\0\x01\0\0\0\x02\0\0\0",
          "ply", 3, "PLY Element Counts Beyond The File Size."},
+        {"OFF declaring 2^28 faces on a line of their own", "OFF\n268435\n268435456`\xb1 0\n0 00\n0 1 0\n3 vt 0 \xff 2\n",
+         "off", 3, "OFF Counts Beyond The File Size."},
         {"OFF declaring 2^28 vertices", "OFF\n268435456 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "off", 3,
          "OFF Counts Beyond The File Size."},
         // Node offsets and keys that are not numbers.

@@ -112,6 +112,13 @@ bool parseCount(Bytes word, std::uint64_t& value) {
     return true;
 }
 
+// The leading digits of a word as a count (saturating); false without any.
+bool parseLeadingCount(Bytes word, std::uint64_t& value) {
+    std::size_t digits = 0;
+    while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
+    return digits > 0 && parseCount(word.substr(0, digits), value);
+}
+
 // --- PLY -----------------------------------------------------------------------
 // assimp's PLY reader loops for ever on a header that does not end in an
 // end_header line followed by a line end (a truncated or damaged file), and
@@ -204,13 +211,16 @@ bool checkOff(Bytes text, std::string& problem) {
     std::string lower(keyword);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.find("off") == std::string::npos) return true;
+    // The counts are the next two words, on the keyword's line or the lines
+    // after it, each read as far as its leading digits go (as the reader
+    // reads them).
     std::vector<Bytes> counts = words(line.substr(keyword.size()));
-    if (counts.empty()) {
-        if (!nextLine(line)) return true;
-        counts = words(line);
+    while (counts.size() < 2 && nextLine(line)) {
+        for (Bytes w : words(line)) counts.push_back(w);
     }
     std::uint64_t vertices = 0, faces = 0;
-    if (counts.size() < 2 || !parseCount(counts[0], vertices) || !parseCount(counts[1], faces)) {
+    if (counts.size() < 2 || !parseLeadingCount(counts[0], vertices) ||
+        !parseLeadingCount(counts[1], faces)) {
         return true;  // no counts: the reader's own message
     }
     const std::uint64_t available = text.size() - lines.position();
