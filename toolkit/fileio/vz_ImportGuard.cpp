@@ -164,7 +164,8 @@ bool checkPly(Bytes text, std::string& problem) {
             ascii = w[1] == "ascii";
         } else if (word == "element" && w.size() >= 3) {
             closeElement();
-            inElement = parseCount(w[2], count);
+            // Read as far as its leading digits go, as the reader reads it.
+            inElement = parseLeadingCount(w[2], count);
             elementBytes = 0;
         } else if (word == "property" && inElement && w.size() >= 3) {
             if (w[1] == "list") {
