@@ -125,6 +125,11 @@ const std::vector<Hostile>& hostileInputs() {
          "ply\nformat ascii 1.0\nelement vertex 16777216Jproperty float x\nproperty float y\nproperty float z\n"
          "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
          "ply", 3, "PLY Element Counts Beyond The File Size."},
+        {"PLY header with bytes that are not text",
+         std::string("ply\nformat ascii 1.0\nelement verte\xff\xff\x03\0\xffx 4\nproperty float x\n"
+                     "element face 1\nproperty list uchar int vertex_indices\nend_header\n0\n0\n0\n0\n3 0 1 2\n",
+                     141),
+         "ply", 3, "PLY Header That Is Not Text."},
         {"binary PLY declaring 2^28 faces",
          "ply\nformat binary_little_endian 1.0\nelement face 268435456\nproperty list uchar int vertex_indices\n"
          "end_header\n\x03\0\0\0\0\x01\0\0\0\x02\0\0\0",

@@ -179,6 +179,15 @@ bool checkPly(Bytes text, std::string& problem) {
         problem = "PLY Header Without end_header.";
         return false;
     }
+    // The header is text: a byte that is not (a NUL, a control or a byte
+    // above 0x7E) splits its words differently for the reader than here.
+    for (std::size_t i = 0; i < lines.position(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c > 0x7E) {
+            problem = "PLY Header That Is Not Text.";
+            return false;
+        }
+    }
     closeElement();
     const std::uint64_t available = text.size() - lines.position();
     // The last ASCII line may go without its line end.

@@ -5,8 +5,8 @@
 // it allocate far beyond the file's size. Internal to the file module.
 //
 // Before the read, on the file's bytes (each check names its limit):
-// - PLY (starts with "ply"): the header must end in an end_header line with a
-//   line end after it; every element count times the least bytes one element
+// - PLY (starts with "ply"): the header must be printable text and end in an
+//   end_header line with a line end after it; every element count times the least bytes one element
 //   takes (binary: its scalar sizes; ASCII: two characters per property) must
 //   fit in the bytes after the header.
 // - OFF (starts with "off", or by name): the vertex and face counts must fit
