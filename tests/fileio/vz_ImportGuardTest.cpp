@@ -116,6 +116,12 @@ const std::vector<Hostile>& hostileInputs() {
         {"Collada polylist without vertex counts",
          colladaMesh(std::string("<polylist count=\"1\">") + kVertexInput + "<p>0 1 2</p></polylist>"), "dae", 3,
          "Collada Primitive Count Not Matched By Its Data."},
+        // Its DirectX reader read through a null pointer for a material list
+        // that counts materials and holds none.
+        {"DirectX material list without its materials",
+         "xof 0303txt 0032\nFrame Root {\n Mesh M {\n  3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
+         "  1; 3;0,1,2;;\n  MeshMaterialList { 2; 1; 0;; }\n }\n}\n",
+         "x", 3, "DirectX Material List Without Its Materials."},
         // Tiny files declaring huge counts took gigabytes and minutes.
         {"PLY declaring 2^24 vertices",
          "ply\nformat ascii 1.0\nelement vertex 16777216\nproperty float x\nproperty float y\nproperty float z\n"

@@ -554,6 +554,34 @@ bool checkBraces(Bytes text, std::string& problem) {
     return true;
 }
 
+// DirectX text: assimp reads through a null pointer for a MeshMaterialList
+// that counts materials but holds none (neither a {reference} nor a
+// Material inside its braces).
+bool checkDirectXMaterials(Bytes text, std::string& problem) {
+    const Bytes kList = "MeshMaterialList";
+    for (std::size_t at = text.find(kList); at != Bytes::npos; at = text.find(kList, at + kList.size())) {
+        const std::size_t open = text.find('{', at + kList.size());
+        if (open == Bytes::npos) return true;
+        std::size_t close = open + 1;
+        for (int depth = 1; close < text.size(); ++close) {
+            if (text[close] == '{') ++depth;
+            if (text[close] == '}' && --depth == 0) break;
+        }
+        const Bytes body = text.substr(open + 1, close - open - 1);
+        std::size_t digits = 0;
+        while (digits < body.size() && isSpace(body[digits])) ++digits;
+        const std::size_t start = digits;
+        while (digits < body.size() && body[digits] >= '0' && body[digits] <= '9') ++digits;
+        std::uint64_t materials = 0;
+        if (digits == start || !parseCount(body.substr(start, digits - start), materials)) continue;
+        if (materials > 0 && body.find('{') == Bytes::npos && body.find("Material") == Bytes::npos) {
+            problem = "DirectX Material List Without Its Materials.";
+            return false;
+        }
+    }
+    return true;
+}
+
 std::uint32_t readLE32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     return static_cast<std::uint32_t>(u[0]) | static_cast<std::uint32_t>(u[1]) << 8 |
@@ -600,9 +628,10 @@ bool checkInput(const char* bytes, std::size_t size, bool offByName, std::string
             if (!JsonScan(content).run(problem)) return false;
         } else if (first == '<') {
             if (!checkXml(content, problem)) return false;
-        } else if (content.substr(0, 9) == "HIERARCHY" ||
-                   (content.substr(0, 4) == "xof " && content.substr(8, 3) == "txt")) {
+        } else if (content.substr(0, 9) == "HIERARCHY") {
             if (!checkBraces(content, problem)) return false;
+        } else if (content.substr(0, 4) == "xof " && content.substr(8, 3) == "txt") {
+            if (!checkBraces(content, problem) || !checkDirectXMaterials(content, problem)) return false;
         }
     }
     const Bytes json = glbJson(text);

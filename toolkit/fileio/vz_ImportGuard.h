@@ -19,6 +19,8 @@
 //   brace-nested text (BVH joints, DirectX text frames) nest at most
 //   kMaxNestingDepth levels; a glTF node tree is at most kMaxNestingDepth
 //   deep, and every node has at most one parent and lies below a root.
+// - DirectX text: a MeshMaterialList that counts materials must hold some
+//   (a {reference} or a Material).
 // - Material libraries (an OBJ's MTL, and any file containing "mtllib"): no
 //   texture statement (map_..., bump, disp, norm) before the first newmtl.
 // After the read, on the scene: every node transform, bone offset matrix and
