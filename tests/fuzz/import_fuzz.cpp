@@ -5,7 +5,7 @@
 // file. Each input is loaded as a model tree, every animation of it applied
 // at its start, middle and end (nodes, skinned meshes), and as one face set
 // with its last animation as the record. A load must either fail (with its
-// report, dropped here) or leave meshes whose every corner names one of
+// report: a refusal without one traps) or leave meshes whose every corner names one of
 // their vertices; sanitizers catch the rest.
 //
 // The seeds in corpus/import start with their format's digit: OBJ, PLY, OFF,
@@ -16,11 +16,16 @@
 // and the inputs that found faults (a PLY header without its end, on which
 // assimp 5.2.5 never returned; a truncated OFF file whose unfilled faces
 // made its triangulation abort the process; an OFF face of thirty corners
-// followed by more lines, on which its OFF reader read outside its arrays).
+// followed by more lines, on which its OFF reader read outside its arrays;
+// OBJ bytes naming a material library, which its memory layer answered with
+// the OBJ itself; a PLY header ending the file at end_header; glTF, Collada
+// and BVH trees nested past the limit; glTF nodes in a cycle; PLY and OFF
+// counts beyond the file's size; BVH offsets and turns that are not finite).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "FuzzReports.h"
 #include "fileio/vz_ModelImport.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Texture.h"
@@ -47,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     vz_ImportedScene scene;
     int animations = 0;
-    if (scene.loadMemory(file, fileSize, hint)) {
+    fuzzreports::begin();
+    const bool loaded = scene.loadMemory(file, fileSize, hint);
+    fuzzreports::requireReport(loaded);
+    if (loaded) {
         for (int i = 0; i < scene.getShapeCount(); ++i) checkMesh(*scene.getShape(i));
         animations = scene.getAnimationCount();
         for (int a = 0; a < animations; ++a) {
@@ -72,7 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     vz_IndexFaceSet s;
     std::vector<vz_TexCoord> uv;
-    if (importModelMemory(file, fileSize, hint, s, &uv, animations > 0 ? animations - 1 : 0)) {
+    fuzzreports::begin();
+    const bool imported = importModelMemory(file, fileSize, hint, s, &uv, animations > 0 ? animations - 1 : 0);
+    fuzzreports::requireReport(imported);
+    if (imported) {
         checkMesh(s);
         if (uv.size() != static_cast<std::size_t>(s.getVertexCount())) __builtin_trap();
         s.applyAnimation(0.5);

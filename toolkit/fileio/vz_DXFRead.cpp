@@ -666,8 +666,5 @@ bool vz_readDXFFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_
 }
 
 bool vz_readFaceSetDXF(vz_IndexFaceSet& faceSet, const std::string& fileName) {
-    const vz_modelread::Source src{"importDXF", fileName};
-    vz_modelread::FileBytes bytes;
-    if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readDXF(faceSet, bytes.data.get(), bytes.size, src, &bytes);
+    return vz_modelread::readWholeFileWith(vz_modelread::readDXF, faceSet, {"importDXF", fileName});
 }

@@ -624,12 +624,13 @@ bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& picture, Fai
 
 bool readWith(Decoder decoder, const char* method, const std::string& path, vz_Image& image) {
     std::vector<std::uint8_t> bytes;
-    std::string problem;
+    vz_FileFailure problem;
     if (!readFileBytes(path, kMaxImageFileBytes, bytes, problem)) {
         Failure failure;
-        failure.code = problem == "File Too Large." ? VZ_IMAGEREAD_TOO_LARGE : VZ_IMAGEREAD_OPEN;
-        if (problem == "Out Of Memory.") failure.code = VZ_IMAGEREAD_MEMORY;
-        failure.what = problem;
+        failure.code = problem.problem == vz_FileProblem::TOO_LARGE       ? VZ_IMAGEREAD_TOO_LARGE
+                       : problem.problem == vz_FileProblem::OUT_OF_MEMORY ? VZ_IMAGEREAD_MEMORY
+                                                                          : VZ_IMAGEREAD_OPEN;
+        failure.what = describeFileProblem(problem.problem);
         report(method, path, failure);
         return false;
     }

@@ -370,8 +370,5 @@ bool vz_readMQOFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_
 }
 
 bool vz_readFaceSetMQO(vz_IndexFaceSet& faceSet, const std::string& fileName, int objectIndex) {
-    const vz_modelread::Source src{"importMQO", fileName};
-    vz_modelread::FileBytes bytes;
-    if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readMQO(faceSet, bytes.data.get(), bytes.size, src, objectIndex, &bytes);
+    return vz_modelread::readWholeFileWith(vz_modelread::readMQO, faceSet, {"importMQO", fileName}, objectIndex);
 }

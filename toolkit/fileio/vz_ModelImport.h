@@ -29,13 +29,16 @@ class vz_Shape;
 // naming the file and what was wrong. The face set or scene loaded into is
 // then left exactly as it was.
 //
-// Limits: assimp offers no bound on what a file declares, so none is set
-// here beyond refusing counts the face set cannot hold and reporting memory
-// that runs out; a large file takes the time and memory it needs. Callers
-// with untrusted input bound its size themselves (importModelMemory makes
-// that easy). Damaged input that assimp 5.2 cannot survive is refused
-// before it reaches the library (a PLY header without end_header), and its
-// processing steps run only on what passed its own check.
+// Limits: files (and files in memory) are checked before assimp sees them
+// for what is known to crash, hang or exhaust it (vz_ImportGuard.h: PLY and
+// OFF counts beyond the file's size, headers that never end, node trees
+// nested deeper than 1000 levels, material libraries with a texture
+// statement before newmtl), and are refused as VZ_MODELIMPORT_PARSE; files
+// larger than 2 GiB are refused as VZ_MODELIMPORT_OPEN. A file is read whole
+// once and assimp reads it from memory. Node transforms, bone offsets and
+// animation keys that are not finite are refused as VZ_MODELIMPORT_INVALID.
+// Beyond that a large valid file takes the time and memory it needs, and
+// the library's processing steps run only on what passed its own check.
 
 enum vz_ModelImportError : int {
     VZ_MODELIMPORT_OPEN = 1,      // missing, unreadable or not a regular file

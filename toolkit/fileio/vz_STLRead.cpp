@@ -240,8 +240,5 @@ bool vz_readSTLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_
 }
 
 bool vz_readFaceSetSTL(vz_IndexFaceSet& faceSet, const std::string& fileName) {
-    const Source src{"importSTL", fileName};
-    vz_modelread::FileBytes bytes;
-    if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readSTL(faceSet, bytes.data.get(), bytes.size, src, &bytes);
+    return vz_modelread::readWholeFileWith(vz_modelread::readSTL, faceSet, {"importSTL", fileName});
 }

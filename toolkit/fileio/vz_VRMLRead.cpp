@@ -375,10 +375,14 @@ private:
         if (t.kind == Tok::Word && (t.text == "DEF" || t.text == "USE")) {
             lex.next();
             const Token name = lex.next();
+            if (name.kind != Tok::Word) {
+                return error(name.line, "a name expected after " + std::string(t.text));
+            }
             if (t.text == "USE") return true;
             const Mark start = lex.mark();
             const Token type = lex.next();
-            if (type.kind != Tok::Word || !expect(Tok::Open, "'{'") || !skipBody(type.line)) return false;
+            if (type.kind != Tok::Word) return error(type.line, "a node type expected after DEF");
+            if (!expect(Tok::Open, "'{'") || !skipBody(type.line)) return false;
             if (name.kind == Tok::Word) defs[std::string(name.text)] = start;
             return true;
         }
@@ -972,8 +976,5 @@ bool vz_readVRMLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size
 }
 
 bool vz_readFaceSetVRML(vz_IndexFaceSet& faceSet, const std::string& fileName) {
-    const vz_modelread::Source src{"importVRML", fileName};
-    vz_modelread::FileBytes bytes;
-    if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readVRML(faceSet, bytes.data.get(), bytes.size, src, &bytes);
+    return vz_modelread::readWholeFileWith(vz_modelread::readVRML, faceSet, {"importVRML", fileName});
 }
