@@ -90,8 +90,8 @@ bool insideFolder(const std::string& folder, const std::string& file) {
 }
 
 bool isRegularFile(const std::string& path) {
-    std::string problem;
-    return checkReadableFile(path, problem);
+    vz_FileFailure failure;
+    return checkReadableFile(path, failure);
 }
 
 std::string joined(const std::string& folder, const std::string& relative) {
