@@ -7,6 +7,7 @@
 #include "model/vz_Model.h"
 #include "model/vz_SphereBoundary.h"
 #include "render/vz_DrawSupport.h"
+#include "render/vz_ViewState.h"
 #include "scene/vz_DisplayLink.h"
 #include "scene/vz_Projection.h"
 #include "shape/vz_IndexFaceSet.h"
@@ -16,63 +17,6 @@
 namespace {
 
 constexpr double kDivisionGuard = 1e-8;  // a homogeneous w below this cannot be divided by
-
-// The projection the engine loads for p in a view of the given aspect; the
-// identity for values GL would refuse (the engine's matrix is then left as it
-// was, which is the identity after its reset).
-vz_Matrix projectionMatrix(const vz_ProjectBase* p, double aspect, bool* isOrtho) {
-    vz_Matrix r;
-    *isOrtho = false;
-    if (p == nullptr) return r;
-    double l = 0.0, rt = 0.0, b = 0.0, t = 0.0, n = 0.0, f = 0.0;
-    switch (p->getProjectionMode()) {
-        case VZ_PROJECTION_PERSPECTIVE: {
-            const auto* s = dynamic_cast<const vz_Perspective*>(p);
-            if (s == nullptr) return r;
-            n = s->getNear();
-            f = s->getFar();
-            t = n * std::tan(s->getFovy() / 2.0);
-            b = -t;
-            rt = t * aspect;
-            l = -rt;
-            break;
-        }
-        case VZ_PROJECTION_FRUSTUM: {
-            const auto* s = dynamic_cast<const vz_Frustum*>(p);
-            if (s == nullptr) return r;
-            l = s->getLeft(), rt = s->getRight(), b = s->getBottom(), t = s->getTop();
-            n = s->getNear(), f = s->getFar();
-            break;
-        }
-        case VZ_PROJECTION_ORTHO: {
-            const auto* s = dynamic_cast<const vz_Ortho*>(p);
-            if (s == nullptr) return r;
-            l = s->getLeft(), rt = s->getRight(), b = s->getBottom(), t = s->getTop();
-            n = s->getNear(), f = s->getFar();
-            if (l == rt || b == t || n == f) return r;
-            *isOrtho = true;
-            r[0][0] = 2.0 / (rt - l);
-            r[0][3] = -(rt + l) / (rt - l);
-            r[1][1] = 2.0 / (t - b);
-            r[1][3] = -(t + b) / (t - b);
-            r[2][2] = -2.0 / (f - n);
-            r[2][3] = -(f + n) / (f - n);
-            return r;
-        }
-        default:
-            return r;
-    }
-    if (n <= 0.0 || f <= 0.0 || l == rt || b == t || n == f) return r;
-    r[0][0] = 2.0 * n / (rt - l);
-    r[0][2] = (rt + l) / (rt - l);
-    r[1][1] = 2.0 * n / (t - b);
-    r[1][2] = (t + b) / (t - b);
-    r[2][2] = -(f + n) / (f - n);
-    r[2][3] = -2.0 * f * n / (f - n);
-    r[3][2] = -1.0;
-    r[3][3] = 0.0;
-    return r;
-}
 
 vz_HVector apply(const vz_Matrix& m, const vz_HVector& v) {
     double out[4];
@@ -108,7 +52,7 @@ vz_ViewGeometry::vz_ViewGeometry(const vz_DisplayLink* scene, int width, int hei
     vz_Matrix view;  // identity without a camera
     if (camera != nullptr) {
         const vz_OrthoMatrix place = camera->getGlobalRigidTransform();
-        view = vz_Matrix(place.getRigidInverse());
+        view = vz_ViewState::viewMatrix(camera);
         eye = vz_Vector(place[0][3], place[1][3], place[2][3]);
         right = vz_Vector(place[0][0], place[1][0], place[2][0]);
         up = vz_Vector(place[0][1], place[1][1], place[2][1]);
@@ -118,8 +62,11 @@ vz_ViewGeometry::vz_ViewGeometry(const vz_DisplayLink* scene, int width, int hei
         up = vz_Vector(0.0, 1.0, 0.0);
         forward = vz_Vector(0.0, 0.0, -1.0);
     }
-    const double aspect = static_cast<double>(width) / static_cast<double>(height);
-    const vz_Matrix projection = projectionMatrix(scene->getProjection(), aspect, &ortho);
+    // The engine's own matrices: drawing, picking and this geometry share
+    // one convention (render/vz_ViewState.h).
+    const vz_ProjectBase* p = scene->getProjection();
+    const vz_Matrix projection = vz_ViewState::projectionMatrix(p, width, height);
+    ortho = p != nullptr && p->getProjectionMode() == VZ_PROJECTION_ORTHO && projection[3][2] == 0.0;
     viewProjection = projection * view;
     inverse = viewProjection.inverted();
     if (ortho) {

@@ -8,9 +8,10 @@ class vz_Model;
 class vz_SphereBoundary;
 
 // How a scene's camera and projection map the world onto a view of a given
-// size, worked out on the CPU with the matrices the graphics engine loads
-// into GL: the camera's inverse rigid placement (its parents' included) and
-// the projection with aspect = width / height. Window points are view pixels
+// size, worked out on the CPU with the very matrices the graphics engine
+// loads into GL (vz_ViewState's view and projection matrices): the camera's
+// inverse placement (its parents' included) and the projection with
+// aspect = width / height. Window points are view pixels
 // from the top-left corner, y downward, converted as the engine's view
 // queries convert them. A snapshot: it reads the camera and projection when
 // it is made.
