@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "base/vz_Error.h"
+#include "math/vz_Constants.h"
+#include "math/vz_Matrix.h"
 #include "fileio/vz_ModelReadSupport.h"
 #include "fileio/vz_ModelReaders.h"
 #include "fileio/vz_FaceSetImport.h"
@@ -122,85 +124,36 @@ bool entityPairs(PairReader& in, std::vector<Pair>& pairs) {
 constexpr int kMaxInsertDepth = 32;
 constexpr std::size_t kMaxInsertedEntities = std::size_t{1} << 22;
 
-// An affine map of points: rows of (3 x 3 | translation).
-struct Placement {
-    double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-
-    Placement operator*(const Placement& b) const {
-        Placement r;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                r.m[i][j] = m[i][0] * b.m[0][j] + m[i][1] * b.m[1][j] + m[i][2] * b.m[2][j] +
-                            (j == 3 ? m[i][3] : 0.0);
-            }
-        }
-        return r;
+// From the object coordinate system of an extrusion direction to world
+// coordinates, by DXF's arbitrary axis rule; a null direction gives identity.
+vz_Matrix objectToWorld(double nx, double ny, double nz) {
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    vz_Matrix p;
+    if (len < 1e-12) return p;
+    nx /= len;
+    ny /= len;
+    nz /= len;
+    double ax, ay, az;
+    if (std::fabs(nx) < 1.0 / 64 && std::fabs(ny) < 1.0 / 64) {  // (0, 1, 0) x N
+        ax = nz;
+        ay = 0;
+        az = -nx;
+    } else {  // (0, 0, 1) x N
+        ax = -ny;
+        ay = nx;
+        az = 0;
     }
-    void apply(double& x, double& y, double& z) const {
-        const double a = x, b = y, c = z;
-        x = m[0][0] * a + m[0][1] * b + m[0][2] * c + m[0][3];
-        y = m[1][0] * a + m[1][1] * b + m[1][2] * c + m[1][3];
-        z = m[2][0] * a + m[2][1] * b + m[2][2] * c + m[2][3];
+    const double alen = std::sqrt(ax * ax + ay * ay + az * az);
+    ax /= alen;
+    ay /= alen;
+    az /= alen;
+    const double bx = ny * az - nz * ay, by = nz * ax - nx * az, bz = nx * ay - ny * ax;
+    const double axes[3][3] = {{ax, ay, az}, {bx, by, bz}, {nx, ny, nz}};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) p[i][j] = axes[j][i];
     }
-    double determinant() const {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    }
-    static Placement translation(double x, double y, double z) {
-        Placement p;
-        p.m[0][3] = x;
-        p.m[1][3] = y;
-        p.m[2][3] = z;
-        return p;
-    }
-    static Placement scale(double x, double y, double z) {
-        Placement p;
-        p.m[0][0] = x;
-        p.m[1][1] = y;
-        p.m[2][2] = z;
-        return p;
-    }
-    static Placement rotationZ(double radians) {
-        Placement p;
-        const double c = std::cos(radians), s = std::sin(radians);
-        p.m[0][0] = c;
-        p.m[0][1] = -s;
-        p.m[1][0] = s;
-        p.m[1][1] = c;
-        return p;
-    }
-    // From the object coordinate system of an extrusion direction to world
-    // coordinates, by DXF's arbitrary axis rule; a null direction gives identity.
-    static Placement objectToWorld(double nx, double ny, double nz) {
-        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-        Placement p;
-        if (len < 1e-12) return p;
-        nx /= len;
-        ny /= len;
-        nz /= len;
-        double ax, ay, az;
-        if (std::fabs(nx) < 1.0 / 64 && std::fabs(ny) < 1.0 / 64) {  // (0, 1, 0) x N
-            ax = nz;
-            ay = 0;
-            az = -nx;
-        } else {  // (0, 0, 1) x N
-            ax = -ny;
-            ay = nx;
-            az = 0;
-        }
-        const double alen = std::sqrt(ax * ax + ay * ay + az * az);
-        ax /= alen;
-        ay /= alen;
-        az /= alen;
-        const double bx = ny * az - nz * ay, by = nz * ax - nx * az, bz = nx * ay - ny * ax;
-        const double axes[3][3] = {{ax, ay, az}, {bx, by, bz}, {nx, ny, nz}};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) p.m[i][j] = axes[j][i];
-        }
-        return p;
-    }
-};
+    return p;
+}
 
 // An entity kept for later: a block's contents, or a block reference.
 struct Entity {
@@ -371,19 +324,19 @@ private:
         }
         columns = std::max(columns, 1);
         rows = std::max(rows, 1);
-        const double kDegrees = 3.14159265358979323846 / 180.0;
-        const Placement outer = placement;
-        const Placement frame = Placement::objectToWorld(extrusion[0], extrusion[1], extrusion[2]) *
-                                Placement::translation(at[0], at[1], at[2]) *
-                                Placement::rotationZ(angle * kDegrees);
-        const Placement toBlock = Placement::scale(scale[0], scale[1], scale[2]) *
-                                  Placement::translation(-block.base[0], -block.base[1], -block.base[2]);
+        const double kDegrees = kPi / 180.0;
+        const vz_Matrix outer = placement;
+        const vz_Matrix frame = objectToWorld(extrusion[0], extrusion[1], extrusion[2]) *
+                                vz_Matrix::translation(at[0], at[1], at[2]) *
+                                vz_Matrix::axisRotation(vz_Vector(0.0, 0.0, 1.0), angle * kDegrees);
+        const vz_Matrix toBlock = vz_Matrix::scaling(scale[0], scale[1], scale[2]) *
+                                  vz_Matrix::translation(-block.base[0], -block.base[1], -block.base[2]);
         block.expanding = true;
         bool ok = true;
         for (int row = 0; ok && row < rows; ++row) {
             for (int column = 0; ok && column < columns; ++column) {
-                const Placement local =
-                    frame * Placement::translation(column * spacing[0], row * spacing[1], 0) * toBlock;
+                const vz_Matrix local =
+                    frame * vz_Matrix::translation(column * spacing[0], row * spacing[1], 0) * toBlock;
                 placement = outer * local;
                 placed = true;
                 const std::size_t firstFace = lists.faceSizes.size();
@@ -397,7 +350,7 @@ private:
                     if (!ok) break;
                 }
                 // A mirroring reference turns its faces' corners round.
-                if (ok && local.determinant() < 0) {
+                if (ok && local.linearDeterminant() < 0) {
                     std::size_t c = firstCorner;
                     for (std::size_t f = firstFace; f < lists.faceSizes.size(); ++f) {
                         const std::size_t n = static_cast<std::size_t>(lists.faceSizes[f]);
@@ -426,7 +379,12 @@ private:
 
     // A point of the entity being read, where the block references above it put it.
     void place(double& x, double& y, double& z) const {
-        if (placed) placement.apply(x, y, z);
+        if (!placed) return;
+        vz_Vector p(x, y, z);
+        p *= placement;
+        x = p.x;
+        y = p.y;
+        z = p.z;
     }
 
     // A coordinate group 10..13 / 20..23 / 30..33 into corners[4][3].
@@ -639,7 +597,7 @@ private:
     std::map<std::string, int> skipped;
     std::map<std::string, Block> blocks;
     std::vector<Entity> references;  // the INSERTs of the ENTITIES section
-    Placement placement;             // of the block being inserted
+    vz_Matrix placement;             // of the block being inserted
     bool placed = false;             // placement applies (inside a block reference)
     std::size_t inserted = 0;        // entities brought in by references so far
 };

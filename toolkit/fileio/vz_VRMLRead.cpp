@@ -25,6 +25,7 @@
 #include "fileio/vz_VRMLGeometry.h"
 #include "fileio/vz_Gunzip.h"
 #include "fileio/vz_FaceSetImport.h"
+#include "math/vz_Matrix.h"
 
 namespace vz_modelread {
 namespace {
@@ -136,63 +137,6 @@ private:
     std::size_t used = 0;
     std::size_t budget;
     bool unterminated = false;
-};
-
-// Affine transform: rows of (3 x 3 | translation).
-struct Affine {
-    double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-
-    Affine operator*(const Affine& b) const {
-        Affine r;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                r.m[i][j] = m[i][0] * b.m[0][j] + m[i][1] * b.m[1][j] + m[i][2] * b.m[2][j] +
-                            (j == 3 ? m[i][3] : 0.0);
-            }
-        }
-        return r;
-    }
-    vz_Vector apply(const vz_Vector& v) const {
-        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3],
-                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3],
-                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + m[2][3]};
-    }
-    double determinant() const {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    }
-    static Affine translation(double x, double y, double z) {
-        Affine a;
-        a.m[0][3] = x;
-        a.m[1][3] = y;
-        a.m[2][3] = z;
-        return a;
-    }
-    static Affine scale(double x, double y, double z) {
-        Affine a;
-        a.m[0][0] = x;
-        a.m[1][1] = y;
-        a.m[2][2] = z;
-        return a;
-    }
-    // Rotation by angle about the axis (x, y, z); a null axis gives identity.
-    static Affine rotation(double x, double y, double z, double angle) {
-        Affine a;
-        const double len = std::sqrt(x * x + y * y + z * z);
-        if (len < 1e-12) return a;
-        x /= len;
-        y /= len;
-        z /= len;
-        const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
-        const double r[3][3] = {{t * x * x + c, t * x * y - s * z, t * x * z + s * y},
-                                {t * x * y + s * z, t * y * y + c, t * y * z - s * x},
-                                {t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) a.m[i][j] = r[i][j];
-        }
-        return a;
-    }
 };
 
 struct ShapeLook {
@@ -624,15 +568,15 @@ private:
             return true;
         });
         if (!ok || !transform) return ok;
-        const Affine local =
-            Affine::translation(t[0], t[1], t[2]) * Affine::translation(c[0], c[1], c[2]) *
-            Affine::rotation(r[0], r[1], r[2], r[3]) * Affine::rotation(so[0], so[1], so[2], so[3]) *
-            Affine::scale(s[0], s[1], s[2]) * Affine::rotation(so[0], so[1], so[2], -so[3]) *
-            Affine::translation(-c[0], -c[1], -c[2]);
-        for (std::size_t i = firstPosition; i < lists.positions.size(); ++i) {
-            lists.positions[i] = local.apply(lists.positions[i]);
-        }
-        if (local.determinant() < 0) {
+        const vz_Vector axis(r[0], r[1], r[2]);
+        const vz_Vector scaleAxis(so[0], so[1], so[2]);
+        const vz_Matrix local =
+            vz_Matrix::translation(t[0], t[1], t[2]) * vz_Matrix::translation(c[0], c[1], c[2]) *
+            vz_Matrix::axisRotation(axis, r[3]) * vz_Matrix::axisRotation(scaleAxis, so[3]) *
+            vz_Matrix::scaling(s[0], s[1], s[2]) * vz_Matrix::axisRotation(scaleAxis, -so[3]) *
+            vz_Matrix::translation(-c[0], -c[1], -c[2]);
+        for (std::size_t i = firstPosition; i < lists.positions.size(); ++i) lists.positions[i] *= local;
+        if (local.linearDeterminant() < 0) {
             std::size_t at = firstCorner;
             for (std::size_t f = firstFace; f < lists.faceSizes.size(); ++f) {
                 const std::size_t n = static_cast<std::size_t>(lists.faceSizes[f]);
