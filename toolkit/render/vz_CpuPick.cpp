@@ -11,6 +11,7 @@
 #include "math/vz_OrthoMatrix.h"
 #include "base/vz_Revision.h"
 #include "model/vz_Model.h"
+#include "model/vz_PlacementJournal.h"
 #include "render/vz_DrawSupport.h"
 #include "render/vz_PickData.h"
 #include "scene/vz_DisplayLink.h"
@@ -825,6 +826,8 @@ void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
     sceneAlways.clear();
     sceneEmpty.clear();
     sceneRefitted = 0;
+    sceneAnyParented = false;
+    sceneItemOf.clear();
     sceneSpheres.clear();
     cullingValid = false;
     const std::size_t count = link->getModels().size() + link->getOverlayModels().size();
@@ -853,6 +856,7 @@ void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
             continue;
         }
         sceneItems.push_back({model, set, index, model->getParentModel() != nullptr});
+        sceneAnyParented = sceneAnyParented || sceneItems.back().parented;
         sceneSpheres.push_back(sphere);
     }
     sceneTree.build(sceneSpheres);
@@ -882,16 +886,31 @@ void vz_CpuPick::updateScene(const vz_DisplayLink* link) {
     // changes, so one that had none and has no newer stamp still has none:
     // its own stamp says it all.
     sceneMoved.clear();
-    for (std::size_t i = 0; i < sceneItems.size(); ++i) {
-        const SceneItem& it = sceneItems[i];
-        bool changed = false;
-        if (moved) {
-            const std::uint64_t r = it.parented ? worldPlacementRevision(it.model)
-                                                : it.model->getPlacementRevision();
-            changed = r > scenePlacementRevision;
+    sceneJournal.clear();
+    if (moved && !reshaped && !sceneAnyParented &&
+        vz_PlacementJournal::movedSince(scenePlacementRevision, sceneJournal)) {
+        // No item hangs under a parent, so an item moved exactly when its
+        // own model is journalled: the check costs what moved, not N.
+        if (sceneItemOf.empty())
+            for (std::size_t i = 0; i < sceneItems.size(); ++i)
+                sceneItemOf.emplace(sceneItems[i].model, static_cast<int>(i));
+        for (const vz_MatrixAdmin* object : sceneJournal) {
+            auto found = sceneItemOf.find(object);
+            if (found != sceneItemOf.end()) sceneMoved.push_back(found->second);
         }
-        if (reshaped && !changed) changed = it.bounds->getMeshRevision() > sceneBoundsRevision;
-        if (changed) sceneMoved.push_back(static_cast<int>(i));
+        sortUnique(sceneMoved);
+    } else {
+        for (std::size_t i = 0; i < sceneItems.size(); ++i) {
+            const SceneItem& it = sceneItems[i];
+            bool changed = false;
+            if (moved) {
+                const std::uint64_t r = it.parented ? worldPlacementRevision(it.model)
+                                                    : it.model->getPlacementRevision();
+                changed = r > scenePlacementRevision;
+            }
+            if (reshaped && !changed) changed = it.bounds->getMeshRevision() > sceneBoundsRevision;
+            if (changed) sceneMoved.push_back(static_cast<int>(i));
+        }
     }
     // Refitted boxes grow loose as models wander; after as many refitted
     // spheres as a few times the items, a rebuild tightens them again.
@@ -904,6 +923,7 @@ void vz_CpuPick::updateScene(const vz_DisplayLink* link) {
     for (int item : sceneMoved) {
         SceneItem& it = sceneItems[static_cast<std::size_t>(item)];
         it.parented = it.model->getParentModel() != nullptr;  // it may have a new one
+        sceneAnyParented = sceneAnyParented || it.parented;
         const vz_MeshBVH& bvh = it.bounds->getBVH();
         vz_SceneBVH::Sphere sphere;
         worldSphere(modelMatrix(it.model), bvh.getBoundCentre(), bvh.getBoundRadius(),

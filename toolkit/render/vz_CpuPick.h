@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "math/vz_Vector.h"
@@ -9,6 +10,7 @@
 
 class vz_DisplayLink;
 class vz_IndexFaceSet;
+class vz_MatrixAdmin;
 class vz_Model;
 class vz_PickData;
 
@@ -171,6 +173,13 @@ private:
     int sceneRefits = 0;
     std::vector<vz_SceneBVH::Sphere> sceneSpheres;  // build scratch
     std::vector<int> sceneMoved;                    // refit scratch
+    // Some item hangs under a parent, so a move of an ancestor that is no
+    // item moves it too: the stamps of every item are then read. Otherwise
+    // the placement journal names the models that moved, and sceneItemOf
+    // (filled on first use after a build) finds their items.
+    bool sceneAnyParented = false;
+    std::unordered_map<const vz_MatrixAdmin*, int> sceneItemOf;  // keys not owned, only compared
+    std::vector<const vz_MatrixAdmin*> sceneJournal;              // refit scratch
     std::vector<int> entries;                       // pick scratch
     // Scratch of one pick, kept to save allocations.
     std::vector<int> faces;
