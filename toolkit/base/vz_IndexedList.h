@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
+
+#include "base/vz_PointerIndex.h"
 
 // An ordered list of distinct pointers (not owned) with appending, removing,
 // testing and finding a position in O(1) expected time: a position index is
@@ -19,42 +20,41 @@ public:
     // Appends item unless listed; a listed item stays where it is.
     void append(T* item) {
         if (!item || contains(item)) return;
-        positions.emplace(item, slots.size());
+        positions.set(item, slots.size());
         slots.push_back(item);
     }
     // Moves item to the end, appending it when it was not listed.
     void moveToEnd(T* item) {
         if (!item) return;
-        auto found = positions.find(item);
-        if (found != positions.end()) {
-            if (found->second + 1 == slots.size()) return;  // already last
-            slots[found->second] = nullptr;
-            found->second = slots.size();
+        if (std::size_t* found = positions.find(item)) {
+            if (*found + 1 == slots.size()) return;  // already last
+            slots[*found] = nullptr;
+            *found = slots.size();
         } else {
-            positions.emplace(item, slots.size());
+            positions.set(item, slots.size());
         }
         slots.push_back(item);
         squeezeWhenSparse();
     }
     // False when item was not listed.
     bool remove(const T* item) {
-        auto found = positions.find(const_cast<T*>(item));
-        if (found == positions.end()) return false;
-        if (found->second + 1 == slots.size()) {
+        const std::size_t* found = positions.find(item);
+        if (!found) return false;
+        if (*found + 1 == slots.size()) {
             slots.pop_back();
         } else {
-            slots[found->second] = nullptr;
+            slots[*found] = nullptr;
         }
-        positions.erase(found);
+        positions.erase(item);
         squeezeWhenSparse();
         return true;
     }
-    bool contains(const T* item) const { return positions.count(const_cast<T*>(item)) != 0; }
+    bool contains(const T* item) const { return positions.contains(item); }
     // The position of item in items(), or npos when it is not listed.
     std::size_t indexOf(const T* item) const {
         squeeze();
-        auto found = positions.find(const_cast<T*>(item));
-        return found == positions.end() ? npos : found->second;
+        const std::size_t* found = positions.find(item);
+        return found ? *found : npos;
     }
     std::size_t size() const { return positions.size(); }
     bool empty() const { return positions.empty(); }
@@ -84,7 +84,7 @@ private:
         std::size_t kept = 0;
         for (T* item : slots) {
             if (!item) continue;
-            positions[item] = kept;
+            *positions.find(item) = kept;
             slots[kept++] = item;
         }
         slots.resize(kept);
@@ -93,5 +93,5 @@ private:
     // Null marks a removed entry until the next squeeze; positions holds
     // the slot of every listed entry.
     mutable std::vector<T*> slots;
-    mutable std::unordered_map<T*, std::size_t> positions;
+    mutable vz_PointerIndex<T> positions;
 };

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+#include "base/vz_PointerIndex.h"
 
 // The objects that hold a plain pointer to the owner of this list and must
 // hear of its end. Display links list models, models show shapes, views show
@@ -24,7 +25,7 @@ public:
         list.push_back(watcher);
         ++count;
         if (index) {
-            (*index)[watcher] = list.size() - 1;
+            index->set(watcher, list.size() - 1);
         } else if (count > kIndexFrom) {
             buildIndex();
         }
@@ -41,19 +42,19 @@ public:
             }
             return;
         }
-        auto found = index->find(watcher);
-        if (found == index->end()) return;
+        const std::size_t* found = index->find(watcher);
+        if (!found) return;
         // A hole keeps the others' positions; holes are squeezed out once
         // they are as many as the holders, so the list stays within twice
         // the holders.
-        list[found->second] = nullptr;
-        index->erase(found);
+        list[*found] = nullptr;
+        index->erase(watcher);
         --count;
         if (list.size() - count > count) compact();
     }
     bool contains(const Watcher* watcher) const {
         if (!watcher) return false;
-        if (index) return index->count(const_cast<Watcher*>(watcher)) != 0;
+        if (index) return index->contains(watcher);
         for (const Watcher* w : list) {
             if (w == watcher) return true;
         }
@@ -79,10 +80,9 @@ private:
     static constexpr std::size_t kIndexFrom = 16;
 
     void buildIndex() {
-        index.reset(new std::unordered_map<Watcher*, std::size_t>());
-        index->reserve(list.size() * 2);
+        index.reset(new vz_PointerIndex<Watcher>());
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i]) (*index)[list[i]] = i;
+            if (list[i]) index->set(list[i], i);
         }
     }
     void compact() {
@@ -94,12 +94,12 @@ private:
         if (count <= kIndexFrom / 2) {
             index.reset();  // short again: back to searching
         } else {
-            for (std::size_t i = 0; i < list.size(); ++i) (*index)[list[i]] = i;
+            for (std::size_t i = 0; i < list.size(); ++i) index->set(list[i], i);
         }
     }
 
     std::vector<Watcher*> list;  // not owned; null marks a removed holder while indexed
     std::size_t count = 0;       // holders listed (list.size() less the holes)
     // Position of every holder in list; present only for long lists.
-    std::unique_ptr<std::unordered_map<Watcher*, std::size_t>> index;
+    std::unique_ptr<vz_PointerIndex<Watcher>> index;
 };

@@ -110,13 +110,13 @@ bool sameBits(const vz_Angle& a, const vz_Angle& b) {
     return std::memcmp(x, y, sizeof x) == 0;
 }
 
-// A NaN heading matches no angle, so the first refresh builds the block.
-vz_Angle noAngle() { return vz_Angle(std::nan(""), 0.0, 0.0); }
-
 }  // namespace
 
-vz_MatrixAdmin::vz_MatrixAdmin(vz_ObjectType type) : vz_BaseObject(type), rigidAngle(noAngle()) {
-    refreshTransform(true);
+// refreshTransform(true) of the initial vectors (0, 0, -1) and (0, 1, 0)
+// gives the angle (+0, +0, +0) and the identity with +0 off the diagonal,
+// which is what angle and rigid already hold: only the stamp remains.
+vz_MatrixAdmin::vz_MatrixAdmin(vz_ObjectType type) : vz_BaseObject(type), rigidAngle(angle) {
+    notePlacementChange();
 }
 
 // --- internal steps ------------------------------------------------------

@@ -154,8 +154,9 @@ class vz_MatrixAdmin : public vz_BaseObject {
     // Stores buildEuler(angle)'s rotation block e (row by row) in rigid.
     void setRotationBlock(const double e[9]);
 
-    // The angle rigid's rotation block was built from (a NaN heading before
-    // the first build); compared bit for bit with angle by refreshTransform.
+    // The angle rigid's rotation block was built from; compared bit for bit
+    // with angle by refreshTransform. Declared after angle and rigid, whose
+    // initial values (zero angle, identity) agree.
     vz_Angle rigidAngle;
 
     bool rotateAboutLine(const vz_Vector& a, const vz_Vector& b, double theta, int code);
