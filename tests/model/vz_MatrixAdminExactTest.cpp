@@ -6,7 +6,9 @@
 // matrix from scratch with three axis rotations and full products on every
 // call; the cheaper one must not change a single bit. The rigid matrix is
 // also checked, bit for bit, against Trans(position) * buildEuler(angle)
-// after every step.
+// after every step. The digests hold for Debian 12's libm; a libm that rounds
+// sin, cos or atan2 differently needs them taken again from the full
+// rebuild.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "math/vz_Matrix.h"
 #include "math/vz_OrthoMatrix.h"
 #include "model/vz_MatrixAdmin.h"
+#include "model/vz_Model.h"
 #include "support/ErrorCapture.h"
 
 namespace {
@@ -167,3 +170,31 @@ TEST(MatrixAdminExact, OperationSequencesGiveTheSameBitsAsTheFullRebuild) {
 }
 
 }  // namespace
+
+namespace {
+
+vz_OrthoMatrix fullRebuild(const vz_MatrixAdmin& a) {
+    vz_OrthoMatrix t;
+    t.buildTranslation(a.getPos());
+    vz_OrthoMatrix e;
+    e.buildEuler(a.getOrientation());
+    t *= e;
+    return t;
+}
+
+}  // namespace
+
+// The model sets its angle directly when it returns to a snapshot; the
+// rigid matrix follows the new angle there too.
+TEST(MatrixAdminExact, SnapshotsKeepTheRigidMatrixOfTheAngle) {
+    vz_Model m;
+    m.glPlace(1, 2, 3);
+    m.glSetAngle(0.3, 0.2, 0.1);
+    m.takeSnapshot();
+    m.glRotateWithVec(0, 0, 0, VZ_AXIS_Y, 1.2);
+    ASSERT_TRUE(m.restoreSnapshot(0.5));
+    EXPECT_TRUE(sameBits(m.getRigidTransform(), fullRebuild(m)));
+    ASSERT_TRUE(m.restoreSnapshot());
+    EXPECT_TRUE(sameBits(m.getRigidTransform(), fullRebuild(m)));
+    EXPECT_EQ(m.getOrientation().head, 0.3);
+}
