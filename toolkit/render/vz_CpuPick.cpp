@@ -828,6 +828,8 @@ void vz_CpuPick::buildScene(const vz_DisplayLink* link) {
     sceneRefitted = 0;
     sceneAnyParented = false;
     sceneItemOf.clear();
+    sceneItemOfBuilt = false;
+    sceneItemsDistinct = true;
     sceneSpheres.clear();
     cullingValid = false;
     const std::size_t count = link->getModels().size() + link->getOverlayModels().size();
@@ -887,19 +889,32 @@ void vz_CpuPick::updateScene(const vz_DisplayLink* link) {
     // its own stamp says it all.
     sceneMoved.clear();
     sceneJournal.clear();
+    bool journalled = false;
     if (moved && !reshaped && !sceneAnyParented &&
-        vz_PlacementJournal::movedSince(scenePlacementRevision, sceneJournal)) {
+        vz_PlacementJournal::movedSince(scenePlacementRevision, sceneJournal) &&
+        sceneJournal.size() <= sceneItems.size() / 4) {
         // No item hangs under a parent, so an item moved exactly when its
-        // own model is journalled: the check costs what moved, not N.
-        if (sceneItemOf.empty())
-            for (std::size_t i = 0; i < sceneItems.size(); ++i)
-                sceneItemOf.emplace(sceneItems[i].model, static_cast<int>(i));
-        for (const vz_MatrixAdmin* object : sceneJournal) {
-            auto found = sceneItemOf.find(object);
-            if (found != sceneItemOf.end()) sceneMoved.push_back(found->second);
+        // own model is journalled: the check costs what moved, not N. (When
+        // much moved, reading every stamp in order is cheaper; a model
+        // listed twice, as a model and an overlay, has two items, which the
+        // index of one item per model cannot name.)
+        if (!sceneItemOfBuilt) {
+            for (std::size_t i = 0; i < sceneItems.size(); ++i) {
+                if (sceneItemOf.contains(sceneItems[i].model)) sceneItemsDistinct = false;
+                sceneItemOf.set(sceneItems[i].model, i);
+            }
+            sceneItemOfBuilt = true;
         }
-        sortUnique(sceneMoved);
-    } else {
+        journalled = sceneItemsDistinct;
+        if (journalled) {
+            for (const vz_MatrixAdmin* object : sceneJournal) {
+                if (const std::size_t* found = sceneItemOf.find(object))
+                    sceneMoved.push_back(static_cast<int>(*found));
+            }
+            sortUnique(sceneMoved);
+        }
+    }
+    if (!journalled) {
         for (std::size_t i = 0; i < sceneItems.size(); ++i) {
             const SceneItem& it = sceneItems[i];
             bool changed = false;

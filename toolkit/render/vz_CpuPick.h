@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "base/vz_PointerIndex.h"
 #include "math/vz_Vector.h"
 #include "render/vz_SceneBVH.h"
 
@@ -178,7 +178,9 @@ private:
     // the placement journal names the models that moved, and sceneItemOf
     // (filled on first use after a build) finds their items.
     bool sceneAnyParented = false;
-    std::unordered_map<const vz_MatrixAdmin*, int> sceneItemOf;  // keys not owned, only compared
+    vz_PointerIndex<vz_MatrixAdmin> sceneItemOf;  // keys not owned, only compared
+    bool sceneItemOfBuilt = false;
+    bool sceneItemsDistinct = true;  // no model has two items
     std::vector<const vz_MatrixAdmin*> sceneJournal;              // refit scratch
     std::vector<int> entries;                       // pick scratch
     // Scratch of one pick, kept to save allocations.
