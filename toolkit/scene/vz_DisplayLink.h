@@ -51,7 +51,8 @@ public:
 
     // Adding, removing and the end of a model cost O(1) expected time
     // however long the lists are; reading a list after removals squeezes
-    // out their holes once.
+    // out their holes once. A reference kept from an earlier reading shows
+    // a model removed since as a null entry until a list is read again.
     const std::vector<vz_Model*>& getModels() const { return models.items(); }
     const std::vector<vz_Model*>& getLightModels() const { return lights.items(); }
     const std::vector<vz_Model*>& getOverlayModels() const { return overlays.items(); }
