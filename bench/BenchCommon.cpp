@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0.0;
@@ -55,4 +58,24 @@ bool BenchResults::writeCsv(const std::string& path) const {
         }
     }
     return std::fclose(fp) == 0;
+}
+
+int benchLlvmpipeThreads() {
+    const char* set = std::getenv("LP_NUM_THREADS");
+    const int n = set ? std::atoi(set) : 0;
+    return n > 0 ? n : 2;
+}
+
+double benchLoadAverage() {
+    double load = -1.0;
+    if (std::FILE* fp = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(fp, "%lf", &load) != 1) load = -1.0;
+        std::fclose(fp);
+    }
+    return load;
+}
+
+int benchCores() {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
 }

@@ -42,6 +42,13 @@ inline double secondsSince(BenchClock::time_point start) {
 
 double median(std::vector<double> values);
 
+// The llvmpipe raster threads every GL contender runs with: LP_NUM_THREADS
+// when set, else 2, which vzbench then sets for itself and its children.
+int benchLlvmpipeThreads();
+// The 1-minute load average (-1 when unknown) and the number of cores.
+double benchLoadAverage();
+int benchCores();
+
 // Sections; each appends its rows.
 void runFrameBench(const BenchOptions& opt, BenchResults& out);
 void runPickBench(const BenchOptions& opt, BenchResults& out);
@@ -51,3 +58,4 @@ void runExportBench(const BenchOptions& opt, BenchResults& out);
 void runMathBench(const BenchOptions& opt, BenchResults& out);
 void runPacingBench(const BenchOptions& opt, BenchResults& out);
 void runReadBench(const BenchOptions& opt, BenchResults& out);
+void runSceneBench(const BenchOptions& opt, BenchResults& out);

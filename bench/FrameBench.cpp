@@ -244,7 +244,9 @@ void runPickBench(const BenchOptions& opt, BenchResults& out) {
         auto enginePick = [&] { engine.pickElements(&data, kPickSize, c, c); };
         int floorHits = 0;
         auto floorPass = [&] { floorHits = floorPick(floor, *persp, view->w(), buffer.data()); };
-        const double estimate = timeFrames(1, enginePick);
+        // The slower of the two sets the repetitions: the CPU pick takes
+        // microseconds, a selection pass over thousands of models seconds.
+        const double estimate = std::max(timeFrames(1, enginePick), timeFrames(1, floorPass));
         const int reps = std::max(1, std::min(50, static_cast<int>(sampleSeconds / estimate)));
         std::vector<double> te, tf;
         for (int r = 0; r < samples; ++r) {

@@ -4,7 +4,9 @@
 // glibc's default heap and with the tuned heap; the runs are interleaved
 // (every repetition goes through all contenders and both heaps) and the
 // medians are reported. The last frame of every run is read back and
-// compared with the raw program's picture.
+// compared with the raw program's picture. Every contender gets the same
+// llvmpipe thread count (LP_NUM_THREADS, recorded in the output); a run that
+// fails is counted and reported, never silently dropped.
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,14 +46,15 @@ struct Timing {
 };
 
 // Runs one contender; negative times when it did not run.
-Timing runContender(const std::string& program, const std::string& who, int n, int size,
-                    bool tuned, double seconds, const std::string& picture) {
+Timing runContender(const std::string& program, const std::string& who, const char* kind, int n,
+                    int size, bool tuned, double seconds, int frames,
+                    const std::string& picture) {
     char cmd[8192];
     std::snprintf(cmd, sizeof cmd,
-                  "env -u GLIBC_TUNABLES %s%s '%s' --who %s --n %d --size %d --seconds %.3f "
-                  "--picture '%s' 2>/dev/null",
-                  tuned ? "GLIBC_TUNABLES=" : "", tuned ? kTunedHeap : "", program.c_str(),
-                  who.c_str(), n, size, seconds, picture.c_str());
+                  "env -u GLIBC_TUNABLES %s%s LP_NUM_THREADS=%d '%s' --who %s --scene %s --n %d "
+                  "--size %d --seconds %.3f --frames %d --picture '%s' 2>/dev/null",
+                  tuned ? "GLIBC_TUNABLES=" : "", tuned ? kTunedHeap : "", benchLlvmpipeThreads(),
+                  program.c_str(), who.c_str(), kind, n, size, seconds, frames, picture.c_str());
     std::FILE* p = popen(cmd, "r");
     Timing t;
     if (p == nullptr) return t;
@@ -97,10 +100,23 @@ int differingPixels(const std::string& a, const std::string& b) {
     return count;
 }
 
-std::vector<int> frameSizes(const BenchOptions& opt) {
-    if (const char* only = std::getenv("VZ_BENCH_N")) return {std::atoi(only)};
-    if (opt.quick) return {10, 100};
-    return {10, 100, 1000, 4000};
+// One measured case: a scene kind, its model count and the view size.
+struct FrameCase {
+    const char* kind;
+    int n;
+    int size;
+};
+
+std::vector<FrameCase> frameCases(const BenchOptions& opt) {
+    if (const char* only = std::getenv("VZ_BENCH_N")) return {{"grid", std::atoi(only), 512}};
+    if (opt.quick) return {{"grid", 10, 64}, {"grid", 100, 64}, {"static", 100, 64}, {"offscreen", 1000, 64}};
+    std::vector<FrameCase> cases;
+    for (int size : {512, 64})
+        for (int n : {10, 100, 1000, 4000}) cases.push_back({"grid", n, size});
+    cases.push_back({"static", 1000, 512});
+    cases.push_back({"static", 4000, 512});
+    cases.push_back({"offscreen", 16000, 512});
+    return cases;
 }
 
 std::string fmt(double v) {
@@ -128,16 +144,21 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
         std::fprintf(stderr, "frame: cannot make a temporary directory\n");
         return;
     }
-    const std::vector<int> pixelSizes = opt.quick ? std::vector<int>{64} : std::vector<int>{512, 64};
     const int reps = opt.quick ? 1 : 3;
-    const double seconds = opt.quick ? 0.05 : 0.3;
+    const double seconds = opt.quick ? 0.05 : 1.0;
+    const int minFrames = opt.quick ? 3 : 60;
 
     std::string summary =
-        "| N / px | heap | clock | raw arrays | OSG | toolkit arrays | toolkit flat | raw faceted | "
+        "| scene, N / px | heap | clock | raw arrays | OSG | toolkit arrays | toolkit flat | raw faceted | "
         "arrays / raw | arrays / OSG | flat / raw faceted | engine-context floor | px differ "
-        "(arrays, flat, OSG) |\n|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
-    for (int n : frameSizes(opt)) {
-        for (int size : pixelSizes) {
+        "(arrays, flat, OSG) | failed runs | load |\n"
+        "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---|\n";
+    for (const FrameCase& fc : frameCases(opt)) {
+        {
+            const int n = fc.n;
+            const int size = fc.size;
+            const double loadBefore = benchLoadAverage();
+            int failed[kContenderCount] = {};
             // times[clock][heap][contender], clock 0 wall, 1 processor
             std::vector<double> times[2][2][kContenderCount];
             std::vector<double> faults[2][kContenderCount];  // [heap][contender]
@@ -149,16 +170,33 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
                         const int c = (j + r) % kContenderCount;
                         const std::string picture = std::string(dir) + "/" + kContenders[c] +
                                                     (heap == 1 ? "-tuned" : "-default") + ".rgb";
-                        const Timing t = runContender(program, kContenders[c], n, size,
-                                                      heap == 1, seconds, picture);
+                        const Timing t = runContender(program, kContenders[c], fc.kind, n, size,
+                                                      heap == 1, seconds, minFrames, picture);
                         if (t.ms > 0.0) {
                             times[0][heap][c].push_back(t.ms);
                             times[1][heap][c].push_back(t.cpu);
                             faults[heap][c].push_back(t.faults);
+                        } else {
+                            ++failed[c];
                         }
                     }
                 }
             }
+            const double loadAfter = benchLoadAverage();
+            std::string failures;
+            for (int c = 0; c < kContenderCount; ++c) {
+                if (failed[c] == 0) continue;
+                if (!failures.empty()) failures += ", ";
+                failures += std::string(kContenders[c]) + " " + std::to_string(failed[c]) + "/" +
+                            std::to_string(2 * reps);
+                out.add({"frame", std::string("FAILED runs: ") + kContenders[c],
+                         std::string(fc.kind) + " " + std::to_string(size) + "px N=" + std::to_string(n),
+                         static_cast<double>(failed[c]), static_cast<double>(2 * reps), "runs",
+                         "the contender exited with an error or printed no time"});
+            }
+            if (failures.empty()) failures = "none";
+            char load[64];
+            std::snprintf(load, sizeof load, "%.1f-%.1f", loadBefore, loadAfter);
             for (int row = 0; row < 4; ++row) {
                 const int heap = row / 2;
                 const int clock = row % 2;
@@ -173,8 +211,9 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
                 const int diffArrays = differingPixels(pic("vz"), pic("raw"));
                 const int diffFlat = differingPixels(pic("vz-flat"), pic("raw-flat"));
                 const int diffOsg = differingPixels(pic("osg"), pic("raw"));
-                const std::string param = std::to_string(size) + "px N=" + std::to_string(n) + " " +
-                                          heapName + " heap " + clockName;
+                const std::string param = std::string(fc.kind) + " " + std::to_string(size) +
+                                          "px N=" + std::to_string(n) + " " + heapName + " heap " +
+                                          clockName;
                 const double raw = med[0], rawFlat = med[1], osg = med[2], vz = med[3],
                              vzFlat = med[4], vzFloor = med[5];
                 const auto faultsOf = [&](int c) {
@@ -195,12 +234,13 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
                 if (vz > 0 && vzFloor > 0)
                     out.add({"frame", "arrays: toolkit / engine-context floor", param, vz, vzFloor,
                              "ms", "raw loop in the toolkit's context and GL state"});
-                summary += "| " + std::to_string(n) + " / " + std::to_string(size) + " | " + heapName +
+                summary += std::string("| ") + fc.kind + ", " + std::to_string(n) + " / " +
+                           std::to_string(size) + " | " + heapName +
                            " | " + clockName + " | " + fmt(raw) + " | " + fmt(osg) + " | " + fmt(vz) + " | " + fmt(vzFlat) +
                            " | " + fmt(rawFlat) + " | " + ratio(vz, raw) + " | " + ratio(vz, osg) +
                            " | " + ratio(vzFlat, rawFlat) + " | " + fmt(vzFloor) + " | " +
                            std::to_string(diffArrays) + ", " + std::to_string(diffFlat) + ", " +
-                           std::to_string(diffOsg) + " |\n";
+                           std::to_string(diffOsg) + " | " + failures + " | " + load + " |\n";
             }
         }
     }
@@ -209,7 +249,9 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
             std::remove((std::string(dir) + "/" + kContenders[c] + h + ".rgb").c_str());
     }
     rmdir(dir);
-    std::printf("Frame cost, ms per frame (medians of %d interleaved runs, each contender in its own "
-                "process; wall: clock time, cpu: processor time of the contender's process, all "
-                "threads):\n\n%s\n", reps, summary.c_str());
+    std::printf("Frame cost, ms per frame (medians of %d interleaved runs of at least %.1f s and %d "
+                "frames, each contender in its own process with LP_NUM_THREADS=%d; wall: clock "
+                "time, cpu: processor time of the contender's process, all threads; load: the "
+                "1-minute load average before and after the case on %d cores):\n\n%s\n",
+                reps, seconds, minFrames, benchLlvmpipeThreads(), benchCores(), summary.c_str());
 }

@@ -10,10 +10,12 @@ trap 'rm -rf "$tmp"' EXIT
 # section,measure,case,toolkit,floor,unit,ratio,note
 awk -F, -v dir="$tmp" '
   NR == 1 { next }
-  # case: "512px N=100 tuned heap wall"
+  # case: "grid 512px N=100 tuned heap wall"; the plots show the grid scene
   $1 == "frame" {
-    split($3, w, / /); px = w[1]; sub(/px/, "", px); n = w[2]; sub(/N=/, "", n)
-    key = px "_" w[3] "_" w[5]
+    split($3, w, / /)
+    if (w[1] != "grid") next
+    px = w[2]; sub(/px/, "", px); n = w[3]; sub(/N=/, "", n)
+    key = px "_" w[4] "_" w[6]
     if ($2 == "arrays: toolkit / raw GL") { print n, $4, $5, $7 > (dir "/arr_" key ".dat") }
     if ($2 == "flat: toolkit / raw faceted") { print n, $4, $5, $7 > (dir "/flat_" key ".dat") }
     if ($2 == "OSG / raw GL") { print n, $4, $5, $7 > (dir "/osg_" key ".dat") }

@@ -2,7 +2,8 @@
 //
 //   vzbench [--quick] [--csv FILE] [--only SECTION[,SECTION...]]
 //
-// Sections: frame, pick, cpupick, mesh, export, read, math, pacing. The table goes to
+// Sections: frame, scene, pick, cpupick, mesh, export, read, math, pacing, curve,
+// solid. The table goes to
 // standard output (Markdown), progress to standard error. GL sections need
 // an X display (scripts/with-display.sh provides Xvfb).
 #include <cstdio>
@@ -49,20 +50,32 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Pin llvmpipe's raster threads before any GL context exists, for this
+    // process and every contender it starts, and record the figure with the
+    // machine's load.
+    char threads[16];
+    std::snprintf(threads, sizeof threads, "%d", benchLlvmpipeThreads());
+    setenv("LP_NUM_THREADS", threads, 1);
     initDefaultMaterials();
     installFaceSetFileOps();  // the export and read sections use the face set's file operations
     BenchResults results;
+    results.add({"machine", "llvmpipe threads (LP_NUM_THREADS)", "", static_cast<double>(benchLlvmpipeThreads()),
+                 -1.0, "threads", ""});
+    results.add({"machine", "cores", "", static_cast<double>(benchCores()), -1.0, "cores", ""});
+    results.add({"machine", "load average (1 min) at the start", "", benchLoadAverage(), -1.0, "", ""});
     if (wanted(only, "math")) runMathBench(opt, results);
     if (wanted(only, "mesh")) runMeshBench(opt, results);
     if (wanted(only, "export")) runExportBench(opt, results);
     if (wanted(only, "read")) runReadBench(opt, results);
     if (wanted(only, "frame")) runFrameBench(opt, results);
+    if (wanted(only, "scene")) runSceneBench(opt, results);
     if (wanted(only, "pick")) runPickBench(opt, results);
     if (wanted(only, "cpupick")) runCpuPickBench(opt, results);
     if (wanted(only, "pacing")) runPacingBench(opt, results);
     if (wanted(only, "curve")) runCurveBench(opt, results);
     if (wanted(only, "solid")) runSolidBench(opt, results);
 
+    results.add({"machine", "load average (1 min) at the end", "", benchLoadAverage(), -1.0, "", ""});
     results.printTable();
     if (!csv.empty() && !results.writeCsv(csv)) {
         std::fprintf(stderr, "cannot write %s\n", csv.c_str());

@@ -3,7 +3,8 @@
 // so that every contender has its own window, GL context and heap (the heap
 // settings come from the environment: default glibc malloc or the tuned one).
 //
-//   vzframe --who WHO --n N --size PX [--seconds S] [--picture FILE]
+//   vzframe --who WHO --n N --size PX [--scene KIND] [--seconds S] [--frames F]
+//           [--picture FILE]
 //
 // WHO:
 //   raw       a raw-GL program as a user would write it: its own window and
@@ -11,8 +12,10 @@
 //             glTranslate/glRotate and one vertex-array draw per model
 //   raw-flat  the same drawing the faceted mesh (one vertex per face corner
 //             with the face normal) with glDrawArrays
-//   osg       OpenSceneGraph with its defaults: a MatrixTransform and a shared
-//             Geometry per model, a sky light, drawn by an embedded viewer
+//   osg       OpenSceneGraph with its defaults (which cull whole models against
+//             the view volume) plus back-face culling as every other contender
+//             has: a MatrixTransform and a shared Geometry per model, a sky
+//             light, drawn by an embedded viewer
 //   vz        the toolkit through its public interface: vz_Window, vz_Scene,
 //             vz_Model, smooth shading (the indexed-array route)
 //   vz-flat   the same with the models' default flat shading
@@ -24,7 +27,11 @@
 //
 // The scene: N models on a grid, alternating a 2-unit box and a 224-triangle
 // sphere (radius 1), all amber, one parallel light; every model turns about
-// its vertical axis every frame. Output: one line "ms=<clock per frame>
+// its vertical axis every frame. KIND: "grid" (that, the default), "static"
+// (the same grid, nothing moves), "offscreen" (the grid seen from closer, so
+// that about a tenth of the models lie in the view; the rest turn unseen).
+// Timing runs at least S seconds (default 1) and F frames (default 60).
+// Output: one line "ms=<clock per frame>
 // cpu=<processor time of the process per frame> faults=<page faults per
 // frame>", times in ms. With
 // --picture, a last frame at a fixed turn is read back (RGB, bottom row
@@ -37,6 +44,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +67,7 @@
 #include "window/vz_Window.h"
 
 #ifdef VZ_BENCH_HAVE_OSG
+#include <osg/CullFace>
 #include <osg/Geometry>
 #include <osg/LightModel>
 #include <osg/Material>
@@ -95,11 +104,17 @@ struct Scene {
     const vz_Material* lightMaterial = nullptr;
     GLfloat lightPosition[4] = {0, 0, 0, 0};  // toward the light, w = 0
 
-    explicit Scene(int n) {
+    bool moving = true;  // the models turn every frame
+
+    Scene(int n, const std::string& kind) {
         int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
         if (side < 1) side = 1;
         const double half = side * kSpacing / 2.0;
         cameraZ = half / std::tan(kFovyDegrees / 2.0 * kPi / 180.0) * 1.15;
+        // Seen from a third of the distance the view spans a third of the
+        // grid's side: about a tenth of the models.
+        if (kind == "offscreen") cameraZ /= 3.0;
+        moving = kind != "static";
         for (int i = 0; i < n; ++i) {
             const double x = -half + kSpacing * (0.5 + i % side);
             const double y = -half + kSpacing * (0.5 + i / side);
@@ -117,7 +132,9 @@ struct Scene {
         lightPosition[1] = static_cast<GLfloat>(1.0 / len);
         lightPosition[2] = static_cast<GLfloat>(2.0 / len);
     }
-    double turn(const Item& it, int frame) const { return it.turn0 + kTurnPerFrame * frame; }
+    double turn(const Item& it, int frame) const {
+        return it.turn0 + (moving ? kTurnPerFrame * frame : 0.0);
+    }
 };
 
 // --- raw GL --------------------------------------------------------------------
@@ -328,9 +345,12 @@ long minorFaults() {
 double lastCpuMs = 0.0;
 double lastFaults = 0.0;
 
+// Frames a run takes at least (--frames).
+int minFrames = 60;
+
 // Calls step(k) for frame k: warm-up, then frames until `seconds` have
-// passed (at least 3). Returns ms per frame (clock); the processor time per
-// frame goes to lastCpuMs.
+// passed and at least minFrames were drawn. Returns ms per frame (clock);
+// the processor time per frame goes to lastCpuMs.
 template <class Step, class Finish>
 double timeFrames(double seconds, Step&& step, Finish&& finish) {
     int k = 0;
@@ -342,7 +362,7 @@ double timeFrames(double seconds, Step&& step, Finish&& finish) {
     const long faultStart = minorFaults();
     int frames = 0;
     double elapsed = 0.0;
-    while (frames < 3 || elapsed < seconds) {
+    while (frames < minFrames || elapsed < seconds) {
         step(k++);
         ++frames;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -434,8 +454,14 @@ int runToolkit(const Scene& scene, int size, bool smooth, bool floorOnly, double
             seconds, [&](int k) { view.floorFrame = k; flushFrame(view); }, [&] { finishGL(view); });
         view.floorFrame = kPictureFrame;
     } else {
+        vzScene.turnTo(0);
         ms = timeFrames(
-            seconds, [&](int k) { vzScene.turnTo(k); flushFrame(view); }, [&] { finishGL(view); });
+            seconds,
+            [&](int k) {
+                if (scene.moving) vzScene.turnTo(k);
+                flushFrame(view);
+            },
+            [&] { finishGL(view); });
         vzScene.turnTo(kPictureFrame);
     }
     view.capture = true;
@@ -487,6 +513,9 @@ int runOsg(const Scene& scene, int size, double seconds, const std::string& pict
     osg::ref_ptr<osg::LightModel> lightModel = new osg::LightModel;
     lightModel->setAmbientIntensity(osg::Vec4(0.2f, 0.2f, 0.2f, 1.0f));
     root->getOrCreateStateSet()->setAttributeAndModes(lightModel.get());
+    // Back faces culled, as the raw program and the toolkit do.
+    osg::ref_ptr<osg::CullFace> cullFace = new osg::CullFace(osg::CullFace::BACK);
+    root->getOrCreateStateSet()->setAttributeAndModes(cullFace.get(), osg::StateAttribute::ON);
 
     osgViewer::Viewer viewer;
     viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
@@ -517,8 +546,9 @@ int runOsg(const Scene& scene, int size, double seconds, const std::string& pict
         }
     };
     Fl_Window top(size, size, "vzframe");
+    place(0);
     RawView view(size, [&](bool) {
-        place(frame);
+        if (scene.moving || capture) place(frame);
         viewer.frame();
         if (capture) readBack(size, picture);
     });
@@ -543,7 +573,8 @@ int main(int argc, char** argv) {
     std::string picture;
     int n = 100;
     int size = 512;
-    double seconds = 0.3;
+    double seconds = 1.0;
+    std::string kind = "grid";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const char* value = argv[i + 1];
@@ -557,15 +588,21 @@ int main(int argc, char** argv) {
             seconds = std::atof(value);
         } else if (key == "--picture") {
             picture = value;
+        } else if (key == "--scene") {
+            kind = value;
+        } else if (key == "--frames") {
+            minFrames = std::max(1, std::atoi(value));
         }
     }
-    if (who.empty() || n < 1 || size < 8) {
+    if (who.empty() || n < 1 || size < 8 ||
+        (kind != "grid" && kind != "static" && kind != "offscreen")) {
         std::fprintf(stderr, "usage: %s --who raw|raw-flat|osg|vz|vz-flat|vz-floor|vz-text --n N --size PX "
-                             "[--seconds S] [--picture FILE]\n", argv[0]);
+                             "[--scene grid|static|offscreen] [--seconds S] [--frames F] "
+                             "[--picture FILE]\n", argv[0]);
         return 2;
     }
     initDefaultMaterials();
-    Scene scene(n);
+    Scene scene(n, kind);
     if (who == "raw") return runRaw(scene, size, false, seconds, picture);
     if (who == "raw-flat") return runRaw(scene, size, true, seconds, picture);
     if (who == "vz") return runToolkit(scene, size, true, false, seconds, picture);

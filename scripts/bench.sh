@@ -46,9 +46,12 @@ else
 fi
 mkdir -p "$outdir"
 
-echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores" >&2
+# llvmpipe starts as many raster threads as there are cores unless told:
+# every GL contender gets the same count, recorded with the figures.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; LP_NUM_THREADS=$LP_NUM_THREADS" >&2
 scripts/with-display.sh "$build/bench/vzbench" $quick --csv "$csv" > "$table"
 cat "$table"
 bench/plot.sh "$csv" "$png"
 bench/plot-cpupick.sh "$csv" "${png%.png}-pick.png"
-echo "figures: $csv, $table, $png"
+echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg); figures: $csv, $table, $png" >&2

@@ -193,6 +193,25 @@ TEST(CpuPickScene, AModelGivenAParentBetweenPicksFollowsTheParentsLaterMoves) {
     EXPECT_EQ(cached.getSceneRefitCount(), 2);
 }
 
+TEST(CpuPickScene, AModelListedAlsoAsAnOverlayIsRefittedInBothPlaces) {
+    // Model 5 waits at the pick point, so the order of the entries shows
+    // from which listing each of model 3's came.
+    SceneFixture f;
+    f.models[5]->glPlace(10.0, 10.0, kDepth - 1.0);
+    f.scene.addOverlayModel(f.models[3].get());
+    vz_CpuPick cached;
+    f.hits(cached, 0.0, 0.0);
+    f.models[3]->glPlace(10.0, 10.0, kDepth);
+    f.hits(cached, 10.0, 10.0);
+    const vz_PickData cachedData = f.last;
+    vz_CpuPick fresh;
+    f.hits(fresh, 10.0, 10.0);
+    EXPECT_TRUE(pickcompare::sameEntries(entriesOf(cachedData), entriesOf(f.last), 0.0));
+    EXPECT_GT(cachedData.getEntryCount(), 0);
+    EXPECT_EQ(cached.getSceneBuildCount(), 1);
+    f.scene.removeOverlayModel(f.models[3].get());
+}
+
 TEST(CpuPickScene, EveryModelMovedRefitsAllBoxesAndInTheEndRebuilds) {
     SceneFixture f;
     vz_CpuPick cached;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/vz_Error.h"
 #include "base/vz_Revision.h"
 #include "math/vz_Constants.h"
+#include "model/vz_PlacementJournal.h"
 #include "math/vz_Tolerance.h"
 
 namespace {
@@ -37,9 +39,24 @@ vz_OrthoMatrix euler(const vz_Angle& a) {
     return e;
 }
 
-// T(o) * R * T(-o): the rotation about the axis through o.
+// T(o) * R * T(-o): the rotation about the axis through o, with the sums
+// of the two full products less the terms that multiply a zero of the
+// translations (which change no bit for finite values, see eulerBlock).
 vz_OrthoMatrix rotationAbout(const vz_Vector& origin, vz_Axis axis, double theta) {
-    return translation(origin) * rotation(theta, axis) * translation(-origin);
+    const vz_OrthoMatrix r = rotation(theta, axis);
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double minus[3] = {-origin.x, -origin.y, -origin.z};
+    vz_OrthoMatrix m;
+    for (int row = 0; row < 3; ++row) {
+        // B = T(o) * R: the rotation row, and 0 + o in the last column.
+        const double b0 = 0.0 + r.m[4 * row], b1 = 0.0 + r.m[4 * row + 1];
+        const double b2 = 0.0 + r.m[4 * row + 2], b3 = 0.0 + o[row];
+        m.m[4 * row] = 0.0 + b0;
+        m.m[4 * row + 1] = 0.0 + b1;
+        m.m[4 * row + 2] = 0.0 + b2;
+        m.m[4 * row + 3] = (((0.0 + b0 * minus[0]) + b1 * minus[1]) + b2 * minus[2]) + b3;
+    }
+    return m;
 }
 
 vz_HVector asPoint(const vz_HVector& h) {
@@ -61,22 +78,75 @@ bool isZeroScale(double s) {
     return std::fabs(s) < kScaleTolerance;
 }
 
+// The rotation block of buildEuler(a) = RotY(-head) * RotX(pitch) *
+// RotZ(-bank), row by row, computed with exactly the sums the two full 4 x 4
+// products make, less the terms whose factor is one of the rotations'
+// fixed zeros. For finite angles that changes no bit: a running sum that
+// starts at +0 is never -0, so adding the +-0 of such a term leaves it as it
+// is. The leading 0.0 + keeps the sign of zero the full product gives.
+void eulerBlock(const vz_Angle& a, double e[9]) {
+    const double c1 = std::cos(-a.head), s1 = std::sin(-a.head);
+    const double c2 = std::cos(a.pitch), s2 = std::sin(a.pitch);
+    const double c3 = std::cos(-a.bank), s3 = std::sin(-a.bank);
+    // A = RotY(-head) * RotX(pitch); a10 is the fixed 0.
+    const double a00 = 0.0 + c1, a01 = 0.0 + s1 * s2, a02 = 0.0 + s1 * c2;
+    const double a11 = 0.0 + c2, a12 = 0.0 + -s2;
+    const double a20 = 0.0 + -s1, a21 = 0.0 + c1 * s2, a22 = 0.0 + c1 * c2;
+    // E = A * RotZ(-bank).
+    e[0] = 0.0 + a00 * c3 + a01 * s3;
+    e[1] = 0.0 + a00 * -s3 + a01 * c3;
+    e[2] = 0.0 + a02;
+    e[3] = 0.0 + a11 * s3;
+    e[4] = 0.0 + a11 * c3;
+    e[5] = 0.0 + a12;
+    e[6] = 0.0 + a20 * c3 + a21 * s3;
+    e[7] = 0.0 + a20 * -s3 + a21 * c3;
+    e[8] = 0.0 + a22;
+}
+
+bool sameBits(const vz_Angle& a, const vz_Angle& b) {
+    const double x[3] = {a.head, a.pitch, a.bank};
+    const double y[3] = {b.head, b.pitch, b.bank};
+    return std::memcmp(x, y, sizeof x) == 0;
+}
+
 }  // namespace
 
-vz_MatrixAdmin::vz_MatrixAdmin(vz_ObjectType type) : vz_BaseObject(type) {
-    refreshTransform(true);
+// refreshTransform(true) of the initial vectors (0, 0, -1) and (0, 1, 0)
+// gives the angle (+0, +0, +0) and the identity with +0 off the diagonal,
+// which is what angle and rigid already hold: only the stamp remains.
+vz_MatrixAdmin::vz_MatrixAdmin(vz_ObjectType type) : vz_BaseObject(type), rigidAngle(angle) {
+    notePlacementChange();
 }
 
 // --- internal steps ------------------------------------------------------
 
+// rigid = Trans(position) * buildEuler(angle), updated in place: the full
+// product's rotation block is buildEuler's own (every other term multiplies
+// a zero of the translation) and its last column is 0 + position, so only
+// a changed angle costs the rotation block again.
 void vz_MatrixAdmin::refreshTransform(bool recalcAngle) {
     if (recalcAngle) angleFromVectors();
-    rigid = translation(position.getXYZ()) * euler(angle);
+    if (!sameBits(angle, rigidAngle)) {
+        double e[9];
+        eulerBlock(angle, e);
+        setRotationBlock(e);
+    }
+    rigid.m[3] = 0.0 + position.x;
+    rigid.m[7] = 0.0 + position.y;
+    rigid.m[11] = 0.0 + position.z;
     notePlacementChange();
+}
+
+void vz_MatrixAdmin::setRotationBlock(const double e[9]) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) rigid.m[4 * r + c] = e[3 * r + c];
+    rigidAngle = angle;
 }
 
 void vz_MatrixAdmin::notePlacementChange() {
     placementRevision = vz_Revision::advance(vz_Revision::PLACEMENT);
+    vz_PlacementJournal::record(this, placementRevision);
 }
 
 void vz_MatrixAdmin::refreshScaleFlag() {
@@ -84,10 +154,15 @@ void vz_MatrixAdmin::refreshScaleFlag() {
     scaled = !(isOne(scaleAll) && isOne(scaleX) && isOne(scaleY) && isOne(scaleZ));
 }
 
+// buildEuler(angle) applied to (0, 0, -1, 0) and (0, 1, 0, 0): of each
+// row's sum only the term of the one non-zero component is left. The block
+// is the rigid matrix's too, so the refresh that follows need not build it.
 void vz_MatrixAdmin::vectorsFromAngle() {
-    const vz_OrthoMatrix e = euler(angle);
-    dirVec = e * vz_HVector(0.0, 0.0, -1.0, 0.0);
-    upVec = e * vz_HVector(0.0, 1.0, 0.0, 0.0);
+    double e[9];
+    eulerBlock(angle, e);
+    setRotationBlock(e);
+    dirVec.set(0.0 + -e[2], 0.0 + -e[5], 0.0 + -e[8], 0.0);
+    upVec.set(0.0 + e[1], 0.0 + e[4], 0.0 + e[7], 0.0);
 }
 
 void vz_MatrixAdmin::angleFromVectors() {
@@ -95,7 +170,17 @@ void vz_MatrixAdmin::angleFromVectors() {
 }
 
 vz_Vector vz_MatrixAdmin::toGlobalDirection(const vz_Vector& v) const {
-    return (euler(angle) * vz_HVector(v, 0.0)).getXYZ();
+    double fresh[9];
+    const double* e = fresh;
+    if (sameBits(angle, rigidAngle)) {
+        e = nullptr;  // the rigid matrix's rotation block is buildEuler(angle)'s
+    } else {
+        eulerBlock(angle, fresh);
+    }
+    auto at = [&](int r, int c) { return e ? e[3 * r + c] : rigid.m[4 * r + c]; };
+    double out[3];
+    for (int r = 0; r < 3; ++r) out[r] = ((0.0 + at(r, 0) * v.x) + at(r, 1) * v.y) + at(r, 2) * v.z;
+    return vz_Vector(out[0], out[1], out[2]);
 }
 
 void vz_MatrixAdmin::VectorToHeadPitch(vz_Angle& out, const vz_Vector& dir) {
@@ -115,10 +200,17 @@ void vz_MatrixAdmin::vectorsToAngle(vz_Angle& out, const vz_Vector& dir, const v
     VectorToHeadPitch(out, dir);
     // Undo heading and pitch; what is left of the up vector shows the bank
     // alone as (sin bank, cos bank, 0).
-    const vz_HVector rolled =
-        rotation(-out.pitch, VZ_AXIS_X) * rotation(out.head, VZ_AXIS_Y) * vz_HVector(up, 0.0);
-    out.bank = std::fabs(rolled.y) < kScaleTolerance ? quarterTurnOrZero(rolled.x)
-                                                     : std::atan2(rolled.x, rolled.y);
+    // rolled = RotX(-pitch) * RotY(head) * (up, 0), with the sums of the
+    // full products less the terms that multiply one of the rotations'
+    // fixed zeros (no bit changes, see eulerBlock); z is not needed.
+    const double c = std::cos(-out.pitch), s = std::sin(-out.pitch);
+    const double ch = std::cos(out.head), sh = std::sin(out.head);
+    const double p00 = 0.0 + ch, p01 = 0.0, p02 = 0.0 + sh;
+    const double p10 = 0.0 + -s * -sh, p11 = 0.0 + c, p12 = 0.0 + -s * ch;
+    const double rolledX = ((0.0 + p00 * up.x) + p01 * up.y) + p02 * up.z;
+    const double rolledY = ((0.0 + p10 * up.x) + p11 * up.y) + p12 * up.z;
+    out.bank = std::fabs(rolledY) < kScaleTolerance ? quarterTurnOrZero(rolledX)
+                                                    : std::atan2(rolledX, rolledY);
 }
 
 vz_OrthoMatrix vz_MatrixAdmin::lineRotationMatrix(const vz_Vector& a, const vz_Vector& b,

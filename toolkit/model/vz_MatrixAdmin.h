@@ -106,7 +106,9 @@ class vz_MatrixAdmin : public vz_BaseObject {
     // The stamp of the latest change of position, orientation or scale (and,
     // for a model, of its parent), from vz_Revision's PLACEMENT kind. A
     // model's world transform is unchanged since stamp s when neither it
-    // nor any ancestor has a revision above s.
+    // nor any ancestor has a revision above s. Each change is also
+    // journalled (vz_PlacementJournal), so a cache can ask which objects
+    // moved since s without reading every object's stamp.
     std::uint64_t getPlacementRevision() const { return placementRevision; }
 
     // Writes heading and pitch of dir into out; out.bank is left alone. A null
@@ -132,7 +134,9 @@ class vz_MatrixAdmin : public vz_BaseObject {
     // A local direction turned by the current orientation (no scale, no shift).
     vz_Vector toGlobalDirection(const vz_Vector& v) const;
 
-    vz_OrthoMatrix rigid;  // Trans(position) * Euler(angle), no scale
+    // Trans(position) * Euler(angle), no scale; refreshTransform keeps it
+    // and rebuilds the rotation block only when the angle changed.
+    vz_OrthoMatrix rigid;
     vz_HVector position{0.0, 0.0, 0.0, 1.0};
     vz_HVector dirVec{0.0, 0.0, -1.0, 0.0};  // w is reset to 0 before every product
     vz_HVector upVec{0.0, 1.0, 0.0, 0.0};
@@ -147,6 +151,14 @@ class vz_MatrixAdmin : public vz_BaseObject {
     std::uint64_t placementRevision = 0;
 
    private:
+    // Stores buildEuler(angle)'s rotation block e (row by row) in rigid.
+    void setRotationBlock(const double e[9]);
+
+    // The angle rigid's rotation block was built from; compared bit for bit
+    // with angle by refreshTransform. Declared after angle and rigid, whose
+    // initial values (zero angle, identity) agree.
+    vz_Angle rigidAngle;
+
     bool rotateAboutLine(const vz_Vector& a, const vz_Vector& b, double theta, int code);
     bool loRotateAboutLine(const vz_Vector& a, const vz_Vector& b, double theta, int code);
     bool glRotateWithVecAboutLine(const vz_Vector& a, const vz_Vector& b, double theta, int code);

@@ -1,6 +1,7 @@
 #include "model/vz_Model.h"
 
 #include <string>
+#include <vector>
 
 #include "base/vz_Revision.h"
 #include "material/vz_Color.h"
@@ -351,21 +352,50 @@ vz_Model* vz_Model::nextChild(const vz_Model* prev) const {
     return prev->inTree ? modelOf(prev->treeNode->nextSiblingNode()) : nullptr;
 }
 
+namespace {
+
+// The ancestors of a model, nearest first. The world matrices are products
+// along this chain, taken in the order a recursion up the chain would take
+// them (so the rounding is the same), without a stack frame per ancestor.
+std::vector<const vz_Model*> ancestorsOf(const vz_Model* model) {
+    std::vector<const vz_Model*> chain;
+    for (const vz_Model* m = model->getParentModel(); m; m = m->getParentModel()) chain.push_back(m);
+    return chain;
+}
+
+}  // namespace
+
 vz_Matrix vz_Model::getGlobalTransform() const {
-    return parent ? parent->getGlobalTransform() * getTransform() : getTransform();
+    if (!parent) return getTransform();
+    const std::vector<const vz_Model*> chain = ancestorsOf(this);
+    vz_Matrix global = chain.back()->getTransform();
+    for (std::size_t i = chain.size() - 1; i-- > 0;) global = global * chain[i]->getTransform();
+    return global * getTransform();
 }
 
 vz_Matrix vz_Model::getGlobalInvTransform() const {
-    return parent ? getInvTransform() * parent->getGlobalInvTransform() : getInvTransform();
+    if (!parent) return getInvTransform();
+    const std::vector<const vz_Model*> chain = ancestorsOf(this);
+    vz_Matrix global = chain.back()->getInvTransform();
+    for (std::size_t i = chain.size() - 1; i-- > 0;) global = chain[i]->getInvTransform() * global;
+    return getInvTransform() * global;
 }
 
 vz_OrthoMatrix vz_Model::getGlobalRigidTransform() const {
-    return parent ? parent->getGlobalRigidTransform() * rigid : rigid;
+    if (!parent) return rigid;
+    const std::vector<const vz_Model*> chain = ancestorsOf(this);
+    vz_OrthoMatrix global = chain.back()->rigid;
+    for (std::size_t i = chain.size() - 1; i-- > 0;) global = global * chain[i]->rigid;
+    return global * rigid;
 }
 
 vz_OrthoMatrix vz_Model::getGlobalInvRigidTransform() const {
-    return parent ? getInvRigidTransform() * parent->getGlobalInvRigidTransform()
-                  : getInvRigidTransform();
+    if (!parent) return getInvRigidTransform();
+    const std::vector<const vz_Model*> chain = ancestorsOf(this);
+    vz_OrthoMatrix global = chain.back()->getInvRigidTransform();
+    for (std::size_t i = chain.size() - 1; i-- > 0;)
+        global = chain[i]->getInvRigidTransform() * global;
+    return getInvRigidTransform() * global;
 }
 
 vz_Vector vz_Model::getGlobalPos() const {

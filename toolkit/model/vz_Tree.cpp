@@ -12,11 +12,7 @@ vz_ModelTreeObject::~vz_ModelTreeObject() {
 // --- vz_TreeData -----------------------------------------------------------
 
 vz_TreeData::vz_TreeData(vz_Tree* tree, const std::string& name, vz_TreeData* parent)
-    : tree(tree),
-      name(name),
-      parentNode(parent),
-      level(parent ? parent->level + 1 : 0),
-      maxLevel(level) {}
+    : tree(tree), name(name), parentNode(parent) {}
 
 vz_TreeData::~vz_TreeData() {
     // The object may look at its node while it goes, so the field stays set
@@ -30,37 +26,129 @@ void vz_TreeData::setNodeObject(vz_TreeBaseObject* obj, bool owns) {
     ownsObject = owns;
 }
 
+int vz_TreeData::getLevel() const {
+    int level = 0;
+    for (const vz_TreeData* n = parentNode; n; n = n->parentNode) ++level;
+    return level;
+}
+
+int vz_TreeData::getMaxLevel() const {
+    // Depth-first without recursion: down to a first child, else across to
+    // the next sibling, else back up until a sibling is found.
+    int depth = 0;
+    int deepest = 0;
+    const vz_TreeData* n = this;
+    while (true) {
+        if (n->firstChild) {
+            n = n->firstChild;
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        while (n != this && !n->nextSibling) {
+            n = n->parentNode;
+            --depth;
+        }
+        if (n == this) break;
+        n = n->nextSibling;
+    }
+    return getLevel() + deepest;
+}
+
 vz_TreeData* vz_TreeData::nextChildNode(const vz_TreeData* prev) const {
-    if (!prev) return children.empty() ? nullptr : children.front();
-    auto it = std::find(children.begin(), children.end(), prev);
-    if (it == children.end() || ++it == children.end()) return nullptr;
-    return *it;
+    if (!prev) return firstChild;
+    return prev->parentNode == this ? prev->nextSibling : nullptr;
 }
 
 vz_TreeData* vz_TreeData::nextSiblingNode() const {
-    return parentNode ? parentNode->nextChildNode(this) : nullptr;
+    return parentNode ? nextSibling : nullptr;
 }
 
 void vz_TreeData::Print() const {
-    putError(std::string(static_cast<std::size_t>(level), '\t') + "(" + name + ", " +
-             std::to_string(maxLevel) + ")");
-    for (const vz_TreeData* child : children) child->Print();
-}
-
-void vz_TreeData::refreshMaxLevelChain() {
-    for (vz_TreeData* n = this; n; n = n->parentNode) {
-        n->maxLevel = n->level;
-        for (const vz_TreeData* child : n->children)
-            n->maxLevel = std::max(n->maxLevel, child->maxLevel);
+    // Pre-order with levels, then each node's greatest level from the
+    // bottom up (later nodes of the walk are never above earlier ones).
+    struct Visit {
+        const vz_TreeData* node;
+        int level;
+        int maxLevel;
+        std::size_t parentVisit;
+    };
+    std::vector<Visit> walk;
+    std::vector<std::size_t> open;  // visits whose children are being walked
+    walk.push_back({this, getLevel(), 0, 0});
+    walk.back().maxLevel = walk.back().level;
+    const vz_TreeData* n = this;
+    std::size_t at = 0;
+    while (true) {
+        if (n->firstChild) {
+            open.push_back(at);
+            n = n->firstChild;
+        } else {
+            while (n != this && !n->nextSibling) {
+                n = n->parentNode;
+                open.pop_back();
+            }
+            if (n == this) break;
+            n = n->nextSibling;
+        }
+        walk.push_back({n, walk[open.back()].level + 1, 0, open.back()});
+        walk.back().maxLevel = walk.back().level;
+        at = walk.size() - 1;
+    }
+    for (std::size_t i = walk.size(); i-- > 1;) {
+        Visit& parent = walk[walk[i].parentVisit];
+        parent.maxLevel = std::max(parent.maxLevel, walk[i].maxLevel);
+    }
+    for (const Visit& v : walk) {
+        putError(std::string(static_cast<std::size_t>(v.level), '\t') + "(" + v.node->name +
+                 ", " + std::to_string(v.maxLevel) + ")");
     }
 }
 
-void vz_TreeData::setLevelsFrom(int newLevel) {
-    level = newLevel;
-    maxLevel = newLevel;
-    for (vz_TreeData* child : children) {
-        child->setLevelsFrom(newLevel + 1);
-        maxLevel = std::max(maxLevel, child->maxLevel);
+void vz_TreeData::appendChild(vz_TreeData* child) {
+    child->parentNode = this;
+    child->prevSibling = lastChild;
+    child->nextSibling = nullptr;
+    if (lastChild) {
+        lastChild->nextSibling = child;
+    } else {
+        firstChild = child;
+    }
+    lastChild = child;
+}
+
+void vz_TreeData::unlinkChild(vz_TreeData* child) {
+    if (child->prevSibling) {
+        child->prevSibling->nextSibling = child->nextSibling;
+    } else {
+        firstChild = child->nextSibling;
+    }
+    if (child->nextSibling) {
+        child->nextSibling->prevSibling = child->prevSibling;
+    } else {
+        lastChild = child->prevSibling;
+    }
+    child->prevSibling = child->nextSibling = nullptr;
+}
+
+bool vz_TreeData::subtreeHolds(const vz_TreeData* node) const {
+    if (node == this) return true;
+    if (!firstChild) return false;
+    // Two walks in step: up from node toward the root, and through this
+    // subtree. Whichever ends first decides, so the answer costs the
+    // smaller of node's depth and the subtree's size, never both.
+    const vz_TreeData* up = node->parentNode;
+    const vz_TreeData* down = firstChild;
+    while (true) {
+        if (!up) return false;  // passed the root without meeting this node
+        if (up == this || down == node) return true;
+        up = up->parentNode;
+        if (down->firstChild) {
+            down = down->firstChild;
+        } else {
+            while (down != this && !down->nextSibling) down = down->parentNode;
+            if (down == this) return false;  // the whole subtree walked
+            down = down->nextSibling;
+        }
     }
 }
 
@@ -76,8 +164,7 @@ vz_Tree::~vz_Tree() { deleteAllNodes(); }
 
 void vz_Tree::deleteAllNodes() {
     // Unlist first: objects going with their nodes may look at the tree.
-    std::vector<vz_TreeData*> doomed;
-    doomed.swap(nodes);
+    const std::vector<vz_TreeData*> doomed = nodes.take();
     root = nullptr;
     for (vz_TreeData* node : doomed) delete node;
 }
@@ -85,64 +172,67 @@ void vz_Tree::deleteAllNodes() {
 void vz_Tree::resetTree(const std::string& rootName) {
     deleteAllNodes();
     root = makeNode(this, rootName, nullptr);
-    nodes.push_back(root);
+    nodes.append(root);
 }
 
 bool vz_Tree::ownsNode(const vz_TreeData* node) const {
-    // The list is searched first, so a pointer to a node that is gone is
+    // The index is asked first, so a pointer to a node that is gone is
     // refused without being read.
-    return node && std::find(nodes.begin(), nodes.end(), node) != nodes.end() && node->tree == this;
+    return node && nodes.contains(node) && node->tree == this;
 }
 
 vz_TreeData* vz_Tree::addNode(vz_TreeData* parent, const std::string& name) {
     if (!ownsNode(parent)) return nullptr;
     vz_TreeData* node = makeNode(this, name, parent);
     if (!node) return nullptr;
-    nodes.push_back(node);
-    parent->children.push_back(node);
-    parent->refreshMaxLevelChain();
+    nodes.append(node);
+    parent->appendChild(node);
     return node;
 }
 
 bool vz_Tree::removeNode(vz_TreeData* node) {
     if (!ownsNode(node) || node == root) return false;
-    while (!node->children.empty()) removeNode(node->children.back());
-    vz_TreeData* parent = node->parentNode;
-    parent->children.erase(std::find(parent->children.begin(), parent->children.end(), node));
-    nodes.erase(std::find(nodes.begin(), nodes.end(), node));
-    delete node;
-    parent->refreshMaxLevelChain();
+    // The subtree goes from the bottom up, last child first, each node
+    // unlinked from its parent and unlisted before it is destroyed.
+    vz_TreeData* n = node;
+    while (true) {
+        if (n->lastChild) {
+            n = n->lastChild;
+            continue;
+        }
+        vz_TreeData* parent = n->parentNode;
+        parent->unlinkChild(n);
+        nodes.remove(n);
+        const bool last = n == node;
+        delete n;
+        if (last) break;
+        n = parent;
+    }
     return true;
 }
 
 bool vz_Tree::reparentNode(vz_TreeData* newParent, vz_TreeData* node) {
     if (!ownsNode(newParent) || !ownsNode(node)) return false;
-    for (const vz_TreeData* n = newParent; n; n = n->parentNode) {
-        if (n == node) return false;
-    }
-    vz_TreeData* oldParent = node->parentNode;
-    oldParent->children.erase(
-        std::find(oldParent->children.begin(), oldParent->children.end(), node));
-    oldParent->refreshMaxLevelChain();
-    node->parentNode = newParent;
-    node->setLevelsFrom(newParent->level + 1);
-    newParent->children.push_back(node);
-    newParent->refreshMaxLevelChain();
+    // newParent being node or lying below it includes every move of the root.
+    if (node->subtreeHolds(newParent)) return false;
+    node->parentNode->unlinkChild(node);
+    newParent->appendChild(node);
     return true;
 }
 
 vz_TreeData* vz_Tree::findNodeByName(const std::string& name) const {
-    for (vz_TreeData* node : nodes) {
+    for (vz_TreeData* node : nodes.items()) {
         if (node->name == name) return node;
     }
     return nullptr;
 }
 
 vz_TreeData* vz_Tree::nextNode(const vz_TreeData* prev) const {
-    if (!prev) return nodes.empty() ? nullptr : nodes.front();
-    auto it = std::find(nodes.begin(), nodes.end(), prev);
-    if (it == nodes.end() || ++it == nodes.end()) return nullptr;
-    return *it;
+    const std::vector<vz_TreeData*>& all = nodes.items();
+    if (!prev) return all.empty() ? nullptr : all.front();
+    const std::size_t i = nodes.indexOf(prev);
+    if (i == vz_IndexedList<vz_TreeData>::npos || i + 1 == all.size()) return nullptr;
+    return all[i + 1];
 }
 
 void vz_Tree::Print() const {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_IndexedList.h"
+
 class vz_Model;
 class vz_Tree;
 
@@ -34,6 +36,13 @@ private:
 };
 
 // One node of a vz_Tree. Nodes are created and destroyed by their tree only.
+//
+// Children are linked through their siblings, so adding, unlinking and
+// stepping to the next child cost O(1) however many children a node has.
+// Levels are not stored but counted when asked (getLevel walks up to the
+// root, getMaxLevel down the subtree), so moving a subtree of any size or
+// hanging a node under a chain of any depth costs O(1). No walk recurses:
+// a chain 100,000 deep costs no stack.
 class vz_TreeData {
 public:
     // The node is not yet listed in the parent's children; vz_Tree::addNode does that.
@@ -49,8 +58,8 @@ public:
     void setNodeObject(vz_TreeBaseObject* obj, bool owns);
     vz_TreeData* getParentNode() const { return parentNode; }
     const std::string& getNodeName() const { return name; }
-    int getLevel() const { return level; }
-    int getMaxLevel() const { return maxLevel; }  // greatest level in the subtree
+    int getLevel() const;     // the root's is 0
+    int getMaxLevel() const;  // greatest level in the subtree, the node's own included
 
     // Null gives the first child; otherwise the child after prev, null after
     // the last child or when prev is not a child.
@@ -64,16 +73,21 @@ public:
 private:
     friend class vz_Tree;
 
-    void refreshMaxLevelChain();       // this node and its ancestors
-    void setLevelsFrom(int newLevel);  // this subtree, maxLevel from the bottom up
+    void appendChild(vz_TreeData* child);
+    void unlinkChild(vz_TreeData* child);
+    // Whether node lies in this node's subtree (this node included).
+    bool subtreeHolds(const vz_TreeData* node) const;
 
     vz_TreeBaseObject* object = nullptr;  // owned only when ownsObject
     vz_Tree* tree;                        // not owned: the tree owns the node
     std::string name;
-    vz_TreeData* parentNode;             // not owned; null for the root
-    std::vector<vz_TreeData*> children;  // not owned; in insertion order
-    int level;
-    int maxLevel;
+    vz_TreeData* parentNode;  // not owned; null for the root
+    // The children in insertion order, linked through their siblings; none
+    // of these is owned.
+    vz_TreeData* firstChild = nullptr;
+    vz_TreeData* lastChild = nullptr;
+    vz_TreeData* prevSibling = nullptr;
+    vz_TreeData* nextSibling = nullptr;
     bool ownsObject = false;
 };
 
@@ -109,7 +123,9 @@ public:
 private:
     void deleteAllNodes();
 
-    std::vector<vz_TreeData*> nodes;  // owned: every node, root first, then in creation order
+    // Owned: every node, root first, then in creation order; indexed, so
+    // that telling whether a node belongs to the tree costs O(1).
+    vz_IndexedList<vz_TreeData> nodes;
     vz_TreeData* root = nullptr;      // also listed in nodes
 };
 

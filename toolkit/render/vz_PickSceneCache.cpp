@@ -5,6 +5,7 @@
 
 #include "base/vz_Revision.h"
 #include "model/vz_Model.h"
+#include "model/vz_PlacementJournal.h"
 #include "render/vz_DrawSupport.h"
 #include "render/vz_ViewState.h"
 #include "scene/vz_DisplayLink.h"
@@ -88,6 +89,10 @@ void vz_PickSceneCache::build(const vz_DisplayLink* link) {
     always.clear();
     empty.clear();
     refitted = 0;
+    anyParented = false;
+    itemOf.clear();
+    itemOfBuilt = false;
+    itemsDistinct = true;
     spheres.clear();
     const std::size_t count = link->getModels().size() + link->getOverlayModels().size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -114,6 +119,7 @@ void vz_PickSceneCache::build(const vz_DisplayLink* link) {
             continue;
         }
         items.push_back({model, set, index, model->getParentModel() != nullptr});
+        anyParented = anyParented || items.back().parented;
         spheres.push_back(sphere);
     }
     tree.build(spheres);
@@ -143,16 +149,43 @@ void vz_PickSceneCache::update(const vz_DisplayLink* link) {
     // changes, so one that had none and has no newer stamp still has none:
     // its own stamp says it all.
     movedItems.clear();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Item& it = items[i];
-        bool changed = false;
-        if (moved) {
-            const std::uint64_t r = it.parented ? worldPlacementRevision(it.model)
-                                                : it.model->getPlacementRevision();
-            changed = r > placementRevision;
+    journal.clear();
+    bool journalled = false;
+    if (moved && !reshaped && !anyParented && vz_PlacementJournal::movedSince(placementRevision, journal) &&
+        journal.size() <= items.size() / 4) {
+        // No item hangs under a parent, so an item moved exactly when its
+        // own model is journalled: the check costs what moved, not N. (When
+        // much moved, reading every stamp in order is cheaper; a model
+        // listed twice, as a model and an overlay, has two items, which the
+        // index of one item per model cannot name.)
+        if (!itemOfBuilt) {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (itemOf.contains(items[i].model)) itemsDistinct = false;
+                itemOf.set(items[i].model, i);
+            }
+            itemOfBuilt = true;
         }
-        if (reshaped && !changed) changed = it.bounds->getMeshRevision() > boundsRevision;
-        if (changed) movedItems.push_back(static_cast<int>(i));
+        journalled = itemsDistinct;
+        if (journalled) {
+            for (const vz_MatrixAdmin* object : journal) {
+                if (const std::size_t* found = itemOf.find(object)) movedItems.push_back(static_cast<int>(*found));
+            }
+            std::sort(movedItems.begin(), movedItems.end());
+            movedItems.erase(std::unique(movedItems.begin(), movedItems.end()), movedItems.end());
+        }
+    }
+    if (!journalled) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& it = items[i];
+            bool changed = false;
+            if (moved) {
+                const std::uint64_t r = it.parented ? worldPlacementRevision(it.model)
+                                                    : it.model->getPlacementRevision();
+                changed = r > placementRevision;
+            }
+            if (reshaped && !changed) changed = it.bounds->getMeshRevision() > boundsRevision;
+            if (changed) movedItems.push_back(static_cast<int>(i));
+        }
     }
     // Refitted boxes grow loose as models wander; after as many refitted
     // spheres as a few times the items, a rebuild tightens them again.
@@ -165,6 +198,7 @@ void vz_PickSceneCache::update(const vz_DisplayLink* link) {
     for (int item : movedItems) {
         Item& it = items[static_cast<std::size_t>(item)];
         it.parented = it.model->getParentModel() != nullptr;  // it may have a new one
+        anyParented = anyParented || it.parented;
         const vz_MeshBVH& bvh = it.bounds->getBVH();
         const vz_SceneBVH::Sphere sphere =
             worldSphere(viewState->worldMatrix(it.model), bvh.getBoundCentre(), bvh.getBoundRadius());

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/vz_PointerIndex.h"
 #include "render/vz_SceneBVH.h"
 
 class vz_DisplayLink;
+class vz_MatrixAdmin;
 class vz_IndexFaceSet;
 class vz_Model;
 class vz_Shape;
@@ -91,4 +93,13 @@ private:
     int refits = 0;
     std::vector<vz_SceneBVH::Sphere> spheres;  // build scratch
     std::vector<int> movedItems;                   // refit scratch
+    // Some item hangs under a parent, so a move of an ancestor that is no
+    // item moves it too: the stamps of every item are then read. Otherwise
+    // the placement journal names the models that moved, and itemOf (filled
+    // on first use after a build) finds their items.
+    bool anyParented = false;
+    vz_PointerIndex<vz_MatrixAdmin> itemOf;  // keys not owned, only compared
+    bool itemOfBuilt = false;
+    bool itemsDistinct = true;                 // no model has two items
+    std::vector<const vz_MatrixAdmin*> journal;  // refit scratch
 };

@@ -1,6 +1,6 @@
 #include "scene/vz_DisplayLink.h"
 
-#include <algorithm>
+#include <initializer_list>
 
 #include "base/vz_IDAdmin.h"
 #include "base/vz_Revision.h"
@@ -11,15 +11,6 @@ namespace {
 bool isLightModel(const vz_Model* model) {
     const vz_Shape* shape = model->getAttachedShape();
     return shape && shape->getType() == VZ_LIGHT;
-}
-
-void eraseAll(std::vector<vz_Model*>& list, const vz_Model* model) {
-    list.erase(std::remove(list.begin(), list.end(), model), list.end());
-}
-
-void moveToEnd(std::vector<vz_Model*>& list, vz_Model* model) {
-    eraseAll(list, model);
-    list.push_back(model);
 }
 
 int takeDisplayID() {
@@ -75,15 +66,14 @@ vz_DisplayLink::vz_DisplayLink()
 vz_DisplayLink::~vz_DisplayLink() {
     watchers.notifyAll([this](vz_DisplayLinkWatcher* watcher) { watcher->displayLinkDestroyed(this); });
     // Every model the link points to forgets it, so none calls back later.
-    std::vector<vz_Model*> held = models;
-    held.insert(held.end(), lights.begin(), lights.end());
-    held.insert(held.end(), overlays.begin(), overlays.end());
+    std::vector<vz_Model*> held = models.take();
+    for (vz_IndexedList<vz_Model>* list : {&lights, &overlays}) {
+        const std::vector<vz_Model*> taken = list->take();
+        held.insert(held.end(), taken.begin(), taken.end());
+    }
     held.push_back(camera);
     held.push_back(eyeCameras[0]);
     held.push_back(eyeCameras[1]);
-    models.clear();
-    lights.clear();
-    overlays.clear();
     camera = &defaultCamera;
     eyeCameras[0] = eyeCameras[1] = nullptr;
     for (vz_Model* model : held) {
@@ -97,11 +87,8 @@ void vz_DisplayLink::watch(vz_Model* model) {
 }
 
 bool vz_DisplayLink::holds(const vz_Model* model) const {
-    auto listed = [model](const std::vector<vz_Model*>& list) {
-        return std::find(list.begin(), list.end(), model) != list.end();
-    };
     return camera == model || eyeCameras[0] == model || eyeCameras[1] == model ||
-           listed(models) || listed(lights) || listed(overlays);
+           models.contains(model) || lights.contains(model) || overlays.contains(model);
 }
 
 void vz_DisplayLink::releaseIfUnused(vz_Model* model) {
@@ -109,9 +96,9 @@ void vz_DisplayLink::releaseIfUnused(vz_Model* model) {
 }
 
 void vz_DisplayLink::modelDestroyed(vz_Model* model) {
-    eraseAll(models, model);
-    eraseAll(lights, model);
-    eraseAll(overlays, model);
+    models.remove(model);
+    lights.remove(model);
+    overlays.remove(model);
     listRevision = vz_Revision::fresh();
     if (camera == model) camera = &defaultCamera;
     for (vz_Model*& eye : eyeCameras) {
@@ -121,43 +108,41 @@ void vz_DisplayLink::modelDestroyed(vz_Model* model) {
 
 void vz_DisplayLink::addModel(vz_Model* model) {
     if (!model) return;
-    moveToEnd(isLightModel(model) ? lights : models, model);
+    (isLightModel(model) ? lights : models).moveToEnd(model);
     listRevision = vz_Revision::fresh();
     watch(model);
 }
 
 void vz_DisplayLink::removeModel(vz_Model* model) {
-    eraseAll(lights, model);
-    eraseAll(models, model);
+    lights.remove(model);
+    models.remove(model);
     listRevision = vz_Revision::fresh();
     releaseIfUnused(model);
 }
 
 void vz_DisplayLink::removeAllModels() {
-    std::vector<vz_Model*> dropped;
-    dropped.swap(lights);
-    dropped.insert(dropped.end(), models.begin(), models.end());
-    models.clear();
+    std::vector<vz_Model*> dropped = lights.take();
+    const std::vector<vz_Model*> ordinary = models.take();
+    dropped.insert(dropped.end(), ordinary.begin(), ordinary.end());
     listRevision = vz_Revision::fresh();
     for (vz_Model* model : dropped) releaseIfUnused(model);
 }
 
 void vz_DisplayLink::addOverlayModel(vz_Model* model) {
     if (!model || isLightModel(model)) return;
-    moveToEnd(overlays, model);
+    overlays.moveToEnd(model);
     listRevision = vz_Revision::fresh();
     watch(model);
 }
 
 void vz_DisplayLink::removeOverlayModel(vz_Model* model) {
-    eraseAll(overlays, model);
+    overlays.remove(model);
     listRevision = vz_Revision::fresh();
     releaseIfUnused(model);
 }
 
 void vz_DisplayLink::removeAllOverlayModels() {
-    std::vector<vz_Model*> dropped;
-    dropped.swap(overlays);
+    const std::vector<vz_Model*> dropped = overlays.take();
     listRevision = vz_Revision::fresh();
     for (vz_Model* model : dropped) releaseIfUnused(model);
 }

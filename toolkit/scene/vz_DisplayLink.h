@@ -6,6 +6,7 @@
 #include "base/vz_BaseObject.h"
 #include "base/vz_WatcherList.h"
 #include "model/vz_Model.h"
+#include "base/vz_IndexedList.h"
 #include "scene/vz_Projection.h"
 
 class vz_DisplayLink;
@@ -48,9 +49,13 @@ public:
     void removeOverlayModel(vz_Model* model);
     void removeAllOverlayModels();
 
-    const std::vector<vz_Model*>& getModels() const { return models; }
-    const std::vector<vz_Model*>& getLightModels() const { return lights; }
-    const std::vector<vz_Model*>& getOverlayModels() const { return overlays; }
+    // Adding, removing and the end of a model cost O(1) expected time
+    // however long the lists are; reading a list after removals squeezes
+    // out their holes once. A reference kept from an earlier reading shows
+    // a model removed since as a null entry until a list is read again.
+    const std::vector<vz_Model*>& getModels() const { return models.items(); }
+    const std::vector<vz_Model*>& getLightModels() const { return lights.items(); }
+    const std::vector<vz_Model*>& getOverlayModels() const { return overlays.items(); }
     // A stamp (vz_Revision::fresh) renewed by every change of the model and
     // overlay lists, a destroyed model leaving them included. Stamps are
     // unique in the process, so a link made where a destroyed one stood
@@ -102,9 +107,9 @@ private:
     // it points to (except its own default camera), and a destroyed model
     // removes itself from all of them; the link in turn unregisters when it
     // drops its last pointer to a model and when it is destroyed.
-    std::vector<vz_Model*> models;    // not owned
-    std::vector<vz_Model*> lights;    // not owned
-    std::vector<vz_Model*> overlays;  // not owned
+    vz_IndexedList<vz_Model> models;    // not owned
+    vz_IndexedList<vz_Model> lights;    // not owned
+    vz_IndexedList<vz_Model> overlays;  // not owned
     int displayID;
     vz_Model defaultCamera;
     vz_Model* camera;             // not owned; the default camera or a caller's model
