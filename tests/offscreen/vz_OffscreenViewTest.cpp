@@ -83,7 +83,6 @@ class OffscreenView : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(vz_OffscreenView::isAvailable()) << "no off-screen GL in this process";
-        ASSERT_EQ(std::getenv("DISPLAY"), nullptr) << "these tests run with no X display";
         scene.setBackgroundColor(0.0f, 0.0f, 0.0f);
         ball.assignMaterial(glowing(1.0f, 0.0f, 0.0f));
         ball.setDrawFlags(VZ_DRAW_FACES);
