@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 class vz_Model;
 class vz_Tree;
 
 // Base of the objects a tree node can carry.
-class vz_TreeBaseObject {
+class VZ_EXPORT vz_TreeBaseObject {
 public:
     vz_TreeBaseObject() = default;
     virtual ~vz_TreeBaseObject() = default;
@@ -16,7 +18,7 @@ public:
 };
 
 // Stands for a model in the model tree.
-class vz_ModelTreeObject : public vz_TreeBaseObject {
+class VZ_EXPORT vz_ModelTreeObject : public vz_TreeBaseObject {
 public:
     vz_ModelTreeObject() = default;
     // The object a model made for its own node tells the model when it goes,
@@ -34,7 +36,7 @@ private:
 };
 
 // One node of a vz_Tree. Nodes are created and destroyed by their tree only.
-class vz_TreeData {
+class VZ_EXPORT vz_TreeData {
 public:
     // The node is not yet listed in the parent's children; vz_Tree::addNode does that.
     vz_TreeData(vz_Tree* tree, const std::string& name, vz_TreeData* parent);
@@ -78,7 +80,7 @@ private:
 };
 
 // A tree of named nodes under one root. The tree owns every node.
-class vz_Tree {
+class VZ_EXPORT vz_Tree {
 public:
     explicit vz_Tree(const std::string& rootName);
     // Node factory, so that a derived tree can create derived nodes. Virtual
@@ -117,4 +119,4 @@ private:
 // and before main; null once it has been destroyed at exit. Its destruction
 // unhooks every model still in it, so models destroyed later in static
 // destruction neither see a parent nor touch the tree.
-vz_Tree* getModelTree();
+VZ_EXPORT vz_Tree* getModelTree();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "model/vz_Model.h"
 #include "render/vz_DrawState.h"
 
@@ -16,7 +17,7 @@ class vz_Material;
 // It leaves its GL state behind for whatever is drawn next: culling and
 // polygon mode, shade model, lighting switch and material or colour, and,
 // after an array draw, the enabled vertex and normal client arrays.
-class vz_FaceDraw {
+class VZ_EXPORT vz_FaceDraw {
 public:
     vz_FaceDraw() = default;
     virtual ~vz_FaceDraw() = default;
@@ -53,10 +54,10 @@ private:
 // specular, emission and shininess. Unlit: disables GL_LIGHTING and makes the
 // ambient colour (with its alpha) the current colour, so unlit faces show the
 // material's ambient colour.
-void applyMaterial(const vz_Material* material, bool lightsOn);
+VZ_EXPORT void applyMaterial(const vz_Material* material, bool lightsOn);
 
 // Applies the model's effective material, or, when useModelMaterial is false
 // and the model has a shape, the shape's first palette entry (MatFallback for
 // an empty palette).
-void applyModelMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial);
+VZ_EXPORT void applyModelMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial);
 
