@@ -93,17 +93,17 @@ cmake -S tests/install/plugin -B "$work/plugin" -DCMAKE_PREFIX_PATH="$work/stati
 cmake --build "$work/plugin" > /dev/null
 "$work/plugin/plugin_host"
 
-pkg_config_check() {  # pkg_config_check NAME PREFIX LIBS-FLAGS
+pkg_config_check() {  # pkg_config_check NAME PKG-CONFIG-PATH LIBS-FLAGS [LDFLAGS]
   echo "== pkg-config vz: $1"
   rm -rf "$work/pc-$1" && mkdir -p "$work/pc-$1/pkg-config"
   cp tests/install/smoke_app.cpp "$work/pc-$1/"
   cp tests/install/pkg-config/Makefile "$work/pc-$1/pkg-config/"
-  PKG_CONFIG_PATH="$2" VZ_PC_LIBS_FLAGS="$3" make -C "$work/pc-$1/pkg-config" --no-print-directory
+  PKG_CONFIG_PATH="$2" VZ_PC_LIBS_FLAGS="$3" LDFLAGS="${4:-}" make -C "$work/pc-$1/pkg-config" --no-print-directory
   scripts/with-display.sh "$work/pc-$1/pkg-config/smoke_app" "$out/pkg-config-$1.png" "$work/pc-$1.stl"
   test -s "$out/pkg-config-$1.png" && test -s "$work/pc-$1.stl"
 }
 pkg_config_check static "$work/static/lib/pkgconfig" --static
-pkg_config_check shared "$work/shared/lib/pkgconfig" ""
+pkg_config_check shared "$work/shared/lib/pkgconfig" "" "-Wl,-rpath,$work/shared/lib"
 ldd "$work/pc-shared/pkg-config/smoke_app" | grep -q 'libvz_window.so.1'
 
 echo "== Debian packages"
