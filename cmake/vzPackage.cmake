@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
     "libvz1 (= ${PROJECT_VERSION}), libfltk1.3-dev, libgl-dev, libglu1-mesa-dev, libegl-dev, libx11-dev, libpng-dev, libjpeg-dev, zlib1g-dev, libassimp-dev, libfreetype-dev, libfontconfig-dev")
 # The libraries' own package runs ldconfig when it comes and goes.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 if(VZ_PACKAGE_STATIC_BUILD)
   set(CPACK_INSTALL_CMAKE_PROJECTS
       "${VZ_PACKAGE_STATIC_BUILD};VZ;ALL;/" "${CMAKE_BINARY_DIR};VZ;ALL;/")

@@ -13,7 +13,8 @@
 #  5. the same smoke program through pkg-config, shared (`Libs`) and static
 #     (`--static`);
 #  6. the Debian packages (cpack): installed with dpkg, the CMake and
-#     pkg-config consumers built against /usr, removed again;
+#     pkg-config consumers built against /usr, removed and purged again, so
+#     the machine is left as it was;
 #  7. builds the reference documentation and fails on any doxygen warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ scripts/setup-deps.sh
 work=$(mktemp -d)
 debs_installed=0
 cleanup() {
-  if [ "$debs_installed" = 1 ]; then dpkg -r libvz-dev libvz1 > /dev/null || true; fi
+  if [ "$debs_installed" = 1 ]; then dpkg -P libvz-dev libvz1 > /dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -61,10 +62,12 @@ find_package_check() {  # find_package_check NAME KIND CMAKE-ARGS...
   cmake --build "$work/fp-$name" -j"$jobs" > "$work/fp-$name-build.log"
   no_gui "$work/fp-$name/ground_floors"
   "$work/fp-$name/ground_floors"
+  ldd "$work/fp-$name/smoke_app" > "$work/fp-$name.ldd"
   if [ "$kind" = shared ]; then
-    ldd "$work/fp-$name/smoke_app" | grep -q 'libvz_window.so.1'
-  else
-    ! ldd "$work/fp-$name/smoke_app" | grep -q 'libvz_'
+    grep -q 'libvz_window.so.1' "$work/fp-$name.ldd"
+  elif grep -q 'libvz_' "$work/fp-$name.ldd"; then
+    echo "ci-install: the static build links a shared vz library" >&2
+    exit 1
   fi
   scripts/with-display.sh "$work/fp-$name/smoke_app" "$out/find-package-$name.png" "$work/fp-$name.stl"
   test -s "$out/find-package-$name.png" && test -s "$work/fp-$name.stl"
@@ -104,36 +107,42 @@ pkg_config_check() {  # pkg_config_check NAME PKG-CONFIG-PATH LIBS-FLAGS [LDFLAG
 }
 pkg_config_check static "$work/static/lib/pkgconfig" --static
 pkg_config_check shared "$work/shared/lib/pkgconfig" "" "-Wl,-rpath,$work/shared/lib"
-ldd "$work/pc-shared/pkg-config/smoke_app" | grep -q 'libvz_window.so.1'
+ldd "$work/pc-shared/pkg-config/smoke_app" > "$work/pc-shared.ldd"
+grep -q 'libvz_window.so.1' "$work/pc-shared.ldd"
 
 echo "== Debian packages"
-if dpkg-query -W libvz1 libvz-dev > /dev/null 2>&1; then
+if dpkg-query -W libvz1 libvz-dev > /dev/null 2>&1; then  # known to dpkg in any state
   echo "ci-install: libvz1 or libvz-dev is installed already; not touching it" >&2
   exit 1
 fi
 (cd build-install-shared && cpack -G DEB > "$work/cpack.log")
 runtime_deb=$(ls build-install-shared/libvz1_*.deb)
 dev_deb=$(ls build-install-shared/libvz-dev_*.deb)
-dpkg-deb -c "$runtime_deb" | grep -q 'usr/lib/libvz_window.so.1'
-dpkg-deb -c "$runtime_deb" | grep -q 'usr/bin/vzview'
-dpkg-deb -c "$dev_deb" | grep -q 'usr/lib/libvz_window.a'
-dpkg-deb -c "$dev_deb" | grep -q 'usr/include/vz/window/vz_Window.h'
-dpkg-deb -c "$dev_deb" | grep -q 'usr/lib/cmake/vz/vzConfig.cmake'
-dpkg-deb -c "$dev_deb" | grep -q 'usr/lib/pkgconfig/vz.pc'
-dpkg-deb -f "$dev_deb" Depends | grep -q 'libvz1 (= '
+dpkg-deb -c "$runtime_deb" > "$work/runtime.list"
+dpkg-deb -c "$dev_deb" > "$work/dev.list"
+grep -q 'usr/lib/libvz_window.so.1' "$work/runtime.list"
+grep -q 'usr/bin/vzview' "$work/runtime.list"
+grep -q 'usr/share/doc/libvz1/copyright' "$work/runtime.list"
+grep -q 'usr/lib/libvz_window.a' "$work/dev.list"
+grep -q 'usr/include/vz/window/vz_Window.h' "$work/dev.list"
+grep -q 'usr/lib/cmake/vz/vzConfig.cmake' "$work/dev.list"
+grep -q 'usr/lib/pkgconfig/vz.pc' "$work/dev.list"
+dpkg-deb -f "$dev_deb" Depends > "$work/dev.depends"
+grep -q 'libvz1 (= ' "$work/dev.depends"
 debs_installed=1
 dpkg -i "$runtime_deb" "$dev_deb" > "$work/dpkg.log"
 test -z "$(dpkg --audit)"
 cmake -S tests/install/find-package -B "$work/fp-usr" > "$work/fp-usr.log"
 cmake --build "$work/fp-usr" -j"$jobs" > /dev/null
-ldd "$work/fp-usr/smoke_app" | grep -q '/usr/lib/libvz_window.so.1'
+ldd "$work/fp-usr/smoke_app" > "$work/fp-usr.ldd"
+grep -Eq 'libvz_window.so.1 => /(usr/)?lib/libvz_window.so.1' "$work/fp-usr.ldd"
 scripts/with-display.sh "$work/fp-usr/smoke_app" "$out/find-package-usr.png" "$work/fp-usr.stl"
 pkg_config_check usr "" ""
 vzview --help > /dev/null
-dpkg -r libvz-dev libvz1 > /dev/null
+dpkg -P libvz-dev libvz1 > /dev/null  # purged: dpkg forgets them too
 debs_installed=0
-if dpkg-query -W -f='${Status}\n' libvz1 libvz-dev 2>/dev/null | grep -q ' installed'; then
-  echo "ci-install: the packages are still installed" >&2
+if dpkg-query -W libvz1 libvz-dev > /dev/null 2>&1; then
+  echo "ci-install: dpkg still knows the packages" >&2
   exit 1
 fi
 test ! -e /usr/lib/libvz_window.so.1 && test ! -e /usr/include/vz && test ! -e /usr/lib/cmake/vz
