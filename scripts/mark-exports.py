@@ -15,7 +15,9 @@ and the include of base/vz_Export.h, to every header under the given folders:
 
 Forward declarations, templates, inline, static and constexpr functions,
 typedefs, enums, members of anonymous namespaces and anything already marked
-are left alone, so running it again changes nothing.
+are left alone, so running it again changes nothing. A function that is only
+declared as a friend inside a class gets no mark: declare it at namespace
+scope too (the shared build's link shows any that are missing).
 
   mark-exports.py [--check] [--self-test] DIR...
 
@@ -89,12 +91,17 @@ class _Statement:
     def __init__(self):
         self.start = None  # offset of the first significant character
         self.chars = []
+        self.parens = 0  # open parentheses: braces inside them are default arguments
 
     def add(self, offset, c):
         if self.start is None:
             if c.isspace():
                 return
             self.start = offset
+        if c == "(":
+            self.parens += 1
+        elif c == ")":
+            self.parens -= 1
         self.chars.append(c)
 
     def text(self):
@@ -159,7 +166,7 @@ def find_marks(text):
         return any(kind[0] == "ns" and kind[1] for kind in stack)
 
     for offset, c in _scan(text):
-        if c not in "{};":
+        if c not in "{};" or (c in "{}" and stmt.parens > 0):
             stmt.add(offset, c)
             continue
         s = stmt.text()
@@ -273,6 +280,10 @@ SELF_TESTS = [
      "typedef void (*G)(int);\n",
      "enum E : int { A = 1, B };\nint x = compute(2);\nusing F = void (*)(int);\n"
      "typedef void (*G)(int);\n"),
+    ("void withDefault(const Options& o = {}, int n = 1);\n"
+     "class D {\n    D(const Options& o = {});\n};\n",
+     "VZ_EXPORT void withDefault(const Options& o = {}, int n = 1);\n"
+     "class VZ_EXPORT D {\n    D(const Options& o = {});\n};\n"),
     ("#define M(a) void a();\nvoid multi(int a,\n           int b) VZ_PRINTF_FORMAT(1, 2);\n",
      "#define M(a) void a();\nVZ_EXPORT void multi(int a,\n           int b) VZ_PRINTF_FORMAT(1, 2);\n"),
 ]
