@@ -1,44 +1,156 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Uses the toolkit as a library, as an outside project would:
-#  1. builds the toolkit alone and installs it into a temporary prefix;
-#  2. builds tests/install/find-package with find_package(vz) and runs it under
-#     a display (one frame drawn and captured to out/ci-install/), and checks
-#     that a program of the ground floors alone links no FLTK, GL or X11;
-#  3. builds the same program through pkg-config and runs it;
-#  4. builds the reference documentation and fails on any doxygen warning.
+#  1. builds the toolkit alone twice, static and shared, and installs each into
+#     a temporary prefix;
+#  2. builds tests/install/find-package with find_package(vz) against each
+#     prefix and against the shared build tree, and runs it under a display
+#     (one frame drawn and captured to out/ci-install/); the ground floors
+#     link no FLTK, GL or X11;
+#  3. components: a project asking for math and base only finds no GUI
+#     package and links none;
+#  4. a shared object of the user's links the static libraries;
+#  5. the same smoke program through pkg-config, shared (`Libs`) and static
+#     (`--static`);
+#  6. the Debian packages (cpack): installed with dpkg, the CMake and
+#     pkg-config consumers built against /usr, removed and purged again, so
+#     the machine is left as it was;
+#  7. builds the reference documentation and fails on any doxygen warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/setup-deps.sh
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+debs_installed=0
+cleanup() {
+  if [ "$debs_installed" = 1 ]; then dpkg -P libvz-dev libvz1 > /dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 out=$root/out/ci-install
 mkdir -p "$out"
+jobs=$(nproc)
+common=(-DCMAKE_BUILD_TYPE=Release -DVZ_BUILD_TESTS=OFF -DVZ_BUILD_DEMO=OFF -DVZ_BUILD_EXAMPLES=OFF
+        -DVZ_BUILD_BENCH=OFF -DVZ_SANITIZE=OFF -DVZ_FUZZ=OFF)
 
-echo "== install into $work/prefix"
-cmake -S . -B build-install -DVZ_BUILD_TESTS=OFF -DVZ_BUILD_DEMO=OFF -DVZ_BUILD_EXAMPLES=OFF \
-      -DVZ_BUILD_BENCH=OFF -DVZ_SANITIZE=OFF -DVZ_FUZZ=OFF > "$work/configure.log"
-cmake --build build-install -j"$(nproc)"
-cmake --install build-install --prefix "$work/prefix" > "$work/install.log"
+no_gui() {  # no_gui PROGRAM: fails when the program links FLTK, GL or X11
+  if ldd "$1" | grep -Ei 'fltk|libGL|libX11|libEGL'; then
+    echo "ci-install: $1 links a GUI library" >&2
+    exit 1
+  fi
+}
 
-echo "== find_package(vz)"
-cmake -S tests/install/find-package -B "$work/find-package" \
-      -DCMAKE_PREFIX_PATH="$work/prefix" > "$work/find-package.log"
-cmake --build "$work/find-package" -j"$(nproc)"
-if ldd "$work/find-package/ground_floors" | grep -Ei 'fltk|libGL|libX11'; then
-  echo "ci-install: the ground floors link a GUI library" >&2
+echo "== static and shared installs"
+cmake -S . -B build-install "${common[@]}" -DBUILD_SHARED_LIBS=OFF -DVZ_BUILD_VIEWER=OFF \
+      > "$work/configure-static.log"
+cmake -S . -B build-install-shared "${common[@]}" -DBUILD_SHARED_LIBS=ON \
+      -DVZ_PACKAGE_STATIC_BUILD="$root/build-install" > "$work/configure-shared.log"
+cmake --build build-install -j"$jobs"
+cmake --build build-install-shared -j"$jobs"
+cmake --install build-install --prefix "$work/static" > "$work/install-static.log"
+cmake --install build-install-shared --prefix "$work/shared" > "$work/install-shared.log"
+test -L "$work/shared/lib/libvz_window.so" && test -f "$work/shared/lib/libvz_window.so.1"
+test -f "$work/static/lib/libvz_window.a" && ! ls "$work/static/lib/"*.so > /dev/null 2>&1
+"$work/shared/bin/vzview" --help > /dev/null
+# FLTK's own package file (which needs Debian's fluid program) is never used.
+if grep -rn 'FLTK CONFIG\|FLTKConfig\|find_dependency(FLTK' "$work/shared/lib/cmake/vz" CMakeLists.txt; then
+  echo "ci-install: the package looks for FLTK through FLTK's package file" >&2
   exit 1
 fi
-"$work/find-package/ground_floors"
-scripts/with-display.sh "$work/find-package/smoke_app" "$out/find-package.png" "$work/fp.stl"
-test -s "$out/find-package.png" && test -s "$work/fp.stl"
 
-echo "== pkg-config vz"
-cp -r tests/install/pkg-config tests/install/smoke_app.cpp "$work/"
-PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" make -C "$work/pkg-config" --no-print-directory
-scripts/with-display.sh "$work/pkg-config/smoke_app" "$out/pkg-config.png" "$work/pc.stl"
-test -s "$out/pkg-config.png" && test -s "$work/pc.stl"
+find_package_check() {  # find_package_check NAME KIND CMAKE-ARGS...
+  local name=$1 kind=$2
+  shift 2
+  echo "== find_package(vz): $name"
+  cmake -S tests/install/find-package -B "$work/fp-$name" "$@" > "$work/fp-$name.log"
+  cmake --build "$work/fp-$name" -j"$jobs" > "$work/fp-$name-build.log"
+  no_gui "$work/fp-$name/ground_floors"
+  "$work/fp-$name/ground_floors"
+  ldd "$work/fp-$name/smoke_app" > "$work/fp-$name.ldd"
+  if [ "$kind" = shared ]; then
+    grep -q 'libvz_window.so.1' "$work/fp-$name.ldd"
+  elif grep -q 'libvz_' "$work/fp-$name.ldd"; then
+    echo "ci-install: the static build links a shared vz library" >&2
+    exit 1
+  fi
+  scripts/with-display.sh "$work/fp-$name/smoke_app" "$out/find-package-$name.png" "$work/fp-$name.stl"
+  test -s "$out/find-package-$name.png" && test -s "$work/fp-$name.stl"
+}
+find_package_check static static -DCMAKE_PREFIX_PATH="$work/static"
+find_package_check shared shared -DCMAKE_PREFIX_PATH="$work/shared"
+find_package_check build-tree shared -Dvz_DIR="$root/build-install-shared"
+
+echo "== components: math and base alone"
+cmake -S tests/install/components -B "$work/components" -DCMAKE_PREFIX_PATH="$work/shared" \
+      > "$work/components.log"
+cmake --build "$work/components" > /dev/null
+if grep -Ei '^(FLTK|OPENGL|X11|VZ_FLTK)[A-Z_]*:' "$work/components/CMakeCache.txt"; then
+  echo "ci-install: asking for math and base looked for GUI packages" >&2
+  exit 1
+fi
+if grep -Eri 'fltk|libGL|X11|EGL' "$work/components/CMakeFiles/math_only.dir/link.txt"; then
+  echo "ci-install: the math and base link line names a GUI library" >&2
+  exit 1
+fi
+no_gui "$work/components/math_only"
+"$work/components/math_only"
+
+echo "== a shared object of the user's linking the static libraries"
+cmake -S tests/install/plugin -B "$work/plugin" -DCMAKE_PREFIX_PATH="$work/static" > "$work/plugin.log"
+cmake --build "$work/plugin" > /dev/null
+"$work/plugin/plugin_host"
+
+pkg_config_check() {  # pkg_config_check NAME PKG-CONFIG-PATH LIBS-FLAGS [LDFLAGS]
+  echo "== pkg-config vz: $1"
+  rm -rf "$work/pc-$1" && mkdir -p "$work/pc-$1/pkg-config"
+  cp tests/install/smoke_app.cpp "$work/pc-$1/"
+  cp tests/install/pkg-config/Makefile "$work/pc-$1/pkg-config/"
+  PKG_CONFIG_PATH="$2" VZ_PC_LIBS_FLAGS="$3" LDFLAGS="${4:-}" make -C "$work/pc-$1/pkg-config" --no-print-directory
+  scripts/with-display.sh "$work/pc-$1/pkg-config/smoke_app" "$out/pkg-config-$1.png" "$work/pc-$1.stl"
+  test -s "$out/pkg-config-$1.png" && test -s "$work/pc-$1.stl"
+}
+pkg_config_check static "$work/static/lib/pkgconfig" --static
+pkg_config_check shared "$work/shared/lib/pkgconfig" "" "-Wl,-rpath,$work/shared/lib"
+ldd "$work/pc-shared/pkg-config/smoke_app" > "$work/pc-shared.ldd"
+grep -q 'libvz_window.so.1' "$work/pc-shared.ldd"
+
+echo "== Debian packages"
+if dpkg-query -W libvz1 libvz-dev > /dev/null 2>&1; then  # known to dpkg in any state
+  echo "ci-install: libvz1 or libvz-dev is installed already; not touching it" >&2
+  exit 1
+fi
+(cd build-install-shared && cpack -G DEB > "$work/cpack.log")
+runtime_deb=$(ls build-install-shared/libvz1_*.deb)
+dev_deb=$(ls build-install-shared/libvz-dev_*.deb)
+dpkg-deb -c "$runtime_deb" > "$work/runtime.list"
+dpkg-deb -c "$dev_deb" > "$work/dev.list"
+grep -q 'usr/lib/libvz_window.so.1' "$work/runtime.list"
+grep -q 'usr/bin/vzview' "$work/runtime.list"
+grep -q 'usr/share/doc/libvz1/copyright' "$work/runtime.list"
+grep -q 'usr/lib/libvz_window.a' "$work/dev.list"
+grep -q 'usr/include/vz/window/vz_Window.h' "$work/dev.list"
+grep -q 'usr/lib/cmake/vz/vzConfig.cmake' "$work/dev.list"
+grep -q 'usr/lib/pkgconfig/vz.pc' "$work/dev.list"
+dpkg-deb -f "$dev_deb" Depends > "$work/dev.depends"
+grep -q 'libvz1 (= ' "$work/dev.depends"
+debs_installed=1
+dpkg -i "$runtime_deb" "$dev_deb" > "$work/dpkg.log"
+test -z "$(dpkg --audit)"
+cmake -S tests/install/find-package -B "$work/fp-usr" > "$work/fp-usr.log"
+cmake --build "$work/fp-usr" -j"$jobs" > /dev/null
+ldd "$work/fp-usr/smoke_app" > "$work/fp-usr.ldd"
+grep -Eq 'libvz_window.so.1 => /(usr/)?lib/libvz_window.so.1' "$work/fp-usr.ldd"
+scripts/with-display.sh "$work/fp-usr/smoke_app" "$out/find-package-usr.png" "$work/fp-usr.stl"
+pkg_config_check usr "" ""
+vzview --help > /dev/null
+dpkg -P libvz-dev libvz1 > /dev/null  # purged: dpkg forgets them too
+debs_installed=0
+if dpkg-query -W libvz1 libvz-dev > /dev/null 2>&1; then
+  echo "ci-install: dpkg still knows the packages" >&2
+  exit 1
+fi
+test ! -e /usr/lib/libvz_window.so.1 && test ! -e /usr/include/vz && test ! -e /usr/lib/cmake/vz
 
 echo "== reference documentation"
 bash scripts/docs.sh

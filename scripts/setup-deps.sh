@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ make pkg-config
-  libfltk1.3-dev fluid
+  libfltk1.3-dev
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev libegl-dev libegl-mesa0
   libpng-dev libjpeg-dev zlib1g-dev
   libassimp-dev assimp-utils

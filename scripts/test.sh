@@ -13,7 +13,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 scripts/setup-deps.sh
-cmake -S . -B "$build_dir" -DVZ_SANITIZE="$sanitize" -DVZ_BUILD_BENCH=OFF
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE="$sanitize" -DVZ_BUILD_BENCH=OFF
 cmake --build "$build_dir" -j"$(nproc)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 // One kind of attribute: a key array and a value array of equal length, where
 // value slot i belongs to key slot i. A key slot holding -1 (integer keys) or
 // the empty string (string keys) is free; its value slot is stale until reused.
@@ -35,7 +37,7 @@ struct vz_AttrKind {
 
 // The tables behind one object's attributes, six (key, value) kinds named by
 // key type then value type: I integer, D double, S string.
-class vz_Attribute_Data {
+class VZ_EXPORT vz_Attribute_Data {
 public:
     vz_Attribute_Data() = default;
     vz_Attribute_Data(const vz_Attribute_Data&) = default;  // deep: each kind copies its arrays
@@ -55,7 +57,7 @@ public:
 // User-defined values stored under integer or string keys. The toolkit never
 // reads them; they belong to the application. Integer keys must be 0 or
 // greater and string keys non-empty; strings compare byte for byte.
-class vz_Attribute {
+class VZ_EXPORT vz_Attribute {
 public:
     vz_Attribute() = default;
     // A copy gets its own deep copy of the tables: two objects never share

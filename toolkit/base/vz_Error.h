@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
+
 // Error reporting and the text-output channel.
 //
 // Every toolkit failure is reported as (class, method, code, message) to one
@@ -39,22 +41,22 @@ constexpr int kTextLimit = 65535;
 #define VZ_PRINTF_FORMAT(fmt, args)
 #endif
 
-void putError(const std::string& className, const std::string& methodName, int code,
+VZ_EXPORT void putError(const std::string& className, const std::string& methodName, int code,
               const std::string& message);
-void putError(const std::string& className, const std::string& methodName, int code);
-void putError(const std::string& message);  // message only, no header line
-void putFormattedError(const char* format, ...) VZ_PRINTF_FORMAT(1, 2);
+VZ_EXPORT void putError(const std::string& className, const std::string& methodName, int code);
+VZ_EXPORT void putError(const std::string& message);  // message only, no header line
+VZ_EXPORT void putFormattedError(const char* format, ...) VZ_PRINTF_FORMAT(1, 2);
 
-void setErrorOutput(int mode);  // any value is accepted
-int getErrorOutput();
-bool emitPendingError();  // outputs the oldest stored report
-bool openErrorLog(const std::string& path);  // appends; closes any previous log
+VZ_EXPORT void setErrorOutput(int mode);  // any value is accepted
+VZ_EXPORT int getErrorOutput();
+VZ_EXPORT bool emitPendingError();  // outputs the oldest stored report
+VZ_EXPORT bool openErrorLog(const std::string& path);  // appends; closes any previous log
 
-std::string formatText(const char* format, ...) VZ_PRINTF_FORMAT(1, 2);
+VZ_EXPORT std::string formatText(const char* format, ...) VZ_PRINTF_FORMAT(1, 2);
 
-void writeText(const std::string& text);
-void writeFormattedText(const char* format, ...) VZ_PRINTF_FORMAT(1, 2);
-void setTextOutput(int output);
-int getTextOutput();
-bool openTextLog(const std::string& path);  // appends; closes any previous log
-void clearTextWindow();
+VZ_EXPORT void writeText(const std::string& text);
+VZ_EXPORT void writeFormattedText(const char* format, ...) VZ_PRINTF_FORMAT(1, 2);
+VZ_EXPORT void setTextOutput(int output);
+VZ_EXPORT int getTextOutput();
+VZ_EXPORT bool openTextLog(const std::string& path);  // appends; closes any previous log
+VZ_EXPORT void clearTextWindow();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/vz_Export.h"
+
 // One stored report.
 struct vz_ErrorData {
     std::string className;
@@ -17,7 +19,7 @@ struct vz_ErrorData {
 // Shows reports in the "VZ Error Window" or in an alert box through the
 // installed output sink (the window module's FLTK windows). The window is
 // process-wide: there is one error window per process.
-class vz_ErrorBrowser {
+class VZ_EXPORT vz_ErrorBrowser {
 public:
     vz_ErrorBrowser() = default;
     virtual ~vz_ErrorBrowser();
@@ -31,7 +33,7 @@ public:
 // The process-wide error store. Created on first use, so that objects in other
 // translation units may report during their own static construction; reports
 // made after it has been destroyed at exit are dropped.
-class vz_ErrorCenter {
+class VZ_EXPORT vz_ErrorCenter {
 public:
     static vz_ErrorCenter* instance();  // null once destroyed at exit
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
+
 // Allocator of small integer identifiers starting at a base value. Released
 // identifiers are handed out again before new ones, the most recently
 // released first. Plain value type: copies are independent.
@@ -12,7 +14,7 @@
 // (such an admin never issues INT_MAX). When every identifier from the base
 // to the largest one is issued, takeID reports "ID Overflow." and returns
 // that end marker without issuing anything.
-class vz_IDAdmin {
+class VZ_EXPORT vz_IDAdmin {
 public:
     explicit vz_IDAdmin(int base);
     virtual ~vz_IDAdmin() = default;
@@ -55,4 +57,4 @@ private:
 // identifiers. Built on first use and before main; null once it has been
 // destroyed at exit, so objects destroyed later in static destruction must
 // test the result.
-vz_IDAdmin* getGlobalIDAdmin();
+VZ_EXPORT vz_IDAdmin* getGlobalIDAdmin();

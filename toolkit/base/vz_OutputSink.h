@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
+
 /// \file
 /// Where the error channel's alert and window modes and the text channel's
 /// window output are shown.
@@ -13,7 +15,7 @@
 /// linked, so nothing has to be called by the application. Without a sink,
 /// alert and error-window reports go to standard error and window text to
 /// standard output, so no report the application asked to see is lost.
-class vz_OutputSink {
+class VZ_EXPORT vz_OutputSink {
 public:
     virtual ~vz_OutputSink() = default;
 
@@ -33,10 +35,10 @@ public:
 
 /// Installs the sink (not owned: it must outlive its installation; null
 /// restores the standard-stream fallback) and returns the previous one.
-vz_OutputSink* setOutputSink(vz_OutputSink* sink);
+VZ_EXPORT vz_OutputSink* setOutputSink(vz_OutputSink* sink);
 /// The installed sink, or null.
-vz_OutputSink* getOutputSink();
+VZ_EXPORT vz_OutputSink* getOutputSink();
 
 /// Closes the text-output window and the text log. The last 3-D view calls it
 /// when it is destroyed.
-void releaseTextOutput();
+VZ_EXPORT void releaseTextOutput();

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/vz_Export.h"
+
 // Process-wide change counters for caches that span many objects, such as
 // the CPU pick's hierarchy over the models of a display link. One clock
 // hands out stamps that only grow; each kind of change records the stamp of
@@ -12,7 +14,7 @@
 // need; it never lets a stale cache through.
 //
 // Like the scene objects themselves, the counters are for one thread.
-class vz_Revision {
+class VZ_EXPORT vz_Revision {
 public:
     enum Kind : int {
         // A model attached or lost a shape.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 // End conditions of a cubic spline through points.
@@ -57,7 +58,7 @@ struct vz_CurveFrame {
 // call reports through putError with class "vz_Curve", the operation's name
 // and a vz_CurveError code, and leaves the curve as it was. Queries at a
 // parameter outside [getStart(), getEnd()] are refused the same way.
-class vz_Curve {
+class VZ_EXPORT vz_Curve {
 public:
     // Degree elevation stops here: the binomial weights of the elevation
     // stay exact in double precision well beyond it.

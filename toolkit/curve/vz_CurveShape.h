@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "curve/vz_Curve.h"
 #include "shape/vz_LineSet.h"
 
@@ -14,7 +15,7 @@
 //
 // The control polygon is kept as a second line set, to be shown by a model
 // of its own (with its own colour) when wanted.
-class vz_CurveShape : public vz_LineSet {
+class VZ_EXPORT vz_CurveShape : public vz_LineSet {
 public:
     // Default chordal tolerance: a hundredth of a unit.
     static constexpr double kDefaultChordTolerance = 0.01;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 namespace vz_curve_detail {
@@ -39,21 +40,21 @@ private:
 // The degree + 1 non-zero basis functions at u in span `span`
 // (knots[span] <= u < knots[span + 1]); left and right hold degree + 1 values
 // of work space.
-void basisFunctions(const double* knots, int span, int degree, double u, double* basis, double* left,
+VZ_EXPORT void basisFunctions(const double* knots, int span, int degree, double u, double* basis, double* left,
                     double* right);
 
 // The non-zero basis functions and their derivatives up to `order` at u:
 // ders[k * (degree + 1) + j] is the k-th derivative of function span - degree + j.
 // work holds derivativeWorkSize(degree) values.
-void basisDerivatives(const double* knots, int span, int degree, double u, int order, double* ders, double* work);
+VZ_EXPORT void basisDerivatives(const double* knots, int span, int degree, double u, int order, double* ders, double* work);
 
 // Homogeneous control points (w x, w y, w z, w); weights 1 when null.
-std::vector<double> homogeneous(const std::vector<vz_Vector>& points, const std::vector<double>* weights);
+VZ_EXPORT std::vector<double> homogeneous(const std::vector<vz_Vector>& points, const std::vector<double>* weights);
 
 // Clamped knots over [0, 1] with the inner knots evenly spaced.
-std::vector<double> clampedUniformKnots(int degree, int count);
+VZ_EXPORT std::vector<double> clampedUniformKnots(int degree, int count);
 
 // Binomial coefficient as a double (exact up to large degrees).
-double binomial(int n, int k);
+VZ_EXPORT double binomial(int n, int k);
 
 }  // namespace vz_curve_detail

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/vz_Export.h"
+
 // An output file that replaces its target whole or not at all.
 //
 // The bytes go to a temporary file in the target's folder; commit() checks
@@ -28,7 +30,7 @@ enum vz_FileWriteError : int {
     VZ_FILEWRITE_WRITE = 2,
 };
 
-class vz_AtomicFile {
+class VZ_EXPORT vz_AtomicFile {
 public:
     // Opens the temporary file (or the target in place); reports and leaves
     // isOpen() false when that fails.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 class vz_IndexFaceSet;
@@ -14,15 +15,15 @@ class vz_Material;
 /// which this module fills (fileio/vz_FaceSetFileOps.cpp). Each creates the
 /// writer for the face set, runs it and returns its result.
 
-bool vz_writeFaceSetVRML(const vz_IndexFaceSet& faceSet, const std::string& fileName,
+VZ_EXPORT bool vz_writeFaceSetVRML(const vz_IndexFaceSet& faceSet, const std::string& fileName,
                          const vz_Material* material, bool triangles);
 // With a coordinate interpolator over keyTimes; keyPositions holds, per key,
 // the positions of all vertices.
-bool vz_writeFaceSetVRML(const vz_IndexFaceSet& faceSet, const std::string& fileName,
+VZ_EXPORT bool vz_writeFaceSetVRML(const vz_IndexFaceSet& faceSet, const std::string& fileName,
                          const std::vector<double>& keyTimes,
                          const std::vector<vz_Vector>& keyPositions,
                          const vz_Material* material, bool triangles);
-bool vz_writeFaceSetSTL(const vz_IndexFaceSet& faceSet, const std::string& fileName);
-bool vz_writeFaceSetDXF(const vz_IndexFaceSet& faceSet, const std::string& fileName,
+VZ_EXPORT bool vz_writeFaceSetSTL(const vz_IndexFaceSet& faceSet, const std::string& fileName);
+VZ_EXPORT bool vz_writeFaceSetDXF(const vz_IndexFaceSet& faceSet, const std::string& fileName,
                         bool triangles);
-bool vz_writeFaceSetMQO(const vz_IndexFaceSet& faceSet, const std::string& fileName);
+VZ_EXPORT bool vz_writeFaceSetMQO(const vz_IndexFaceSet& faceSet, const std::string& fileName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/vz_Export.h"
+
 /// \file
 /// Connects the face set's model file operations to this module's readers
 /// and writers.
@@ -16,4 +18,4 @@
 /// filled: an operation the program routed to a function of its own stays
 /// so, and calling it again is harmless. Nothing fills the table by itself
 /// at start-up.
-void installFaceSetFileOps();
+VZ_EXPORT void installFaceSetFileOps();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 // Whole-file input for every reader of the file module: one way to check and
 // read a file, one list of what can go wrong. Each reader turns the problem
 // into its own report (its class, its code, its wording).
@@ -32,7 +34,7 @@ struct vz_FileFailure {
 // A short sentence ending in a full stop: "No Such File.", "Is A Directory.",
 // "Not A Regular File.", "Cannot Open File.", "Read Error.", "File Too
 // Large.", "Out Of Memory.".
-const char* describeFileProblem(vz_FileProblem problem);
+VZ_EXPORT const char* describeFileProblem(vz_FileProblem problem);
 
 // A whole file in memory. The buffer is left uninitialised before the read
 // (zeroing a large buffer first would cost as much as the read itself) and
@@ -43,14 +45,14 @@ struct vz_WholeFile {
 };
 
 // True when path names an existing regular file that can be opened for reading.
-bool checkReadableFile(const std::string& path, vz_FileFailure& failure);
+VZ_EXPORT bool checkReadableFile(const std::string& path, vz_FileFailure& failure);
 
 // Reads the whole regular file (replaced only on success); files larger than
 // maxBytes are refused before anything is allocated. A file that grows while
 // it is read is taken as far as it was measured.
-bool readWholeFile(const std::string& path, std::size_t maxBytes, vz_WholeFile& file,
+VZ_EXPORT bool readWholeFile(const std::string& path, std::size_t maxBytes, vz_WholeFile& file,
                    vz_FileFailure& failure);
 
 // The same into a vector of bytes.
-bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+VZ_EXPORT bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
                    vz_FileFailure& failure);

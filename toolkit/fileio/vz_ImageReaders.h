@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/vz_Export.h"
+
 class vz_Image;
 class vz_Texture;
 
@@ -47,24 +49,24 @@ constexpr std::int64_t kMaxImageBufferPixels = std::int64_t(1) << 26;
 // Files larger than this are not read into memory.
 constexpr std::size_t kMaxImageFileBytes = std::size_t(1) << 30;
 
-bool readImageBMP(const std::string& path, vz_Image& image);
-bool readImagePNG(const std::string& path, vz_Image& image);
-bool readImageJPEG(const std::string& path, vz_Image& image);
+VZ_EXPORT bool readImageBMP(const std::string& path, vz_Image& image);
+VZ_EXPORT bool readImagePNG(const std::string& path, vz_Image& image);
+VZ_EXPORT bool readImageJPEG(const std::string& path, vz_Image& image);
 // Tells the format by the file's first bytes, not by its name.
-bool readImageFile(const std::string& path, vz_Image& image);
+VZ_EXPORT bool readImageFile(const std::string& path, vz_Image& image);
 
 // The same decoders on bytes in memory; `name` stands for the file in the
 // reports. The file readers above read the whole file and call these.
-bool decodeImageBMP(const std::uint8_t* data, std::size_t size, vz_Image& image,
+VZ_EXPORT bool decodeImageBMP(const std::uint8_t* data, std::size_t size, vz_Image& image,
                     const std::string& name);
-bool decodeImagePNG(const std::uint8_t* data, std::size_t size, vz_Image& image,
+VZ_EXPORT bool decodeImagePNG(const std::uint8_t* data, std::size_t size, vz_Image& image,
                     const std::string& name);
-bool decodeImageJPEG(const std::uint8_t* data, std::size_t size, vz_Image& image,
+VZ_EXPORT bool decodeImageJPEG(const std::uint8_t* data, std::size_t size, vz_Image& image,
                      const std::string& name);
-bool decodeImage(const std::uint8_t* data, std::size_t size, vz_Image& image,
+VZ_EXPORT bool decodeImage(const std::uint8_t* data, std::size_t size, vz_Image& image,
                  const std::string& name);
 
 // Reads the file into image (readImageFile) and, when that succeeded, shows
 // it on the texture. The texture does not own the image: the caller keeps
 // the image alive while the texture is drawn. On failure neither changes.
-bool loadTexture(const std::string& path, vz_Texture& texture, vz_Image& image);
+VZ_EXPORT bool loadTexture(const std::string& path, vz_Texture& texture, vz_Image& image);

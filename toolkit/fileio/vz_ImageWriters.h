@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
+
 class vz_Image;
 
 // Writers that save the picture of an image (its width x height pixels, top
@@ -17,12 +19,12 @@ class vz_Image;
 
 // Windows bitmap: 24 bits per pixel, uncompressed, rows stored bottom row
 // first as the format requires. Alpha is not kept.
-bool writeImageBMP(const std::string& path, const vz_Image& image);
+VZ_EXPORT bool writeImageBMP(const std::string& path, const vz_Image& image);
 
 // PNG: 8 bits per channel, red, green, blue and alpha.
-bool writeImagePNG(const std::string& path, const vz_Image& image);
+VZ_EXPORT bool writeImagePNG(const std::string& path, const vz_Image& image);
 
 // Baseline JPEG of the red, green and blue channels at the given quality
 // (0 ... 100; the encoder treats values below 1 as 1 and above 100 as 100).
 // Alpha is not kept.
-bool writeImageJPEG(const std::string& path, const vz_Image& image, int quality);
+VZ_EXPORT bool writeImageJPEG(const std::string& path, const vz_Image& image, int quality);

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 struct aiScene;
 
 namespace vz_importguard {
@@ -44,15 +46,15 @@ constexpr int kMaxNestingDepth = 1000;
 
 // False, with the problem as a report sentence, for bytes that must not
 // reach assimp. offByName: the file is OFF by its name or hint.
-bool checkInput(const char* bytes, std::size_t size, bool offByName, std::string& problem);
+VZ_EXPORT bool checkInput(const char* bytes, std::size_t size, bool offByName, std::string& problem);
 
 // False for a material library with a texture statement before its first
 // newmtl (assimp's MTL reader then writes through a null material).
-bool materialLibraryFits(const char* bytes, std::size_t size);
+VZ_EXPORT bool materialLibraryFits(const char* bytes, std::size_t size);
 
 // False, with the problem, for a scene holding a node transform, bone
 // offset or animation key that is not a finite number.
-bool sceneValuesFinite(const aiScene& scene, std::string& problem);
+VZ_EXPORT bool sceneValuesFinite(const aiScene& scene, std::string& problem);
 
 // The files assimp may open while it reads one file. The file itself is
 // served from memory under `name`. Standalone (a file read from memory),
@@ -60,7 +62,7 @@ bool sceneValuesFinite(const aiScene& scene, std::string& problem);
 // each read whole (at most maxBytes, taken as far as its size says) and
 // checked as a material library: one that fails is answered as missing and
 // remembered (refusedLibrary()), so the import can be refused with a report.
-class InputFiles : public Assimp::IOSystem {
+class VZ_EXPORT InputFiles : public Assimp::IOSystem {
 public:
     InputFiles(std::string name, const char* bytes, std::size_t size, bool standalone,
                std::size_t maxBytes);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_FVector.h"
 
 class vz_IFSTexture;
@@ -77,7 +78,7 @@ struct vz_TextureImport {
 // the others are reported (VZ_MODELIMPORT_TEXTURE, vz_ImportedScene shows
 // each). A file without a readable texture loads with no image shown. On a
 // failure to read the model, reports and leaves both as they were.
-bool importTexturedModelFile(const std::string& path, vz_IFSTexture& texture, vz_Image& image,
+VZ_EXPORT bool importTexturedModelFile(const std::string& path, vz_IFSTexture& texture, vz_Image& image,
                              const vz_TextureImport& options = vz_TextureImport());
 
 // Which of a file's animations to take: by its number in the file (0, the
@@ -115,7 +116,7 @@ struct vz_AnimationInfo {
 // (see listModelAnimations); a number or name the file does not have is
 // refused with VZ_MODELIMPORT_NO_ANIMATION, except the default (the first)
 // for a file without animations.
-bool importModelFile(const std::string& path, vz_IndexFaceSet& faceSet,
+VZ_EXPORT bool importModelFile(const std::string& path, vz_IndexFaceSet& faceSet,
                      std::vector<vz_TexCoord>* texCoords = nullptr,
                      const vz_AnimationChoice& animation = vz_AnimationChoice());
 
@@ -124,14 +125,14 @@ bool importModelFile(const std::string& path, vz_IndexFaceSet& faceSet,
 // take mqo, smf, wrl and vrml, assimp the rest. Reports call the input
 // "memory.<hint>". A file in memory stands alone: references to other files
 // (an OBJ's material library, a glTF's external buffers) are not followed.
-bool importModelMemory(const void* data, std::size_t size, const std::string& formatHint,
+VZ_EXPORT bool importModelMemory(const void* data, std::size_t size, const std::string& formatHint,
                        vz_IndexFaceSet& faceSet, std::vector<vz_TexCoord>* texCoords = nullptr,
                        const vz_AnimationChoice& animation = vz_AnimationChoice());
 
 // Lists the file's animations in file order (none for a file without, and
 // for the formats the face set's own readers read). On failure reports as
 // importModelFile does and leaves the list as it was.
-bool listModelAnimations(const std::string& path, std::vector<vz_AnimationInfo>& animations);
+VZ_EXPORT bool listModelAnimations(const std::string& path, std::vector<vz_AnimationInfo>& animations);
 
 // A file loaded as a tree of models: one vz_Model per node of the file,
 // hung under its parent's model and placed by the node's transform
@@ -154,7 +155,7 @@ bool listModelAnimations(const std::string& path, std::vector<vz_AnimationInfo>&
 // are the bind pose (B_b * O_b = N at rest), a pose at rest gives the mesh
 // as the file stores it. The skinned face set carries this as its
 // animation record, so shape->applyAnimation(t) gives the same positions.
-class vz_ImportedScene {
+class VZ_EXPORT vz_ImportedScene {
 public:
     vz_ImportedScene();
     ~vz_ImportedScene();

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "fileio/vz_FileBytes.h"
 #include "material/vz_Material.h"
 #include "math/vz_Vector.h"
@@ -39,14 +40,14 @@ struct Source {
 
 // One report, header "vz_IndexFaceSet::<method>"; line 0 leaves the line out.
 // Always returns false, so a reader can `return fail(...)`.
-bool fail(const Source& src, int line, const std::string& what, Code code = kMalformed);
-void note(const Source& src, const std::string& what);
+VZ_EXPORT bool fail(const Source& src, int line, const std::string& what, Code code = kMalformed);
+VZ_EXPORT void note(const Source& src, const std::string& what);
 
 // A whole file in memory (the file module's one whole-file reader).
 using FileBytes = vz_WholeFile;
 
 // Reads the whole file; reports and returns false when it cannot.
-bool loadFile(const Source& src, FileBytes& bytes);
+VZ_EXPORT bool loadFile(const Source& src, FileBytes& bytes);
 
 // The file entry of a reader from the parse its memory entry runs,
 // read(faceSet, data, size, src, extra..., fileBytes): loads the file whole
@@ -62,9 +63,9 @@ bool readWholeFileWith(Read read, vz_IndexFaceSet& faceSet, const Source& src, E
 // Parses a double at [p, end) that a float holds as a finite number (NaN,
 // infinity and magnitudes beyond FLT_MAX are refused); advances p. A
 // leading '+' is accepted.
-bool parseDouble(const char*& p, const char* end, double& value);
+VZ_EXPORT bool parseDouble(const char*& p, const char* end, double& value);
 // Parses a decimal int (optional sign) that fits an int.
-bool parseInt(const char*& p, const char* end, int& value);
+VZ_EXPORT bool parseInt(const char*& p, const char* end, int& value);
 
 // A cursor over text that counts lines.
 class TextCursor {
@@ -153,7 +154,7 @@ private:
 };
 
 // Gives equal positions (as the floats the face set stores) one index.
-class VertexWelder {
+class VZ_EXPORT VertexWelder {
 public:
     explicit VertexWelder(std::vector<vz_Vector>& positions) : positions(positions) {}
     // Room for this many vertices without regrowth; more still fit.
@@ -197,7 +198,7 @@ struct MeshLists {
 // memory a large read holds at once low, the corner lists are emptied once
 // the faces are made, and the file's bytes (when given: the lists no longer
 // point into them) are released before the face set's build.
-bool buildFaceSet(vz_IndexFaceSet& faceSet, MeshLists& lists, const Source& src,
+VZ_EXPORT bool buildFaceSet(vz_IndexFaceSet& faceSet, MeshLists& lists, const Source& src,
                   FileBytes* fileBytes = nullptr);
 
 }  // namespace vz_modelread

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "base/vz_Export.h"
+
 class vz_IndexFaceSet;
 
 // The model file readers on bytes already in memory. The file readers of
@@ -12,13 +14,13 @@ class vz_IndexFaceSet;
 // buildFromLists after the whole input was understood; any failure returns
 // false with one report and leaves the face set as it was.
 
-bool vz_readSTLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
+VZ_EXPORT bool vz_readSTLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
                           const std::string& sourceName);
-bool vz_readVRMLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
+VZ_EXPORT bool vz_readVRMLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
                            const std::string& sourceName);
-bool vz_readDXFFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
+VZ_EXPORT bool vz_readDXFFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
                           const std::string& sourceName);
-bool vz_readSMFFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
+VZ_EXPORT bool vz_readSMFFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
                           const std::string& sourceName);
-bool vz_readMQOFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
+VZ_EXPORT bool vz_readMQOFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
                           const std::string& sourceName, int objectIndex);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 struct aiScene;
 class vz_Image;
 
@@ -30,11 +32,11 @@ struct Origin {
 // or through a symbolic link, checked on the resolved path) is refused.
 // A reference that cannot be used so falls back on its last component in
 // the folder. False, with `problem` saying why, when no file is found.
-bool resolveTexturePath(const std::string& folder, const std::string& reference, bool allowOutside,
+VZ_EXPORT bool resolveTexturePath(const std::string& folder, const std::string& reference, bool allowOutside,
                         std::string& resolved, std::string& problem);
 
 // The images of the scene's materials' diffuse textures, each read once.
-class TextureCache {
+class VZ_EXPORT TextureCache {
 public:
     TextureCache(const aiScene& scene, Origin origin) : scene(scene), origin(std::move(origin)) {}
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 class vz_IndexFaceSet;
@@ -27,7 +28,7 @@ class vz_Solid;
 
 // VRML 2.0: a transform holding a directional light, navigation info and one
 // indexed face set, optionally with a material and a coordinate animation.
-class vz_VRMLOut {
+class VZ_EXPORT vz_VRMLOut {
 public:
     explicit vz_VRMLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
     explicit vz_VRMLOut(const vz_Solid* solid) : solid(solid) {}
@@ -54,7 +55,7 @@ private:
 
 // ASCII STL: one facet per triangle; a quadrilateral is split along its
 // first diagonal into two facets, since STL holds triangles only.
-class vz_STLOut {
+class VZ_EXPORT vz_STLOut {
 public:
     explicit vz_STLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
     explicit vz_STLOut(const vz_Solid* solid) : solid(solid) {}
@@ -68,7 +69,7 @@ private:
 };
 
 // DXF: an ENTITIES section of one 3DFACE per face on layer "layer1".
-class vz_DXFOut {
+class VZ_EXPORT vz_DXFOut {
 public:
     explicit vz_DXFOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
     explicit vz_DXFOut(const vz_Solid* solid) : solid(solid) {}
@@ -85,7 +86,7 @@ private:
 
 // Metasequoia text document: the palette as materials and the face set as
 // one object, faces with their corners in reverse order.
-class vz_MQOOut {
+class VZ_EXPORT vz_MQOOut {
 public:
     explicit vz_MQOOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
     explicit vz_MQOOut(const vz_Solid* solid) : solid(solid) {}

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 // The node tree of a file read by assimp together with its animations (the
 // AnimationSets of a DirectX file, BVH motion, glTF animations): samples
 // every node's transform at a time in seconds in the selected animation,
@@ -17,7 +19,7 @@
 // Nodes are numbered in depth-first order, so a parent always comes before
 // its children. Times before the start hold the first key, times after the
 // end the last one; callers that want a loop wrap the time by getDuration().
-class vz_NodeMotion {
+class VZ_EXPORT vz_NodeMotion {
 public:
     // Copies the node tree and every animation of the scene.
     explicit vz_NodeMotion(const aiScene& scene);

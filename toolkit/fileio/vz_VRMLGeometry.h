@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 namespace vz_modelread {
@@ -24,23 +25,23 @@ struct PrimitiveMesh {
 };
 
 // A box of the given sides centred on the origin: 8 corners, 6 quadrilaterals.
-void boxFaces(double sx, double sy, double sz, PrimitiveMesh& out);
+VZ_EXPORT void boxFaces(double sx, double sy, double sz, PrimitiveMesh& out);
 // A sphere about the origin; triangles at the poles, quadrilaterals between.
-void sphereFaces(double radius, PrimitiveMesh& out);
+VZ_EXPORT void sphereFaces(double radius, PrimitiveMesh& out);
 // Y is the axis; the bottom lies at -height/2, the top at +height/2.
-void cylinderFaces(double radius, double height, bool bottom, bool side, bool top,
+VZ_EXPORT void cylinderFaces(double radius, double height, bool bottom, bool side, bool top,
                    PrimitiveMesh& out);
 // The apex at +height/2, the base of the given radius at -height/2.
-void coneFaces(double bottomRadius, double height, bool bottom, bool side, PrimitiveMesh& out);
+VZ_EXPORT void coneFaces(double bottomRadius, double height, bool bottom, bool side, PrimitiveMesh& out);
 // xDimension x zDimension heights, row after row along X; false (nothing
 // added) when fewer heights than points are given or a dimension is below 2.
-bool elevationGridFaces(int xDimension, int zDimension, double xSpacing, double zSpacing,
+VZ_EXPORT bool elevationGridFaces(int xDimension, int zDimension, double xSpacing, double zSpacing,
                         const std::vector<double>& heights, PrimitiveMesh& out);
 // crossSection: (x, z) pairs; spine: points; scale: (x, z) pairs (one for
 // all spine points, or one per point); orientation: axis-angle quadruples
 // (likewise). False (nothing added) for fewer than two cross-section or
 // spine points.
-bool extrusionFaces(const std::vector<double>& crossSection, const std::vector<double>& spine,
+VZ_EXPORT bool extrusionFaces(const std::vector<double>& crossSection, const std::vector<double>& spine,
                     const std::vector<double>& scale, const std::vector<double>& orientation,
                     bool beginCap, bool endCap, PrimitiveMesh& out);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 #include "base/vz_WatcherList.h"
 #include "material/vz_Color.h"
@@ -13,7 +14,7 @@ class vz_Image;
 // Something that keeps a plain pointer to an image (a texture shape showing
 // it). The image calls imageDestroyed while it is being destroyed; the holder
 // must then drop its pointer.
-class vz_ImageWatcher {
+class VZ_EXPORT vz_ImageWatcher {
 public:
     virtual void imageDestroyed(vz_Image* image) = 0;
 
@@ -34,7 +35,7 @@ using vz_ImageTextureRelease = void (*)(vz_Image* image);
 //
 // Every change of pixels or size sets the changed flag; the texture
 // renderer re-uploads the changed region and clears it.
-class vz_Image : public vz_BaseObject {
+class VZ_EXPORT vz_Image : public vz_BaseObject {
 public:
     // The largest buffer side; pictures wider or taller than it are refused.
     static constexpr int kMaxBufferSide = 131072;

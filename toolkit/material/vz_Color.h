@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 
 // Equality tolerance of colour and material components: two components closer
@@ -18,7 +19,7 @@ inline constexpr double kColorRangeSlack = static_cast<float>(kColorTolerance);
 // The constructors and the validated store are constexpr so that colours and
 // materials with static storage duration are constant-initialised and can be
 // read from any translation unit before main.
-class vz_Color : public vz_BaseObject {
+class VZ_EXPORT vz_Color : public vz_BaseObject {
 public:
     // Colours built from rejected arguments report the rejection and start
     // from opaque black instead of undefined components.
@@ -95,4 +96,4 @@ private:
 };
 
 // True when every component pair differs by less than kColorTolerance.
-bool operator==(vz_Color a, vz_Color b);
+VZ_EXPORT bool operator==(vz_Color a, vz_Color b);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 #include "material/vz_Color.h"
 
@@ -16,7 +17,7 @@ inline constexpr double kMaxShininess = 128.0;
 // Construction is constexpr so that process-wide materials (the default
 // material table, the palette fallback) are constant-initialised and hold
 // their defaults before any dynamic initialiser of any translation unit runs.
-class vz_Material : public vz_BaseObject {
+class VZ_EXPORT vz_Material : public vz_BaseObject {
 public:
     constexpr vz_Material() : vz_BaseObject(VZ_MATERIAL) { init(); }
     constexpr vz_Material(const vz_Material& other) : vz_BaseObject(VZ_MATERIAL) {
@@ -137,4 +138,4 @@ private:
 
 // True when alpha and shininess differ by less than kColorTolerance and the
 // four colours are equal as colours.
-bool operator==(vz_Material a, vz_Material b);
+VZ_EXPORT bool operator==(vz_Material a, vz_Material b);

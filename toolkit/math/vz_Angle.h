@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
+
 // An orientation as heading, pitch and bank in radians.
 //
 // (head, pitch, bank) is the rotation RotY(-head) * RotX(pitch) * RotZ(-bank):
@@ -9,7 +11,7 @@
 // toward +x, pitch raises it toward +y and bank rolls the up direction about
 // the view direction. The view direction is
 // (sin head * cos pitch, sin pitch, -cos head * cos pitch).
-class vz_Angle {
+class VZ_EXPORT vz_Angle {
 public:
     double head = 0.0;
     double pitch = 0.0;

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "base/vz_Export.h"
 #include "math/vz_Tolerance.h"
 
 class vz_Vector;
@@ -9,7 +10,7 @@ class vz_Vector;
 // Single-precision vertex record. Arrays of it are handed to OpenGL as
 // GL_FLOAT triples with stride 0, so it must stay exactly three floats: no
 // virtual functions, no further members.
-struct vz_FVector {
+struct VZ_EXPORT vz_FVector {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;

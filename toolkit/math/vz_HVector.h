@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 // Homogeneous 4-vector: w = 1 marks a point (translations apply), w = 0 a
 // direction (they do not). The inherited vz_Vector operations act on x, y, z
 // only and leave w alone.
-class vz_HVector : public vz_Vector {
+class VZ_EXPORT vz_HVector : public vz_Vector {
 public:
     double w = 1.0;
 
@@ -35,7 +36,7 @@ public:
 };
 
 // x, y, z equal by the vz_Vector rule and w within kEqualityTolerance.
-bool operator==(const vz_HVector& a, const vz_HVector& b);
-bool operator!=(const vz_HVector& a, const vz_HVector& b);
+VZ_EXPORT bool operator==(const vz_HVector& a, const vz_HVector& b);
+VZ_EXPORT bool operator!=(const vz_HVector& a, const vz_HVector& b);
 // Four-component dot product.
-double dot(const vz_HVector& a, const vz_HVector& b);
+VZ_EXPORT double dot(const vz_HVector& a, const vz_HVector& b);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "math/vz_HVector.h"
 #include "math/vz_OrthoMatrix.h"
 #include "math/vz_Vector.h"
@@ -7,7 +8,7 @@
 // General 4 x 4 matrix: adds scale, element-wise sums and a general inverse
 // (Crout LU decomposition with scaled partial pivoting). Used wherever scale
 // or a projection enters; rigid placements stay vz_OrthoMatrix.
-class vz_Matrix : public vz_OrthoMatrix {
+class VZ_EXPORT vz_Matrix : public vz_OrthoMatrix {
 public:
     vz_Matrix() = default;  // identity
     vz_Matrix(const vz_Matrix&) = default;
@@ -45,25 +46,25 @@ private:
     bool decompose(double lu[16], int index[4]) const;
 };
 
-vz_Matrix operator*(const vz_Matrix& a, const vz_Matrix& b);
-vz_Matrix operator*(const vz_Matrix& a, const vz_OrthoMatrix& b);
-vz_Matrix operator*(const vz_OrthoMatrix& a, const vz_Matrix& b);
-vz_Matrix operator+(const vz_Matrix& a, const vz_Matrix& b);
-vz_Matrix operator+(const vz_Matrix& a, const vz_OrthoMatrix& b);
-vz_Matrix operator+(const vz_OrthoMatrix& a, const vz_Matrix& b);
-vz_Matrix operator-(const vz_Matrix& a, const vz_Matrix& b);
-vz_Matrix operator-(const vz_Matrix& a, const vz_OrthoMatrix& b);
-vz_Matrix operator-(const vz_OrthoMatrix& a, const vz_Matrix& b);
+VZ_EXPORT vz_Matrix operator*(const vz_Matrix& a, const vz_Matrix& b);
+VZ_EXPORT vz_Matrix operator*(const vz_Matrix& a, const vz_OrthoMatrix& b);
+VZ_EXPORT vz_Matrix operator*(const vz_OrthoMatrix& a, const vz_Matrix& b);
+VZ_EXPORT vz_Matrix operator+(const vz_Matrix& a, const vz_Matrix& b);
+VZ_EXPORT vz_Matrix operator+(const vz_Matrix& a, const vz_OrthoMatrix& b);
+VZ_EXPORT vz_Matrix operator+(const vz_OrthoMatrix& a, const vz_Matrix& b);
+VZ_EXPORT vz_Matrix operator-(const vz_Matrix& a, const vz_Matrix& b);
+VZ_EXPORT vz_Matrix operator-(const vz_Matrix& a, const vz_OrthoMatrix& b);
+VZ_EXPORT vz_Matrix operator-(const vz_OrthoMatrix& a, const vz_Matrix& b);
 
 // M * h with all four components (either matrix class).
-vz_HVector operator*(const vz_OrthoMatrix& M, const vz_HVector& h);
+VZ_EXPORT vz_HVector operator*(const vz_OrthoMatrix& M, const vz_HVector& h);
 // h = M * h: the matrix is the left factor although it stands on the right.
-vz_HVector& operator*=(vz_HVector& h, const vz_OrthoMatrix& M);
+VZ_EXPORT vz_HVector& operator*=(vz_HVector& h, const vz_OrthoMatrix& M);
 // v = first three components of M * (v, 1); the fourth is dropped, with no
 // division by it.
-vz_Vector& operator*=(vz_Vector& v, const vz_OrthoMatrix& M);
+VZ_EXPORT vz_Vector& operator*=(vz_Vector& v, const vz_OrthoMatrix& M);
 
 // The coordinates (alpha, beta, gamma) with alpha a + beta b + gamma c = v;
 // (0, 0, 0) when a, b, c do not span space.
-vz_Vector coordsInBasis(const vz_Vector& v, const vz_Vector& a, const vz_Vector& b,
+VZ_EXPORT vz_Vector coordsInBasis(const vz_Vector& v, const vz_Vector& a, const vz_Vector& b,
                         const vz_Vector& c);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
 #include "math/vz_HVector.h"
 #include "math/vz_Vector.h"
 
@@ -13,7 +14,7 @@ class vz_Angle;
 // fourth column, and "A then B" is the product B * A. Elements are stored row
 // by row, m[4 * row + col]. The cheap rigid inverse assumes an orthonormal
 // rotation block and a fourth row of (0, 0, 0, 1); nothing checks that.
-class vz_OrthoMatrix {
+class VZ_EXPORT vz_OrthoMatrix {
 public:
     double m[16];
 
@@ -56,6 +57,6 @@ public:
 };
 
 // Element-wise, each pair within kEqualityTolerance.
-bool operator==(const vz_OrthoMatrix& a, const vz_OrthoMatrix& b);
-bool operator!=(const vz_OrthoMatrix& a, const vz_OrthoMatrix& b);
-vz_OrthoMatrix operator*(const vz_OrthoMatrix& a, const vz_OrthoMatrix& b);
+VZ_EXPORT bool operator==(const vz_OrthoMatrix& a, const vz_OrthoMatrix& b);
+VZ_EXPORT bool operator!=(const vz_OrthoMatrix& a, const vz_OrthoMatrix& b);
+VZ_EXPORT vz_OrthoMatrix operator*(const vz_OrthoMatrix& a, const vz_OrthoMatrix& b);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "math/vz_Angle.h"
 #include "math/vz_Matrix.h"
 #include "math/vz_Vector.h"
@@ -9,7 +10,7 @@
 // A unit quaternion q rotates a vector u to q * u; the Hamilton product
 // q1 * q2 rotates by q2 first, then by q1, as the matrix product does. The
 // default value is the zero quaternion, not the identity.
-class vz_Quaternion {
+class VZ_EXPORT vz_Quaternion {
 public:
     double scalar = 0.0;
     vz_Vector vec;
@@ -66,23 +67,23 @@ public:
 };
 
 // Scalars within kEqualityTolerance and vector parts equal by the vz_Vector rule.
-bool operator==(const vz_Quaternion& a, const vz_Quaternion& b);
-bool operator!=(const vz_Quaternion& a, const vz_Quaternion& b);
+VZ_EXPORT bool operator==(const vz_Quaternion& a, const vz_Quaternion& b);
+VZ_EXPORT bool operator!=(const vz_Quaternion& a, const vz_Quaternion& b);
 
-vz_Quaternion operator+(const vz_Quaternion& a, const vz_Quaternion& b);
-vz_Quaternion operator-(const vz_Quaternion& a, const vz_Quaternion& b);
-vz_Quaternion operator*(const vz_Quaternion& q, double s);
-vz_Quaternion operator*(double s, const vz_Quaternion& q);
-vz_Quaternion operator/(const vz_Quaternion& q, double s);  // no zero guard
+VZ_EXPORT vz_Quaternion operator+(const vz_Quaternion& a, const vz_Quaternion& b);
+VZ_EXPORT vz_Quaternion operator-(const vz_Quaternion& a, const vz_Quaternion& b);
+VZ_EXPORT vz_Quaternion operator*(const vz_Quaternion& q, double s);
+VZ_EXPORT vz_Quaternion operator*(double s, const vz_Quaternion& q);
+VZ_EXPORT vz_Quaternion operator/(const vz_Quaternion& q, double s);  // no zero guard
 // Hamilton product.
-vz_Quaternion operator*(const vz_Quaternion& a, const vz_Quaternion& b);
+VZ_EXPORT vz_Quaternion operator*(const vz_Quaternion& a, const vz_Quaternion& b);
 // The vector rotated by the quaternion; exact q u q* only for unit quaternions,
 // the quaternion is not normalised first.
-vz_Vector operator*(const vz_Quaternion& q, const vz_Vector& u);
+VZ_EXPORT vz_Vector operator*(const vz_Quaternion& q, const vz_Vector& u);
 // s1 * s2 + e1 . e2
-double dot(const vz_Quaternion& a, const vz_Quaternion& b);
+VZ_EXPORT double dot(const vz_Quaternion& a, const vz_Quaternion& b);
 
 // (1 - t) q1 + t q2, unitized when possible; no sign adjustment.
-vz_Quaternion blendLinear(const vz_Quaternion& q1, const vz_Quaternion& q2, double t);
+VZ_EXPORT vz_Quaternion blendLinear(const vz_Quaternion& q1, const vz_Quaternion& q2, double t);
 // Spherical linear interpolation along the shorter arc; t is not range-checked.
-vz_Quaternion slerp(const vz_Quaternion& q1, const vz_Quaternion& q2, double t);
+VZ_EXPORT vz_Quaternion slerp(const vz_Quaternion& q1, const vz_Quaternion& q2, double t);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/vz_Export.h"
 #include "math/vz_FVector.h"
 
 // Names a coordinate axis for the axis-based rotations.
@@ -14,7 +15,7 @@ enum vz_Axis : std::int32_t {
 
 // Double-precision 3-vector for positions, directions, axes and offsets.
 // Equality and ordering are tolerant (see vz_Tolerance.h).
-class vz_Vector {
+class VZ_EXPORT vz_Vector {
 public:
     double x = 0.0;
     double y = 0.0;
@@ -54,18 +55,18 @@ public:
 };
 
 // Equal when the squared distance is below kEqualityTolerance.
-bool operator==(const vz_Vector& a, const vz_Vector& b);
-bool operator!=(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT bool operator==(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT bool operator!=(const vz_Vector& a, const vz_Vector& b);
 // Lexicographic on x, y, z; components within kEqualityTolerance count as equal.
-bool operator<(const vz_Vector& a, const vz_Vector& b);
-bool operator>(const vz_Vector& a, const vz_Vector& b);
-bool operator<=(const vz_Vector& a, const vz_Vector& b);
-bool operator>=(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT bool operator<(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT bool operator>(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT bool operator<=(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT bool operator>=(const vz_Vector& a, const vz_Vector& b);
 
-vz_Vector operator+(const vz_Vector& a, const vz_Vector& b);
-vz_Vector operator-(const vz_Vector& a, const vz_Vector& b);
-vz_Vector operator*(const vz_Vector& v, double s);
-vz_Vector operator*(double s, const vz_Vector& v);
-vz_Vector operator/(const vz_Vector& v, double s);  // no zero guard
-double dot(const vz_Vector& a, const vz_Vector& b);
-vz_Vector cross(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT vz_Vector operator+(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT vz_Vector operator-(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT vz_Vector operator*(const vz_Vector& v, double s);
+VZ_EXPORT vz_Vector operator*(double s, const vz_Vector& v);
+VZ_EXPORT vz_Vector operator/(const vz_Vector& v, double s);  // no zero guard
+VZ_EXPORT double dot(const vz_Vector& a, const vz_Vector& b);
+VZ_EXPORT vz_Vector cross(const vz_Vector& a, const vz_Vector& b);

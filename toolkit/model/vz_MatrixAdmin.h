@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 #include "math/vz_Angle.h"
 #include "math/vz_HVector.h"
@@ -21,7 +22,7 @@
 // the object hangs under another model); "lo" operations work in the object's
 // own axes. Scale is held apart and enters only getTransform() and the
 // scaled local frame of loRotate. Angles are radians.
-class vz_MatrixAdmin : public vz_BaseObject {
+class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
    public:
     explicit vz_MatrixAdmin(vz_ObjectType type = VZ_BASEOBJECT);
     virtual ~vz_MatrixAdmin() = default;

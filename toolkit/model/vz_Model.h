@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/vz_Export.h"
 #include "base/vz_WatcherList.h"
 #include "math/vz_Angle.h"
 #include "math/vz_HVector.h"
@@ -21,7 +22,7 @@ class vz_TreeData;
 // or using it as a camera). The model calls modelDestroyed at the start of
 // its destruction, while it is still whole; the holder must then drop every
 // pointer to it.
-class vz_ModelWatcher {
+class VZ_EXPORT vz_ModelWatcher {
 public:
     virtual void modelDestroyed(vz_Model* model) = 0;
 
@@ -59,7 +60,7 @@ enum vz_MaterialSource : std::int32_t {
 // optional line and point colours, and drawing switches. A model may hang
 // under a parent model; it then inherits the parent's transform and, unless
 // it has its own, the parent's material and colours.
-class vz_Model : public vz_MatrixAdmin, private vz_ShapeWatcher {
+class VZ_EXPORT vz_Model : public vz_MatrixAdmin, private vz_ShapeWatcher {
 public:
     // The shape may be null; it picks the initial draw mode (see attachShape).
     explicit vz_Model(vz_Shape* shape = nullptr);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 class vz_MatrixAdmin;
 
 // The objects whose placement changed, in the order of their stamps
@@ -20,7 +22,7 @@ class vz_MatrixAdmin;
 // display link's list revision).
 //
 // Like the scene objects, the journal is for one thread.
-class vz_PlacementJournal {
+class VZ_EXPORT vz_PlacementJournal {
 public:
     static constexpr std::size_t kCapacity = std::size_t(1) << 16;
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 // A bounding sphere moving from a start centre to an end centre, for contact
 // tests between moving objects. The swept tests treat the start as time 0 and
 // the end as time 1.
-class vz_SphereBoundary {
+class VZ_EXPORT vz_SphereBoundary {
 public:
     vz_SphereBoundary() = default;
     virtual ~vz_SphereBoundary() = default;

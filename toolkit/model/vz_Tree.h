@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "base/vz_IndexedList.h"
 
 class vz_Model;
 class vz_Tree;
 
 // Base of the objects a tree node can carry.
-class vz_TreeBaseObject {
+class VZ_EXPORT vz_TreeBaseObject {
 public:
     vz_TreeBaseObject() = default;
     virtual ~vz_TreeBaseObject() = default;
@@ -18,7 +19,7 @@ public:
 };
 
 // Stands for a model in the model tree.
-class vz_ModelTreeObject : public vz_TreeBaseObject {
+class VZ_EXPORT vz_ModelTreeObject : public vz_TreeBaseObject {
 public:
     vz_ModelTreeObject() = default;
     // The object a model made for its own node tells the model when it goes,
@@ -43,7 +44,7 @@ private:
 // root, getMaxLevel down the subtree), so moving a subtree of any size or
 // hanging a node under a chain of any depth costs O(1). No walk recurses:
 // a chain 100,000 deep costs no stack.
-class vz_TreeData {
+class VZ_EXPORT vz_TreeData {
 public:
     // The node is not yet listed in the parent's children; vz_Tree::addNode does that.
     vz_TreeData(vz_Tree* tree, const std::string& name, vz_TreeData* parent);
@@ -92,7 +93,7 @@ private:
 };
 
 // A tree of named nodes under one root. The tree owns every node.
-class vz_Tree {
+class VZ_EXPORT vz_Tree {
 public:
     explicit vz_Tree(const std::string& rootName);
     // Node factory, so that a derived tree can create derived nodes. Virtual
@@ -133,4 +134,4 @@ private:
 // and before main; null once it has been destroyed at exit. Its destruction
 // unhooks every model still in it, so models destroyed later in static
 // destruction neither see a parent nor touch the tree.
-vz_Tree* getModelTree();
+VZ_EXPORT vz_Tree* getModelTree();

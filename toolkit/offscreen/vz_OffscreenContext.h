@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
+
 // A desktop OpenGL compatibility context with an off-screen picture of its
 // own, made with no X server or display at all: EGL on Mesa's surfaceless
 // platform and a pbuffer surface (single-buffered, RGB, the deepest depth
@@ -16,7 +18,7 @@
 // Without EGL (no library, no surfaceless platform, no fitting configuration)
 // the constructor reports once and isReady() is false; makeCurrent then
 // fails.
-class vz_OffscreenContext {
+class VZ_EXPORT vz_OffscreenContext {
 public:
     // samples > 1 asks for that many samples per pixel; without such a
     // configuration the context falls back to one sample (see getSamples).

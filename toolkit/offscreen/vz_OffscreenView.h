@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
 #include "fileio/vz_ImageFileFormat.h"
 #include "math/vz_Vector.h"
 #include "offscreen/vz_OffscreenContext.h"
@@ -24,7 +25,7 @@ class vz_Plane;
 //
 // Derived views hook into drawing by overriding the four hooks, which do
 // nothing here; they run with the context current.
-class vz_OffscreenView : private vz_DisplayLinkWatcher {
+class VZ_EXPORT vz_OffscreenView : private vz_DisplayLinkWatcher {
 public:
     // samples > 1 asks for a multisampled picture with that many samples;
     // when the GL implementation offers none, the view falls back to one

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 #include "render/vz_PickSceneCache.h"
 #include "render/vz_PickVolume.h"
@@ -54,7 +55,7 @@ struct vz_RayHit {
 // them all; and a depth of exactly 1 (the far plane, or a face seen edge-on,
 // whose polygon offset is unbounded) is reported as 1, where Mesa's
 // selection records wrap it round to 0.
-class vz_CpuPick {
+class VZ_EXPORT vz_CpuPick {
 public:
     // The GL state a pick depends on, as GL has it when the pick starts.
     // The texture renderer does not set culling itself, so texture shapes

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "base/vz_Export.h"
+
 class vz_Material;
 
 // The GL state the renderers switch per model, remembered so that a run of
@@ -12,7 +14,7 @@ class vz_Material;
 // at the start of every frame and pass and whenever code it does not control
 // has run: a model's own draw hooks, the texture renderer. A renderer used on
 // its own keeps a private one with caching off, which issues every request.
-class vz_DrawState {
+class VZ_EXPORT vz_DrawState {
 public:
     explicit vz_DrawState(bool caching = false) : caching(caching) {}
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
+
 class vz_Color;
 class vz_DrawState;
 class vz_IndexFaceSet;
@@ -13,7 +15,7 @@ struct vz_FVector;
 
 // Pieces shared by the renderers; not part of the toolkit's drawing
 // interface.
-class vz_DrawSupport {
+class VZ_EXPORT vz_DrawSupport {
 public:
     // The shape as a face set when its kind belongs to the indexed-face-set
     // family, else null. The kind alone is not trusted: a shape of a family

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "model/vz_Model.h"
 #include "render/vz_DrawState.h"
 
@@ -16,7 +17,7 @@ class vz_Material;
 // It leaves its GL state behind for whatever is drawn next: culling and
 // polygon mode, shade model, lighting switch and material or colour, and,
 // after an array draw, the enabled vertex and normal client arrays.
-class vz_FaceDraw {
+class VZ_EXPORT vz_FaceDraw {
 public:
     vz_FaceDraw() = default;
     virtual ~vz_FaceDraw() = default;

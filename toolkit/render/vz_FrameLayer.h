@@ -1,12 +1,14 @@
 #pragma once
 
+#include "base/vz_Export.h"
+
 class vz_GraphicsEngine;
 
 // Something the engine draws over every finished scene picture, in the same
 // frame (so captures and the swap include it): text, readouts. The engine
 // owns its layer, because the GL objects a layer makes (a glyph texture)
 // belong to the engine's context, as the engine's textures do.
-class vz_FrameLayer {
+class VZ_EXPORT vz_FrameLayer {
 public:
     virtual ~vz_FrameLayer() = default;
     // Called at the end of every ordinary frame and stereo eye, after the

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Matrix.h"
 #include "math/vz_Vector.h"
 #include "render/vz_CpuPick.h"
@@ -36,7 +37,7 @@ class vz_TextureDraw;
 //
 // The engine keeps no copy of the scene: the attached display link is read
 // afresh every frame and must stay alive while attached.
-class vz_GraphicsEngine {
+class VZ_EXPORT vz_GraphicsEngine {
 public:
     // Counts GL contexts made or lost by all engines in the process: one per
     // prepare and one per discardTextures. Above 2, engines no longer trust

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "render/vz_DrawState.h"
 
 class vz_Model;
@@ -7,7 +8,7 @@ class vz_Model;
 // Draws the edges of one model's shape as unlit GL lines in one colour, with
 // the model's line width. Called by the graphics engine after the model's
 // transform is applied; the engine restores the lighting switch afterwards.
-class vz_LineDraw {
+class VZ_EXPORT vz_LineDraw {
 public:
     vz_LineDraw() = default;
     virtual ~vz_LineDraw() = default;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 
 class vz_Model;
@@ -11,7 +12,7 @@ class vz_Model;
 // is the model, the element's index within the model's shape, the element's
 // kind (VZ_LOOP face, VZ_EDGE edge, VZ_VERTEX vertex) and the hit's nearest
 // and farthest window depth, 0 at the near plane ... 1 at the far plane.
-class vz_PickData : public vz_BaseObject {
+class VZ_EXPORT vz_PickData : public vz_BaseObject {
 public:
     vz_PickData() : vz_BaseObject(VZ_PICKDATA) {}
     vz_PickData(const vz_PickData& other);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "base/vz_PointerIndex.h"
 #include "render/vz_SceneBVH.h"
 
@@ -37,7 +38,7 @@ class vz_ViewState;
 //   wandering models grow loose), the hierarchy is rebuilt.
 // Draw flags and pickable switches are read on every pick, so they do not
 // touch the hierarchy.
-class vz_PickSceneCache {
+class VZ_EXPORT vz_PickSceneCache {
 public:
     // World matrices come from viewState (not owned; it outlives the cache).
     explicit vz_PickSceneCache(vz_ViewState* viewState) : viewState(viewState) {}

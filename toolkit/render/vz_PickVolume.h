@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "math/vz_Matrix.h"
 
 // The GL state a pick of faces depends on: culling and polygon offset as
@@ -20,7 +21,7 @@ struct vz_PickDrawState {
 // polygon keeps three corners after back-face culling. Each test widens a
 // depth range by the window depths (0 near ... 1 far) of what it keeps,
 // faces with the polygon offset in force. Pure math: no GL.
-class vz_PickVolume {
+class VZ_EXPORT vz_PickVolume {
 public:
     // The depth step GL's selection pass scales the polygon offset's units
     // by. It is its clipper's own, not the depth buffer's, and Mesa leaves it

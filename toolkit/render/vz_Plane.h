@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 #include "math/vz_Vector.h"
 
@@ -7,7 +8,7 @@
 // normal along axisU x axisV. The view queries intersect view lines with it.
 // A definition either redefines the plane completely or, refused on
 // degenerate input, leaves it as it was.
-class vz_Plane : public vz_BaseObject {
+class VZ_EXPORT vz_Plane : public vz_BaseObject {
 public:
     vz_Plane() : vz_BaseObject(VZ_PLANE) {}
     vz_Plane(const vz_Plane&) = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "render/vz_DrawState.h"
 
 class vz_Model;
@@ -8,7 +9,7 @@ class vz_Model;
 // drawable points of a point set) as unlit GL points with the model's point
 // size. Called by the graphics engine after the model's faces and before its
 // lines; the engine restores the lighting switch afterwards.
-class vz_PointDraw {
+class VZ_EXPORT vz_PointDraw {
 public:
     vz_PointDraw() = default;
     virtual ~vz_PointDraw() = default;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 // Bounding-volume hierarchy over spheres in world coordinates, one per item
 // (the CPU pick gives each listed model its world bounding sphere): boxes
 // around the spheres, split at the median of the centres along the longest
@@ -12,7 +14,7 @@
 // shape of the tree stays. Queries return every item whose box the query
 // may touch, a little generously so that rounding never drops one whose
 // sphere a direct test would keep.
-class vz_SceneBVH {
+class VZ_EXPORT vz_SceneBVH {
 public:
     struct Sphere {
         double centre[3];

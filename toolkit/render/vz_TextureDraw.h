@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "render/vz_DrawState.h"
 
 class vz_Image;
@@ -20,7 +21,7 @@ class vz_Model;
 // Names are deleted only while their context is current; a renderer that
 // finds another context current forgets its textures instead (they die with
 // their context). The lists assume one GL thread.
-class vz_TextureDraw {
+class VZ_EXPORT vz_TextureDraw {
 public:
     vz_TextureDraw();
     // Releases this renderer's textures (releaseAllTextures).

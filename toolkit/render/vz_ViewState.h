@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Matrix.h"
 
 class vz_IndexFaceSet;
@@ -18,7 +19,7 @@ class vz_ProjectBase;
 // back from GL.
 //
 // Matrices act on column vectors, row-major as vz_Matrix keeps them.
-class vz_ViewState {
+class VZ_EXPORT vz_ViewState {
 public:
     // A sphere in world coordinates.
     struct Sphere {

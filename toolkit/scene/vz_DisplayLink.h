@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 #include "base/vz_WatcherList.h"
 #include "model/vz_Model.h"
@@ -14,7 +15,7 @@ class vz_DisplayLink;
 // Something that keeps a plain pointer to a display link (a view showing it).
 // The link calls displayLinkDestroyed while it is being destroyed; the holder
 // must then drop its pointer.
-class vz_DisplayLinkWatcher {
+class VZ_EXPORT vz_DisplayLinkWatcher {
 public:
     virtual void displayLinkDestroyed(vz_DisplayLink* link) = 0;
 
@@ -32,7 +33,7 @@ protected:
 // Not copyable: the default camera and the projections are the link's own
 // members that its pointers refer to, and the display id is returned to the
 // process-wide allocator exactly once.
-class vz_DisplayLink : public vz_BaseObject, private vz_ModelWatcher {
+class VZ_EXPORT vz_DisplayLink : public vz_BaseObject, private vz_ModelWatcher {
 public:
     vz_DisplayLink();
     virtual ~vz_DisplayLink();

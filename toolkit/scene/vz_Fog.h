@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "material/vz_Color.h"
 
 enum vz_FogMode : int {
@@ -17,7 +18,7 @@ enum vz_FogHint : int {
 
 // Fog settings of a scene. Values are stored as given; the graphics engine
 // applies them when the changed flag says they are new.
-class vz_Fog {
+class VZ_EXPORT vz_Fog {
 public:
     vz_Fog() = default;
     virtual ~vz_Fog() = default;

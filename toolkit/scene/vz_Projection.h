@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 
 // How the view volume is mapped to the window. The graphics engine turns the
@@ -14,7 +15,7 @@ enum vz_ProjectionMode : int {
     VZ_PROJECTION_ORTHO = 3,
 };
 
-class vz_ProjectBase : public vz_BaseObject {
+class VZ_EXPORT vz_ProjectBase : public vz_BaseObject {
 public:
     explicit vz_ProjectBase(int mode = VZ_PROJECTION_NONE);
     virtual ~vz_ProjectBase() = default;
@@ -30,7 +31,7 @@ private:
 
 // A symmetric perspective: vertical field of view in radians, near and far
 // distances. Out-of-range values are reported and refused, never clamped.
-class vz_Perspective : public vz_ProjectBase {
+class VZ_EXPORT vz_Perspective : public vz_ProjectBase {
 public:
     static constexpr double kDefaultFovy = 0.6981317007977318;  // 40 degrees
     static constexpr double kDefaultNear = 1.0;
@@ -62,7 +63,7 @@ private:
 
 // The six clipping values shared by the frustum and the ortho box; every
 // value is accepted. Only the two boxes are made from it.
-class vz_ClipBox : public vz_ProjectBase {
+class VZ_EXPORT vz_ClipBox : public vz_ProjectBase {
 public:
     void setLeft(double value) { left = value; }
     void setRight(double value) { right = value; }
@@ -101,7 +102,7 @@ private:
 
 // A general perspective frustum given by its six clipping values; every value
 // is accepted.
-class vz_Frustum : public vz_ClipBox {
+class VZ_EXPORT vz_Frustum : public vz_ClipBox {
 public:
     explicit vz_Frustum(double left = -10.0, double right = 10.0, double bottom = -10.0,
                         double top = 10.0, double near = 1.0, double far = 6000.0);
@@ -111,7 +112,7 @@ public:
 
 // An orthographic box given by its six clipping values; every value is
 // accepted.
-class vz_Ortho : public vz_ClipBox {
+class VZ_EXPORT vz_Ortho : public vz_ClipBox {
 public:
     explicit vz_Ortho(double left = -500.0, double right = 500.0, double bottom = -500.0,
                       double top = 500.0, double near = 0.0, double far = 10000.0);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "material/vz_Color.h"
 #include "scene/vz_DisplayLink.h"
 #include "scene/vz_Fog.h"
 
 // A display link with a background colour, an alpha-blending switch and fog.
 // Applications derive their scenes from it and own their models as members.
-class vz_Scene : public vz_DisplayLink, public vz_Fog {
+class VZ_EXPORT vz_Scene : public vz_DisplayLink, public vz_Fog {
 public:
     vz_Scene();
     ~vz_Scene() override = default;

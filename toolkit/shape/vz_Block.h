@@ -1,11 +1,12 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "shape/vz_IndexFaceSet.h"
 
 // Axis-aligned box of six quadrilaterals centred on the origin. The edge
 // lengths live only in the vertex positions; the box reshaping operations of
 // vz_IndexFaceSet (resizeBox, scaleBox) read them back from there.
-class vz_Block : public vz_IndexFaceSet {
+class VZ_EXPORT vz_Block : public vz_IndexFaceSet {
 public:
     vz_Block(double sx, double sy, double sz);
     ~vz_Block() override;

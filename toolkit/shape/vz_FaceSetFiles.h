@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 /// \file
@@ -20,7 +21,7 @@ class vz_Material;
 /// null makes the face set's operation report "Model File Operations Not
 /// Installed." and return false, the same for every operation, so the shapes
 /// link on their own and never call into a module above them.
-struct vz_FaceSetFileOps {
+struct VZ_EXPORT vz_FaceSetFileOps {
     bool (*writeVRML)(const vz_IndexFaceSet&, const std::string&, const vz_Material*,
                       bool) = nullptr;
     bool (*writeAnimatedVRML)(const vz_IndexFaceSet&, const std::string&,
@@ -39,4 +40,4 @@ struct vz_FaceSetFileOps {
 };
 
 /// The process-wide table; constant-initialised, empty until installed.
-vz_FaceSetFileOps& vz_faceSetFileOps();
+VZ_EXPORT vz_FaceSetFileOps& vz_faceSetFileOps();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_FVector.h"
 #include "math/vz_Vector.h"
 #include "shape/vz_Palette.h"
@@ -32,7 +33,7 @@ enum vz_FaceKind : std::int32_t {
 //
 // IDs passed together with a base are reduced by it first (0 for 0-based,
 // 1 for 1-based IDs).
-class vz_IndexFaceSet : public vz_ParserData {
+class VZ_EXPORT vz_IndexFaceSet : public vz_ParserData {
 public:
     vz_IndexFaceSet();
     // Unlinks the face set from the one it was cloned from and cuts the links

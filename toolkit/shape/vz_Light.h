@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/vz_Export.h"
 #include "shape/vz_Palette.h"
 #include "shape/vz_Shape.h"
 
@@ -20,7 +21,7 @@ inline constexpr double kLightValueFloor = 1e-8;
 // What is particular to a light. Placement and colours come from the model
 // that carries it, so one light may serve several models. Setters replace
 // out-of-range values instead of refusing them, and report nothing.
-class vz_Light : public vz_Shape {
+class VZ_EXPORT vz_Light : public vz_Shape {
 public:
     explicit vz_Light(vz_LightKind kind);
     ~vz_Light() override = default;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_FVector.h"
 #include "math/vz_Vector.h"
 #include "shape/vz_Palette.h"
@@ -12,7 +13,7 @@
 // its segments as it draws a face set's edges (one colour, the model's line
 // width) and a pick pass names segment k as edge k. A model carrying one
 // starts in line mode.
-class vz_LineSet : public vz_Shape {
+class VZ_EXPORT vz_LineSet : public vz_Shape {
 public:
     vz_LineSet();
     ~vz_LineSet() override = default;

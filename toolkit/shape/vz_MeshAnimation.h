@@ -1,10 +1,11 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 // A vertex animation attached to a face set (the DirectX reader makes one):
 // maps each vertex's rest position to where it is at a given time.
-class vz_MeshAnimation {
+class VZ_EXPORT vz_MeshAnimation {
 public:
     vz_MeshAnimation() = default;
     vz_MeshAnimation(const vz_MeshAnimation&) = delete;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 class vz_IndexFaceSet;
 
 // Bounding-volume hierarchy over the faces of one face set, in the face
@@ -15,7 +17,7 @@ class vz_IndexFaceSet;
 // A face set builds its hierarchy on the first request (getBVH) and drops
 // it on every change of its mesh, so a hierarchy always describes the
 // positions and faces it was built from.
-class vz_MeshBVH {
+class VZ_EXPORT vz_MeshBVH {
 public:
     // A node is 32 bytes: its box and either a range of faces (leaf,
     // count > 0: order[start] ... order[start + count - 1]) or, for count 0,

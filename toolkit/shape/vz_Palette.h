@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 #include "material/vz_Material.h"
 
@@ -11,10 +12,10 @@
 // initialisers of any translation unit already find it complete. The toolkit
 // never changes it; a caller writing through a pointer returned by
 // getMaterial for an out-of-range ID changes the fallback of every palette.
-extern vz_Material MatFallback;
+extern VZ_EXPORT vz_Material MatFallback;
 
 // A shape's own list of materials, indexed by colour or element ID.
-class vz_Palette : public vz_BaseObject {
+class VZ_EXPORT vz_Palette : public vz_BaseObject {
 public:
     vz_Palette() : vz_BaseObject(VZ_PALETTE) {}
     // Copies are deep: the entries are values, so a copy never shares them.

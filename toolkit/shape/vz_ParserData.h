@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 #include "shape/vz_Shape.h"
 
@@ -12,7 +13,7 @@ class vz_Material;
 // generators, the model file readers and the model file writers. A reader
 // fills the shape only through prepareBuild followed by buildFromLists.
 // The slot order of the virtual operations is fixed.
-class vz_ParserData : public vz_Shape {
+class VZ_EXPORT vz_ParserData : public vz_Shape {
 public:
     vz_ParserData() : vz_Shape(VZ_SHAPE) {}
     ~vz_ParserData() override = default;

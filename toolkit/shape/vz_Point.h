@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_FVector.h"
 #include "math/vz_Vector.h"
 #include "shape/vz_Array.h"
@@ -12,7 +13,7 @@
 // id until it is removed; a removed id is handed to a later point, the most
 // recently removed first. Every point has a drawn flag and an optional
 // palette colour id. Positions are stored in single precision.
-class vz_Point : public vz_Shape {
+class VZ_EXPORT vz_Point : public vz_Shape {
 public:
     // Starts with one point per vector, ids 0, 1, 2, ...; empty for null.
     explicit vz_Point(const std::vector<vz_Vector>* vectors = nullptr);

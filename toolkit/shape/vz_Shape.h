@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/vz_Export.h"
 #include "base/vz_Attribute.h"
 #include "base/vz_BaseObject.h"
 #include "base/vz_WatcherList.h"
@@ -13,7 +14,7 @@ class vz_Shape;
 // Something that keeps a plain pointer to a shape (a model showing it). The
 // shape calls shapeDestroyed while it is being destroyed; the holder must
 // then drop its pointer.
-class vz_ShapeWatcher {
+class VZ_EXPORT vz_ShapeWatcher {
 public:
     virtual void shapeDestroyed(vz_Shape* shape) = 0;
 
@@ -30,7 +31,7 @@ enum vz_ShapeMaterialMode : std::uint8_t {
 
 // Common base of everything a model can carry as geometry: an object type,
 // the application's attributes and access to the shape's own palette.
-class vz_Shape : public vz_Attribute, public vz_BaseObject {
+class VZ_EXPORT vz_Shape : public vz_Attribute, public vz_BaseObject {
 public:
     explicit vz_Shape(vz_ObjectType type);
     // A copy would point at the source's palette, a member of the source:

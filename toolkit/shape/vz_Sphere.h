@@ -1,11 +1,12 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "shape/vz_IndexFaceSet.h"
 
 // Sphere of triangles around the Y axis. The radius lives only in the vertex
 // positions; rebuildSphere, resizeSphere and scaleSphere of vz_IndexFaceSet
 // read it back from the north pole.
-class vz_Sphere : public vz_IndexFaceSet {
+class VZ_EXPORT vz_Sphere : public vz_IndexFaceSet {
 public:
     // A division below 1 is refused with a report and leaves the sphere empty.
     vz_Sphere(int division, double radius);

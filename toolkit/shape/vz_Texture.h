@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "image/vz_Image.h"
 #include "math/vz_FVector.h"
 #include "math/vz_Vector.h"
@@ -30,7 +31,7 @@ enum vz_SamplingMode : int {
 // palette, so the model's material colours it. Texture coordinates given as
 // fractions of the image (0 ... 1 across the picture) are scaled to the
 // picture's share of its power-of-two buffer by the renderer.
-class vz_Texture : public vz_Shape, private vz_ImageWatcher {
+class VZ_EXPORT vz_Texture : public vz_Shape, private vz_ImageWatcher {
 public:
     // A texture of no particular kind (VZ_TEXTURE): it carries the common
     // items but no geometry, so nothing draws it.
@@ -85,7 +86,7 @@ private:
 // A width x height rectangle centred on the origin in the z = 0 plane,
 // facing +z. It shows the region between start and end (fractions of the
 // picture), or, with repeat on, the whole buffer repeated (u, v) times.
-class vz_RectTexture : public vz_Texture {
+class VZ_EXPORT vz_RectTexture : public vz_Texture {
 public:
     explicit vz_RectTexture(float width = 1.0f, float height = 1.0f);
 
@@ -126,7 +127,7 @@ private:
 
 // One textured triangle; its normal follows the corner order
 // (counter-clockwise seen from the front).
-class vz_TriTexture : public vz_Texture {
+class VZ_EXPORT vz_TriTexture : public vz_Texture {
 public:
     vz_TriTexture();
 
@@ -146,7 +147,7 @@ private:
 
 // Independent textured triangles: three positions and three texture
 // coordinates per triangle, each triangle with its own flat normal.
-class vz_MeshTexture : public vz_Texture {
+class VZ_EXPORT vz_MeshTexture : public vz_Texture {
 public:
     vz_MeshTexture();
 
@@ -171,7 +172,7 @@ private:
 // The coordinates are used as they are, not scaled to the picture's share of
 // the buffer. The face set is drawn textured only while there is one
 // coordinate per vertex.
-class vz_IFSTexture : public vz_Texture {
+class VZ_EXPORT vz_IFSTexture : public vz_Texture {
 public:
     vz_IFSTexture();
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 class vz_Solid;
@@ -27,7 +28,7 @@ class vz_Solid;
 //   4 "Empty Volume."        the boundary encloses no volume, or a negative
 //                            one (turned inside out): the centroid and the
 //                            tensor are undefined.
-class vz_MassProperties {
+class VZ_EXPORT vz_MassProperties {
 public:
     // Every face of the solid tessellated (vz_SolidTessellation); the solid
     // must be closed (vz_Solid::isClosed) and pass its integrity check.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 struct GLUtesselator;
@@ -32,7 +33,7 @@ struct GLUtesselator;
 //   2 "Degenerate Loop."    a loop of (next to) zero area;
 //   3 "Non-Planar Face."    a point farther from the plane than the tolerance;
 //   4 "Tessellation Error." GLU refused the polygon.
-class vz_PolygonTessellator {
+class VZ_EXPORT vz_PolygonTessellator {
 public:
     // Planarity tolerance relative to the size (bounding-box diagonal) of the
     // polygon.

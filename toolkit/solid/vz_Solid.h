@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 #include "math/vz_Vector.h"
 #include "solid/vz_SolidElements.h"
@@ -29,7 +30,7 @@ struct vz_EulerMade {
 // Traversal is read-only: the lists of elements iterate in ascending id
 // order and yield const pointers; find* return null for an id no live
 // element of that kind has (also for ids of killed elements).
-class vz_Solid : public vz_BaseObject {
+class VZ_EXPORT vz_Solid : public vz_BaseObject {
 public:
     explicit vz_Solid(int id = 0);
     ~vz_Solid();

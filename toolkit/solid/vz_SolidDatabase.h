@@ -4,12 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "solid/vz_Solid.h"
 
 // The solids of an application, each under an id the database gives (from 1,
 // never reused). The database owns its solids: destroying one (or the
 // database) destroys the solid and detaches its history.
-class vz_SolidDatabase {
+class VZ_EXPORT vz_SolidDatabase {
 public:
     vz_SolidDatabase() = default;
     ~vz_SolidDatabase() = default;

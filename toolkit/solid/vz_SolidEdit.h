@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "curve/vz_Curve.h"
 #include "math/vz_Vector.h"
 
@@ -16,7 +17,7 @@ class vz_Solid;
 // allocates anything. The make operations add a new shell to the solid, so several
 // solids built in one vz_Solid can be glued. Faces are oriented as in
 // vz_SolidElements.h (outer loops counter-clockwise seen from outside).
-class vz_SolidEdit {
+class VZ_EXPORT vz_SolidEdit {
 public:
     vz_SolidEdit() = delete;
 

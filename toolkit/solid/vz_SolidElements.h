@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 #include "math/vz_Vector.h"
 #include "solid/vz_SolidTable.h"
@@ -53,7 +54,7 @@ private:
 // One side of an edge as seen from one loop: from getVertex() to the start
 // of getNext(). A loop made of a single vertex holds one half-edge with no
 // edge, whose next and previous half-edge are itself.
-class vz_HalfEdge : public vz_BaseObject {
+class VZ_EXPORT vz_HalfEdge : public vz_BaseObject {
 public:
     vz_HalfEdge(const vz_HalfEdge&) = delete;
     vz_HalfEdge& operator=(const vz_HalfEdge&) = delete;
@@ -102,7 +103,7 @@ private:
 };
 
 // A closed cycle of half-edges bounding a face: its outer boundary or a ring.
-class vz_Loop : public vz_BaseObject {
+class VZ_EXPORT vz_Loop : public vz_BaseObject {
 public:
     vz_Loop(const vz_Loop&) = delete;
     vz_Loop& operator=(const vz_Loop&) = delete;

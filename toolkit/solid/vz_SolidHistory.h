@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "solid/vz_SolidStep.h"
 
 class vz_Solid;
@@ -22,7 +23,7 @@ class vz_Solid;
 // one is refused and stays detached) and detaches when destroyed. A solid
 // destroyed first detaches the history; rebuilding or clearing the solid
 // clears it.
-class vz_SolidHistory {
+class VZ_EXPORT vz_SolidHistory {
 public:
     explicit vz_SolidHistory(vz_Solid* solid, int maxCommands = kDefaultMaxCommands);
     ~vz_SolidHistory();
@@ -74,7 +75,7 @@ private:
 // the solid's history. A transaction not committed when it ends (a failed
 // edit) undoes its steps, leaving the solid as it was. Transactions nest: an
 // inner one adds its steps to the outer one.
-class vz_SolidTransaction {
+class VZ_EXPORT vz_SolidTransaction {
 public:
     vz_SolidTransaction(vz_Solid* solid, const std::string& name);
     ~vz_SolidTransaction();  // rolls back unless committed

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 #include "solid/vz_PolygonTessellator.h"
 
@@ -21,7 +22,7 @@ class vz_Solid;
 //   2 "Tessellation Error."  a face could not be tessellated (a lone-vertex
 //                            loop, a degenerate or non-planar face); the
 //                            tessellator's own report comes first.
-class vz_SolidTessellation {
+class VZ_EXPORT vz_SolidTessellation {
 public:
     bool build(const vz_Solid& solid);
 
@@ -67,5 +68,5 @@ private:
 // Converts a solid to a face set in one call: build, then fillFaceSet. False
 // (face set unchanged) with the build's report when the solid cannot be
 // tessellated.
-bool vz_solidToFaceSet(const vz_Solid& solid, vz_IndexFaceSet& faceSet,
+VZ_EXPORT bool vz_solidToFaceSet(const vz_Solid& solid, vz_IndexFaceSet& faceSet,
                        std::vector<int>* faceIds = nullptr);

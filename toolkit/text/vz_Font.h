@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 // One glyph rasterised at one pixel size: a coverage bitmap (0 empty ...
 // 255 covered), rows top first, and where it sits against the pen.
 struct vz_GlyphBitmap {
@@ -25,7 +27,7 @@ struct vz_FontMetrics {
 
 // A font file opened with FreeType, rasterising glyphs at pixel sizes. CPU
 // only: the glyph texture that shows the bitmaps belongs to a view.
-class vz_Font {
+class VZ_EXPORT vz_Font {
 public:
     vz_Font();
     ~vz_Font();

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/vz_Export.h"
+
 class vz_Font;
 
 // Where one glyph lies in the atlas and how it sits against the pen.
@@ -30,7 +32,7 @@ enum vz_GlyphStyle : int {
 // texture. CPU side only: the view's text layer uploads the rows that
 // changed. The picture grows in height (the glyphs keep their texels); when
 // it is full at kMaxHeight it starts over empty and counts a new generation.
-class vz_GlyphAtlas {
+class VZ_EXPORT vz_GlyphAtlas {
 public:
     static constexpr int kWidth = 512;
     static constexpr int kStartHeight = 128;

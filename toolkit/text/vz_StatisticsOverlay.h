@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/vz_Export.h"
 #include "render/vz_FrameStatistics.h"
 #include "text/vz_Text.h"
 
@@ -12,7 +13,7 @@
 // the models and triangles of the last frame and the redraws the view's
 // pacing dropped. Each frame costs a clock reading, a few hundred bytes of
 // formatting and the readout's glyphs (about 80 quads).
-class vz_StatisticsOverlay {
+class VZ_EXPORT vz_StatisticsOverlay {
 public:
     static constexpr double kWindowSeconds = 1.0;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/vz_Export.h"
 #include "base/vz_WatcherList.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
@@ -36,7 +37,7 @@ struct vz_TextColor {
 
 // Something that keeps a plain pointer to a text (a view's text layer). The
 // text calls textDestroyed at the start of its destruction.
-class vz_TextWatcher {
+class VZ_EXPORT vz_TextWatcher {
 public:
     virtual void textDestroyed(vz_Text* text) = 0;
 
@@ -54,7 +55,7 @@ protected:
 //
 // Setters validate: a size outside 1 ... kMaxTextSize or a colour component
 // outside [0, 1] is refused with a report and changes nothing.
-class vz_Text : private vz_ModelWatcher {
+class VZ_EXPORT vz_Text : private vz_ModelWatcher {
 public:
     static constexpr int kMaxTextSize = 512;
     static constexpr int kDefaultSize = 16;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "render/vz_FrameLayer.h"
 #include "text/vz_Font.h"
 #include "text/vz_GlyphAtlas.h"
@@ -29,7 +30,7 @@ class vz_GraphicsEngine;
 // Fonts are opened by path when first needed and kept; a text whose font
 // cannot be opened is skipped (the failure is reported once per path) and
 // the rest of the frame draws.
-class vz_TextLayer : public vz_FrameLayer, private vz_TextWatcher {
+class VZ_EXPORT vz_TextLayer : public vz_FrameLayer, private vz_TextWatcher {
 public:
     vz_TextLayer();
     ~vz_TextLayer() override;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/vz_Export.h"
 #include "math/vz_Angle.h"
 #include "math/vz_Vector.h"
 #include "model/vz_SphereBoundary.h"
@@ -16,7 +17,7 @@ class vz_ViewGeometry;
 // Something that keeps a plain pointer to a manipulator (the view it is
 // attached to). The manipulator calls manipulatorDestroyed at the start of
 // its destruction; the holder must then drop its pointer.
-class vz_ManipulatorHolder {
+class VZ_EXPORT vz_ManipulatorHolder {
 public:
     virtual void manipulatorDestroyed(vz_CameraManipulator* manipulator) = 0;
 
@@ -38,7 +39,7 @@ protected:
 //
 // The camera is expected to hang under no parent: the manipulator places it
 // in its parent's coordinates, which are then world coordinates.
-class vz_CameraManipulator {
+class VZ_EXPORT vz_CameraManipulator {
 public:
     using RayPick = std::function<bool(const vz_Vector& origin, const vz_Vector& direction,
                                        vz_RayHit* hit)>;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/vz_Export.h"
+
 // The frame clock of the 3-D views: a monotonic millisecond count held in an
 // unsigned 32-bit value that wraps modulo 2^32 (about every 49.7 days). Only
 // differences of two readings mean anything, so pacing code must subtract
@@ -14,12 +16,12 @@ using vz_ClockFunction = std::uint32_t (*)();
 using vz_WaitFunction = void (*)(double seconds);
 
 // Milliseconds of the installed clock.
-std::uint32_t readFrameClock();
+VZ_EXPORT std::uint32_t readFrameClock();
 // Installs a clock; null restores the monotonic system clock.
-void setFrameClock(vz_ClockFunction clock);
+VZ_EXPORT void setFrameClock(vz_ClockFunction clock);
 
 // Lets the GUI handle events for at most the given time; returns earlier when
 // an event arrives.
-void waitForFrameEvents(double seconds);
+VZ_EXPORT void waitForFrameEvents(double seconds);
 // Installs a wait; null restores FLTK's event wait with a timeout.
-void setFrameWait(vz_WaitFunction wait);
+VZ_EXPORT void setFrameWait(vz_WaitFunction wait);

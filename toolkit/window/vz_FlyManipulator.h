@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "window/vz_CameraManipulator.h"
 
 // What a key held down does to a flying camera.
@@ -26,7 +27,7 @@ enum vz_FlyMove : int {
 //
 // Movement happens in advance(), by the time passed, for as long as a key
 // is held; the keys need the view's keyboard focus (a click into it).
-class vz_FlyManipulator : public vz_CameraManipulator {
+class VZ_EXPORT vz_FlyManipulator : public vz_CameraManipulator {
 public:
     explicit vz_FlyManipulator(bool walk = false);
 

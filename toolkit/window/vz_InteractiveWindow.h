@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "base/vz_Export.h"
 #include "window/vz_CameraManipulator.h"
 #include "window/vz_InputEvent.h"
 #include "window/vz_Window.h"
@@ -40,7 +41,7 @@ constexpr std::size_t kEventQueueLimit = 100000;
 // - takeEvents(), once per frame: the batch since the previous call;
 // - the edge queries (wasButtonPressed, ...), which answer about that batch;
 // - listeners, called as each event arrives (after the manipulator).
-class vz_InteractiveWindow : public vz_Window, private vz_ManipulatorHolder {
+class VZ_EXPORT vz_InteractiveWindow : public vz_Window, private vz_ManipulatorHolder {
 public:
     using EventListener = std::function<void(const vz_InputEvent&)>;
 

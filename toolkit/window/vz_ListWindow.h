@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
+
 class Fl_Window;
 
 /// The list inside the error and text windows. It keeps the last line in view
 /// but scrolls once per batch of added lines, when it is next drawn, and then
 /// in constant time: scrolling after every line walked the whole list each
 /// time, so a long run of reports grew slower with every line shown.
-class vz_ListBrowser : public Fl_Multi_Browser {
+class VZ_EXPORT vz_ListBrowser : public Fl_Multi_Browser {
 public:
     vz_ListBrowser(int x, int y, int width, int height);
 
@@ -35,7 +37,7 @@ private:
 
 /// A top-level window holding a scrolling list of lines, created and shown on
 /// first use. Used for the error window and for the text-output window.
-class vz_ListWindow {
+class VZ_EXPORT vz_ListWindow {
 public:
     explicit vz_ListWindow(const char* title) : title(title) {}
     ~vz_ListWindow() { destroy(); }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/vz_Export.h"
 #include "window/vz_CameraManipulator.h"
 
 // What a drag does.
@@ -27,7 +28,7 @@ enum vz_OrbitStyle : int {
 // ctrl + left drag zoom, the wheel zooms towards the point under the cursor,
 // and a double click with the left button centres the view on the point
 // under it.
-class vz_OrbitManipulator : public vz_CameraManipulator {
+class VZ_EXPORT vz_OrbitManipulator : public vz_CameraManipulator {
 public:
     explicit vz_OrbitManipulator(vz_OrbitStyle style = VZ_ORBIT_TURNTABLE);
 

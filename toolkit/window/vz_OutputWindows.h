@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/vz_Export.h"
+
 /// \file
 /// The FLTK side of the error and text output: the alert box, the
 /// "VZ Error Window" and the "VZ PutStr Window".
@@ -18,9 +20,9 @@ class Fl_Window;
 /// The windows need an X display. Where none can be opened, what they would
 /// show goes to standard error instead, after one line saying so; the
 /// program goes on (FLTK alone would end it with "Can't open display").
-void installOutputWindows();
+VZ_EXPORT void installOutputWindows();
 
 /// The error window, or null when it has not been created yet.
-Fl_Window* getErrorWindow();
+VZ_EXPORT Fl_Window* getErrorWindow();
 /// The text-output window, or null when it has not been created yet.
-Fl_Window* getTextWindow();
+VZ_EXPORT Fl_Window* getTextWindow();

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/vz_Export.h"
+
 class Fl_Window;
 class vz_Image;
 
@@ -26,7 +28,7 @@ struct vz_ScreenPixels {
 // alpha 255; pixels falling outside the picture are left out. False, with
 // the image unchanged, for a null image or data, an unsupported pixel size,
 // an empty mask or rows shorter than width pixels.
-bool decodeScreenPixels(const vz_ScreenPixels& pixels, vz_Image* image, int x, int y);
+VZ_EXPORT bool decodeScreenPixels(const vz_ScreenPixels& pixels, vz_Image* image, int x, int y);
 
 // Copies what the screen shows under a native window (an X window id): the
 // width x height pixels from the window's top-left corner at its real screen
@@ -39,13 +41,13 @@ bool decodeScreenPixels(const vz_ScreenPixels& pixels, vz_Image* image, int x, i
 // one), a screen format other than true colour, or an X error (a window that
 // no longer exists). X errors are caught while the copy runs and do not reach
 // the application's error handler.
-bool captureScreenArea(unsigned long nativeWindow, int width, int height, vz_Image* image);
+VZ_EXPORT bool captureScreenArea(unsigned long nativeWindow, int width, int height, vz_Image* image);
 
 // As captureScreenArea, but reads the window's own pixels: what it shows,
 // not a window lying on top of it (where the server keeps no copy of covered
 // parts, those are undefined). Parts beyond the window or the screen come
 // out black.
-bool captureWindowPixels(unsigned long nativeWindow, int width, int height, vz_Image* image);
+VZ_EXPORT bool captureWindowPixels(unsigned long nativeWindow, int width, int height, vz_Image* image);
 
 // The X window id of a shown FLTK window, or 0 while it is not shown.
-unsigned long nativeWindowOf(const Fl_Window* window);
+VZ_EXPORT unsigned long nativeWindowOf(const Fl_Window* window);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "math/vz_Matrix.h"
 #include "math/vz_Vector.h"
 
@@ -15,7 +16,7 @@ class vz_SphereBoundary;
 // from the top-left corner, y downward, converted as the engine's view
 // queries convert them. A snapshot: it reads the camera and projection when
 // it is made.
-class vz_ViewGeometry {
+class VZ_EXPORT vz_ViewGeometry {
 public:
     // Without a scene, or for a view with no pixels, the geometry is not
     // valid and every conversion fails.
@@ -60,14 +61,14 @@ private:
 // scale and its parents' scales can give a vector. False, with out
 // untouched, for a model whose shape has no faces (lights, points, lines,
 // plain textures) or whose bounds are not finite.
-bool worldBoundingSphere(const vz_Model& model, vz_SphereBoundary* out);
+VZ_EXPORT bool worldBoundingSphere(const vz_Model& model, vz_SphereBoundary* out);
 
 // One sphere around the world bounding spheres of every model the scene
 // lists (overlays and lights are not part of it). False, with out untouched,
 // when no model has bounds.
-bool sceneBoundingSphere(const vz_DisplayLink& scene, vz_SphereBoundary* out);
+VZ_EXPORT bool sceneBoundingSphere(const vz_DisplayLink& scene, vz_SphereBoundary* out);
 
 // The smallest sphere around both a and b (the centre and radius of either
 // when it holds the other).
-void enclosingSphere(const vz_SphereBoundary& a, const vz_SphereBoundary& b,
+VZ_EXPORT void enclosingSphere(const vz_SphereBoundary& a, const vz_SphereBoundary& b,
                      vz_SphereBoundary* out);

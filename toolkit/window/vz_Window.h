@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/vz_Export.h"
 #include "base/vz_BaseObject.h"
 #include "fileio/vz_ImageFileFormat.h"
 #include "image/vz_Image.h"
@@ -86,7 +87,7 @@ constexpr int kDefaultFrameInterval = 16;
 //
 // Derived views hook into drawing by overriding the eight hooks, which do
 // nothing here.
-class vz_Window : public Fl_Gl_Window, public vz_BaseObject, private vz_DisplayLinkWatcher {
+class VZ_EXPORT vz_Window : public Fl_Gl_Window, public vz_BaseObject, private vz_DisplayLinkWatcher {
 public:
     vz_Window(int x, int y, int width, int height, std::string label);
     // The last view alive also closes the text-output window and text log.
