@@ -569,6 +569,9 @@ TEST_F(InteractiveView, MultisamplingSmoothsEdgesOrFallsBack) {
 // orbit manipulator, ends in a known picture.
 TEST_F(InteractiveView, OrbitPanAndZoomEndInTheReferencePicture) {
     shown = std::make_unique<Shown>(320, 240);
+    // The capture takes the engine's own last frame, never the screen where
+    // another program's window may lie over this one.
+    shown->view->setKeepShownFrame(true);
     vz_OrbitManipulator orbit;
     shown->view->attachManipulator(&orbit);
     auto send = [&](vz_EventKind kind, int x, int y, int button = -1, int wheel = 0) {
