@@ -77,6 +77,12 @@ void setNormals(vz_IndexFaceSet& set, const DoubleIn& normals, int count, Setter
     std::vector<vz_Vector> v = vectorsOf(normals, "normals");
     if (static_cast<int>(v.size()) != count)
         throw py::value_error("one normal for each of the " + std::to_string(count) + " elements");
+    // The normal arrays exist once they have been computed.
+    if (set.getVertexNormals().size() != static_cast<std::size_t>(set.getVertexCount()) ||
+        set.getFaceNormals().size() != static_cast<std::size_t>(set.getFaceCount())) {
+        set.updateFaceNormals();
+        set.updateVertexNormals();
+    }
     for (int i = 0; i < count; ++i) (set.*setter)(i, v[static_cast<std::size_t>(i)], 0);
 }
 
