@@ -11,9 +11,13 @@ from conftest import SOURCE_DIR, assert_pictures_match
 pytestmark = pytest.mark.skipif(not vz.OffscreenView.isAvailable(), reason="no off-screen GL")
 
 
+def example(name):
+    return runpy.run_path(str(SOURCE_DIR / "examples" / "python" / (name + ".py")))
+
+
 @pytest.fixture(scope="module")
 def orbit():
-    return runpy.run_path(str(SOURCE_DIR / "examples" / "python" / "orbit.py"))["Orbit"]
+    return example("orbit")["Orbit"]
 
 
 def test_orbit_frame_matches_the_cpp_example(orbit):
@@ -26,6 +30,19 @@ def test_orbit_frame_matches_the_cpp_example(orbit):
     picture = view.captureToNumpy()
     assert picture.shape == (300, 400, 4) and picture.dtype == np.uint8
     assert_pictures_match(picture, SOURCE_DIR / "examples" / "reference" / "orbit.png")
+
+
+def test_picked_face_is_highlighted_as_in_the_cpp_example(capsys):
+    view = vz.OffscreenView(400, 300)
+    scene = example("picking")["Pickable"]()
+    view.attachScene(scene)
+    for _ in range(60):
+        view.renderFrame()
+        scene.step()
+    scene.pickAt(view, 200, 150)
+    assert capsys.readouterr().out.startswith("pick at (200, 150): cube, face ")
+    view.renderFrame()
+    assert_pictures_match(view.captureToNumpy(), SOURCE_DIR / "examples" / "reference" / "picking.png")
 
 
 def test_capture_to_file_is_the_captured_frame(tmp_path):
