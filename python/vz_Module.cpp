@@ -16,5 +16,6 @@ PYBIND11_MODULE(vz, m) {
     vzpy::bindMath(m);
     vzpy::bindScene(m);
     vzpy::bindView(m);
+    vzpy::bindSolid(m);
     m.attr("__version__") = VZ_VERSION_STRING;
 }

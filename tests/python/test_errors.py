@@ -22,7 +22,27 @@ REFUSALS = [
      "importModelFile", 1, "/no/such/dir/x.obj: No Such File."),
     ("image file", lambda: vz.readImageFile("/no/such/dir/x.png", vz.Image()), "vz_ImageReader",
      "readImageFile", 1, "/no/such/dir/x.png: No Such File."),
+    ("curve degree", lambda: vz.Curve().setBezier([(0, 0, 0)]), "vz_Curve", "setBezier", 1, "Degree Error."),
+    ("curve weight", lambda: vz.Curve().setNurbs(1, [(0, 0, 0), (1, 0, 0)], [1, -1], [0, 0, 1, 1]),
+     "vz_Curve", "setNurbs", 4, "Weight Error."),
+    ("curve parameter", lambda: bezier().pointAt(5.0), "vz_Curve", "pointAt", 6, "Parameter Out Of Range."),
+    ("solid size", lambda: vz.SolidEdit.makeBlock(vz.Solid(), -1, 1, 1), "vz_SolidEdit", "makeBlock", 1,
+     "Size Error: edge lengths must be positive."),
+    ("solid face", lambda: vz.SolidEdit.sweepFace(block(), 999, (0, 0, 1)), "vz_SolidEdit", "sweepFace", 1,
+     "Id Error: no face 999."),
 ]
+
+
+def bezier():
+    curve = vz.Curve()
+    curve.setBezier([(0, 0, 0), (1, 1, 0), (2, 0, 0)])
+    return curve
+
+
+def block():
+    solid = vz.Solid()
+    vz.SolidEdit.makeBlock(solid, 1, 1, 1)
+    return solid
 
 
 @pytest.mark.parametrize("call,cls,method,code,message", [r[1:] for r in REFUSALS],
