@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "BenchCommon.h"
+#include "base/vz_Error.h"
+#include "curve/vz_Curve.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "solid/vz_MassProperties.h"
 #include "solid/vz_PolygonTessellator.h"
@@ -321,4 +323,29 @@ void runSolidBench(const BenchOptions& opt, BenchResults& out) {
                 benchmark::DoNotOptimize(count);
             },
             "8 points, 8 triangles; floor: the same GLU calls made directly");
+
+    // A sweep along a curve: a 64-point circle carried along a cubic of 100
+    // spans (a wave on a helix) with rotation-minimising frames, into a new
+    // solid each time (one command of Euler operators).
+    std::vector<vz_Vector> profile;
+    for (int i = 0; i < 64; ++i) profile.emplace_back(0.2 * std::cos(2 * kPi * i / 64), 0.2 * std::sin(2 * kPi * i / 64), 0);
+    std::vector<vz_Vector> path;
+    for (int i = 0; i < 103; ++i) {
+        const double t = 0.15 * i;
+        path.emplace_back(5 * std::cos(t), 5 * std::sin(t), 0.5 * t + 0.3 * std::sin(3 * t));
+    }
+    vz_Curve curve;
+    curve.setUniformBSpline(3, path);  // 103 points, 100 spans
+    std::vector<double> rings;
+    for (double tolerance : {1e-2, 1e-3}) {
+        curve.tessellate(tolerance, &rings);
+        measure(out, opt, "sweep 64-point profile along 100-span cubic",
+                formatText("tol %g, %d rings", tolerance, static_cast<int>(rings.size())), 1e6,
+                [&] {
+                    vz_Solid s;
+                    vz_SolidEdit::sweepAlongCurve(&s, profile, curve, tolerance);
+                    benchmark::DoNotOptimize(s.getFaceCount());
+                },
+                "rotation-minimising frames, sides cut into triangles", "ms/sweep");
+    }
 }

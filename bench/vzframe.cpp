@@ -18,6 +18,9 @@
 //   vz-flat   the same with the models' default flat shading
 //   vz-floor  the raw loop of `raw` drawn inside the toolkit's view, after the
 //             engine has set up its GL state there (the engine-context floor)
+//   vz-text   `vz` plus 100 labels that follow the first 100 models (12 px,
+//             outlined, depth tested) and the view's frame statistics readout:
+//             against `vz`, the cost of text
 //
 // The scene: N models on a grid, alternating a 2-unit box and a 224-triangle
 // sphere (radius 1), all amber, one parallel light; every model turns about
@@ -52,6 +55,7 @@
 #include "shape/vz_Block.h"
 #include "shape/vz_Light.h"
 #include "shape/vz_Sphere.h"
+#include "text/vz_Text.h"
 #include "window/vz_Window.h"
 
 #ifdef VZ_BENCH_HAVE_OSG
@@ -251,6 +255,8 @@ public:
         }
     }
     ~ToolkitScene() override { removeAllModels(); }
+    std::size_t modelCount() const { return models.size(); }
+    vz_Model* model(std::size_t i) { return models[i].get(); }
 
     // Turns every model to its placement at frame k, as an application would.
     void turnTo(int k) {
@@ -395,13 +401,29 @@ int runRaw(const Scene& scene, int size, bool flat, double seconds, const std::s
     return writePicture(picturePath, picture) ? 0 : 1;
 }
 
+// Labels on the text contender's models.
+constexpr int kTextLabels = 100;
+
 int runToolkit(const Scene& scene, int size, bool smooth, bool floorOnly, double seconds,
-               const std::string& picturePath) {
+               const std::string& picturePath, bool withText = false) {
     ToolkitScene vzScene(scene, smooth);
     Fl_Window top(size, size, "vzframe");
     ToolkitView view(size);
     top.end();
     view.attachScene(&vzScene);
+    std::vector<std::unique_ptr<vz_Text>> labels;
+    if (withText) {
+        for (std::size_t i = 0; i < vzScene.modelCount() && labels.size() < kTextLabels; ++i) {
+            labels.push_back(std::make_unique<vz_Text>("model " + std::to_string(i)));
+            vz_Text& label = *labels.back();
+            label.setPixelSize(12);
+            label.setOutline(1);
+            label.setAlignment(VZ_TEXT_CENTER, VZ_TEXT_BOTTOM);
+            label.setAnchorModel(vzScene.model(i), vz_Vector(0.0, 1.2, 0.0));
+            view.addText(&label);
+        }
+        view.setStatisticsShown(true);
+    }
     showAndSettle(top);
     RawDrawer drawer(scene, false);
     double ms = 0.0;
@@ -538,7 +560,7 @@ int main(int argc, char** argv) {
         }
     }
     if (who.empty() || n < 1 || size < 8) {
-        std::fprintf(stderr, "usage: %s --who raw|raw-flat|osg|vz|vz-flat|vz-floor --n N --size PX "
+        std::fprintf(stderr, "usage: %s --who raw|raw-flat|osg|vz|vz-flat|vz-floor|vz-text --n N --size PX "
                              "[--seconds S] [--picture FILE]\n", argv[0]);
         return 2;
     }
@@ -549,6 +571,7 @@ int main(int argc, char** argv) {
     if (who == "vz") return runToolkit(scene, size, true, false, seconds, picture);
     if (who == "vz-flat") return runToolkit(scene, size, false, false, seconds, picture);
     if (who == "vz-floor") return runToolkit(scene, size, true, true, seconds, picture);
+    if (who == "vz-text") return runToolkit(scene, size, true, false, seconds, picture, true);
 #ifdef VZ_BENCH_HAVE_OSG
     if (who == "osg") return runOsg(scene, size, seconds, picture);
 #endif

@@ -1,15 +1,16 @@
-// Many models with a frame-time readout: a grid of boxes and spheres, every
-// model turning each frame. Models share two shapes, each keeps its own
-// placement and material. The mean frame time over the last second goes to
-// the window title and standard output (the picture itself does not depend
-// on time: each frame turns the models by a fixed step).
+// Many models with the view's frame statistics readout: a grid of boxes and
+// spheres, every model turning each frame. Models share two shapes, each
+// keeps its own placement and material. One call switches the readout on
+// (frames per second over the last second, frame time, models, triangles,
+// dropped redraws). For a screenshot the readout runs on a fixed-step clock
+// of 60 frames a second, so the picture does not depend on the machine; the
+// models turn by a fixed step each frame in any case.
 //
 //   many_models [--count N] [--frames N] [--screenshot FILE.png]
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,30 +83,22 @@ int main(int argc, char** argv) {
     // The screenshot is the engine's own last frame, not the screen where
     // another window may lie over the view.
     view.setKeepShownFrame(!screenshot.empty());
+    view.setStatisticsShown(true);
+    if (!screenshot.empty()) {
+        int tick = 0;
+        view.getTextLayer().getStatistics().setClock([tick]() mutable { return tick++ / 60.0; });
+    }
     window.show();
     view.show();
 
     // No frame wait here: the loop runs as fast as the drawing allows, so
     // the readout shows what a frame costs.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point since = Clock::now();
-    int framesSince = 0;
     for (int frame = 0; window.shown() && (frames == 0 || frame < frames); ++frame) {
         view.renderFrame(true);
         Fl::check();
         scene.step();
-        ++framesSince;
-        const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
-        if (seconds >= 1.0) {
-            char title[96];
-            std::snprintf(title, sizeof title, "VZ many models: %d models, %.2f ms per frame",
-                          count, 1000.0 * seconds / framesSince);
-            std::printf("%s\n", title);
-            window.copy_label(title);
-            since = Clock::now();
-            framesSince = 0;
-        }
     }
+    std::printf("%d models: %s\n", count, view.getTextLayer().getStatistics().getLines().c_str());
     if (!screenshot.empty() && !view.captureToFile(screenshot, VZ_IMAGE_PNG, VZ_CAPTURE_FRONT_BUFFER)) {
         std::fprintf(stderr, "could not write %s\n", screenshot.c_str());
         return 1;

@@ -5,6 +5,11 @@
 // (ambient 0.3, no diffuse) gives no diffuse light, and the ball would look
 // dark grey; the lamp below gets a white material.
 //
+// The view records input as events and hands them to an orbit manipulator:
+// drag with the left button to turn about the centre, with the right button
+// (or shift + left) to pan, turn the wheel to zoom towards the pointer; H
+// brings the camera home. The view follows its window when it is resized.
+//
 //   orbit [--frames N] [--screenshot FILE.png]
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -17,7 +22,8 @@
 #include "scene/vz_Scene.h"
 #include "shape/vz_Light.h"
 #include "shape/vz_Sphere.h"
-#include "window/vz_Window.h"
+#include "window/vz_InteractiveWindow.h"
+#include "window/vz_OrbitManipulator.h"
 
 class Orbit : public vz_Scene {
 public:
@@ -56,21 +62,29 @@ int main(int argc, char** argv) {
     }
 
     Fl_Window window(400, 300, "VZ orbit");
-    vz_Window view(0, 0, 400, 300, "view");
+    vz_InteractiveWindow view(0, 0, 400, 300, "view");
     window.end();
-    initDefaultMaterials();  // the forty named materials are grey until then
+    window.resizable(&view);
+    view.setFollowWindow(true);  // resizing the window keeps the picture undistorted
+    initDefaultMaterials();      // the forty named materials are grey until then
 
     Orbit scene;
     view.attachScene(&scene);
     // The screenshot is the engine's own last frame, not the screen where
     // another window may lie over the view.
     view.setKeepShownFrame(!screenshot.empty());
+    vz_OrbitManipulator orbit;  // left drag turns, right drag pans, the wheel zooms
+    view.attachManipulator(&orbit);
+    orbit.setHome();
     window.show();
     view.show();
 
     for (int frame = 0; window.shown() && (frames == 0 || frame < frames); ++frame) {
         view.renderFrame(true);  // schedules the redraw
         Fl::wait(1.0 / 60.0);    // draws it and handles events for about a frame
+        for (const vz_InputEvent& e : view.takeEvents()) {  // everything since the last pass
+            if (e.kind == VZ_EVENT_KEY_PRESS && e.key == 'h') orbit.home();
+        }
         scene.step();
     }
     if (!screenshot.empty() && !view.captureToFile(screenshot, VZ_IMAGE_PNG, VZ_CAPTURE_FRONT_BUFFER)) {

@@ -1,6 +1,8 @@
 // Picking with the mouse: a left click picks the face under the pointer,
-// paints it yellow and prints what was hit. Only models marked pickable take
-// part in a pick.
+// paints it yellow, labels it in the view and prints what was hit. Only models marked pickable take
+// part in a pick. Every click arrives, however short: the view records the
+// input as events, and the loop reads them once per pass. A left drag turns
+// the camera (an orbit manipulator), a right drag pans, the wheel zooms.
 //
 // A face is highlighted through the shape's palette: entry 0 is the
 // highlight, every face starts with material id -1 (the model's own
@@ -21,7 +23,9 @@
 #include "shape/vz_Block.h"
 #include "shape/vz_Light.h"
 #include "shape/vz_Sphere.h"
-#include "window/vz_Window.h"
+#include "text/vz_Text.h"
+#include "window/vz_InteractiveWindow.h"
+#include "window/vz_OrbitManipulator.h"
 
 class Pickable : public vz_Scene {
 public:
@@ -52,7 +56,16 @@ public:
             m->setPickable(true);  // models take no part in picking until marked
             addModel(m);
         }
+        // The label of the picked face: above it, legible on any colour, and
+        // never hidden by the face it names.
+        label.setAlignment(VZ_TEXT_CENTER, VZ_TEXT_BOTTOM);
+        label.setOutline(1);
+        label.setDepthTest(false);
+        label.setPixelOffset(0, -6);
+        label.setVisible(false);
     }
+
+    vz_Text& getLabel() { return label; }
 
     // Picks a 5 x 5 pixel area around window point (x, y) and highlights the
     // nearest face hit; the hits come in drawing order, not depth order.
@@ -67,6 +80,7 @@ public:
         if (highlighted) highlighted->setFaceMaterialID(highlightedFace, -1);
         highlighted = nullptr;
         if (nearest < 0) {
+            label.setVisible(false);
             std::printf("pick at (%d, %d): nothing\n", x, y);
             return;
         }
@@ -74,9 +88,29 @@ public:
         highlighted = static_cast<vz_IndexFaceSet*>(model->getAttachedShape());
         highlightedFace = hits.getEntryId(nearest);
         highlighted->setFaceMaterialID(highlightedFace, 0);
+        placeLabel(view, x, y, model);
         std::printf("pick at (%d, %d): %s, face %d, depth %.3f (%d hits)\n", x, y,
                     model == &cube ? "cube" : "sphere", highlightedFace, hits.getEntryNear(nearest),
                     hits.getEntryCount());
+    }
+
+    // The label hangs at the point of the face under the click, in the model's
+    // own coordinates, so it turns with the model.
+    void placeLabel(vz_Window& view, int x, int y, vz_Model* model) {
+        vz_Vector nearPoint;
+        vz_Vector farPoint;
+        vz_RayHit hit;
+        const vz_Vector eye = camera.getGlobalPos();
+        vz_Vector onFace = model->getGlobalPos();
+        if (view.windowToSpace(x, y, 1.0, &nearPoint) && view.windowToSpace(x, y, 2.0, &farPoint) &&
+            view.pickRay(eye, farPoint - nearPoint, &hit) && hit.model == model) {
+            onFace = hit.point;
+        }
+        onFace *= model->getGlobalInvTransform();
+        label.setAnchorModel(model, onFace);
+        label.setText(std::string(model == &cube ? "cube" : "sphere") + ", face " +
+                      std::to_string(highlightedFace));
+        label.setVisible(true);
     }
 
     void step() { globe.loRotateWithVec(0.0, 0.0, 0.0, VZ_AXIS_Y, 0.01); }
@@ -86,6 +120,7 @@ private:
     vz_Block box{20.0, 20.0, 20.0};
     vz_Sphere ball{12, 9.0};
     vz_Model camera, lamp{&light}, cube{&box}, globe{&ball};
+    vz_Text label;
     vz_IndexFaceSet* highlighted = nullptr;
     int highlightedFace = -1;
 };
@@ -99,29 +134,35 @@ int main(int argc, char** argv) {
     }
 
     Fl_Window window(400, 300, "VZ picking: click a face");
-    vz_Window view(0, 0, 400, 300, "view");
+    vz_InteractiveWindow view(0, 0, 400, 300, "view");
     window.end();
+    window.resizable(&view);
+    view.setFollowWindow(true);
     initDefaultMaterials();
 
     Pickable scene;
     view.attachScene(&scene);
+    view.addText(&scene.getLabel());
     // The screenshot is the engine's own last frame, not the screen where
     // another window may lie over the view.
     view.setKeepShownFrame(!screenshot.empty());
+    vz_OrbitManipulator orbit;
+    view.attachManipulator(&orbit);
     window.show();
     view.show();
 
-    bool wasPressed = false;
+    int pressX = -1, pressY = -1;  // where the left button went down
     for (int frame = 0; window.shown() && (frames == 0 || frame < frames); ++frame) {
         view.renderFrame(true);
         Fl::wait(1.0 / 60.0);
-        const bool pressed = view.isMouseButtonPressed(VZ_MOUSE_LEFT, true);
-        if (pressed && !wasPressed) {
-            int x = 0, y = 0;
-            view.getPointerPosition(x, y, true);
-            scene.pickAt(view, x, y);
+        for (const vz_InputEvent& e : view.takeEvents()) {
+            if (e.button != VZ_MOUSE_LEFT) continue;
+            if (e.kind == VZ_EVENT_PRESS) pressX = e.x, pressY = e.y;
+            // A click, not the end of a drag that turned the camera.
+            if (e.kind == VZ_EVENT_RELEASE && e.x == pressX && e.y == pressY) {
+                scene.pickAt(view, e.x, e.y);
+            }
         }
-        wasPressed = pressed;
         scene.step();
     }
     if (frames > 0) {

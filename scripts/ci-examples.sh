@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-EXAMPLES=(orbit planets picking capture_export fog_overlay stereo many_models load_model curves solid)
+EXAMPLES=(orbit planets picking capture_export fog_overlay stereo many_models load_model curves solid text)
 # Build target and program of an example: most are examples/<name>.cpp, three
 # have folders of their own.
 # py_<name> is the Python example examples/python/<name>.py, checked against

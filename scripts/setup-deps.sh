@@ -9,9 +9,10 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev libegl-dev libegl-mesa0
   libpng-dev libjpeg-dev zlib1g-dev
   libassimp-dev assimp-utils
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev doxygen
   libsisl-dev
-  admesh python3-ezdxf libcoin-dev
+  admesh python3-ezdxf python3-pil libcoin-dev
   libcgal-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
   clang-14 libclang-rt-14-dev libfuzzer-14-dev

@@ -1,5 +1,9 @@
 // Loads a model file of any common format and an image file, and shows the
-// model turning with the image as its texture.
+// model turning with the image as its texture. The camera frames the model
+// ("fit to all"), whatever its size; drag with the left button to turn
+// around it, with the right button (or shift + left) to pan, turn the wheel
+// to zoom towards the point under the pointer, double-click to centre on a
+// point, press H to frame the model again.
 //
 //   load_model [MODEL [TEXTURE]] [--frames N] [--screenshot FILE]
 //
@@ -21,10 +25,13 @@
 #include "material/vz_DefaultMaterials.h"
 #include "material/vz_Material.h"
 #include "model/vz_Model.h"
+#include "model/vz_SphereBoundary.h"
 #include "scene/vz_Scene.h"
 #include "shape/vz_Light.h"
 #include "shape/vz_Texture.h"
-#include "window/vz_Window.h"
+#include "window/vz_InteractiveWindow.h"
+#include "window/vz_OrbitManipulator.h"
+#include "window/vz_ViewGeometry.h"
 
 namespace {
 
@@ -94,6 +101,10 @@ int main(int argc, char** argv) {
         shape.setSamplingMode(VZ_SAMPLING_LINEAR);
     }
     shape.setTexCoords(uv);
+    // Without a texture the face set is shown as it is, in its own materials
+    // when the file has any.
+    const bool textured = !options.texture.empty();
+    vz_IndexFaceSet& faces = shape.getFaceSet();
 
     vz_Scene scene;
     vz_Model camera;
@@ -105,23 +116,37 @@ int main(int argc, char** argv) {
     lightModel.glFocus(-1.0, -1.0, -2.0);
     lightModel.assignMaterial(MatLightGrey);
     scene.addModel(&lightModel);
-    vz_Model model(&shape);
+    vz_Model model(textured ? static_cast<vz_Shape*>(&shape) : &faces);
     // The texture is multiplied by the lit surface: a white one shows its colours.
     vz_Material white;
     white.setDiffuse(1.0f, 1.0f, 1.0f);
     white.setAmbient(0.5f, 0.5f, 0.5f);
     model.assignMaterial(white);
+    if (!textured && faces.getPaletteSize() > 0) model.setMaterialSource(VZ_MATSRC_SHAPE);
+    model.setPickable(true);  // the point under the pointer is found on the model
     scene.addModel(&model);
     scene.setBackgroundColor(0.15f, 0.2f, 0.3f);
 
     Fl_Window window(kWindowSize, kWindowSize, "VZ load_model");
-    vz_Window view(0, 0, kWindowSize, kWindowSize, "VZ Window");
+    vz_InteractiveWindow view(0, 0, kWindowSize, kWindowSize, "VZ Window");
     window.end();
+    window.resizable(&view);
+    view.setFollowWindow(true);  // a resized window keeps an undistorted picture
     view.setFramePacing(VZ_PACING_WAIT | VZ_PACING_SKIP);
     view.attachScene(&scene);
     // The screenshot is the engine's own last frame, not the screen where
     // another window may lie over the view.
     view.setKeepShownFrame(!options.screenshot.empty());
+    vz_OrbitManipulator orbit;
+    view.attachManipulator(&orbit);
+    orbit.fitToAll();  // the model fills the view, a speck or a house alike
+    // The model turns about the vertical line through its centre, so it
+    // stays where the camera was pointed.
+    vz_SphereBoundary bounds;
+    vz_Vector centre;
+    if (worldBoundingSphere(model, &bounds)) centre = bounds.getStartCenter();
+    orbit.setHome();
+    orbit.setTransitionTime(0.4);
     window.show();
     view.show();
 
@@ -131,7 +156,9 @@ int main(int argc, char** argv) {
         if (!view.renderFrame(true)) break;
         if (Fl::check() == 0) break;
         if (!view.isViewOpen()) continue;
-        model.glRotateWithVec(0.0, 0.0, 0.0, VZ_AXIS_Y, kTurnPerFrame);
+        view.takeEvents();
+        if (view.wasKeyPressed('h')) orbit.home();
+        model.glRotateWithVec(centre, VZ_AXIS_Y, kTurnPerFrame);
         if (options.frames >= 0 && ++drawn >= options.frames) {
             if (!options.screenshot.empty() &&
                 !view.captureToFile(options.screenshot, formatOf(options.screenshot),

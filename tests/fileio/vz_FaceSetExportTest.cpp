@@ -100,11 +100,12 @@ TEST(FaceSetExport, FailedWriteIsReportedAsFailure) {
     for (const ExportCase& e : kExports) {
         SCOPED_TRACE(e.name);
         EXPECT_FALSE(e.viaFaceSet(s, "/nonexistent/vz/model.out"));
+        EXPECT_NE(cap.take().find("/nonexistent/vz/model.out: Cannot Create File"), std::string::npos);
         if (fileExists("/dev/full")) {
             EXPECT_FALSE(e.viaFaceSet(s, "/dev/full"));
+            EXPECT_NE(cap.take().find("/dev/full: Write Failed (No space left on device)."), std::string::npos);
         }
     }
-    EXPECT_EQ(cap.take(), "");
 }
 
 }  // namespace

@@ -361,7 +361,7 @@ TEST(ImageReaders, ImageMagickFilesReadWithTheirPixels) {
         EXPECT_LE(maxDifference(image, source, c.keepsAlpha), c.tolerance);
     }
 
-    // Grey JPEG: three equal channels. CMYK JPEG: refused with a report.
+    // Grey JPEG: three equal channels. CMYK JPEG: turned into RGB.
     TempFile grey(".jpg"), cmyk(".jpg");
     ASSERT_TRUE(runConvert(png.path() + " -colorspace Gray " + grey.path()));
     ASSERT_TRUE(runConvert(png.path() + " -colorspace CMYK " + cmyk.path()));
@@ -369,11 +369,8 @@ TEST(ImageReaders, ImageMagickFilesReadWithTheirPixels) {
     ASSERT_TRUE(readImageJPEG(grey.path(), image));
     EXPECT_EQ(image.getR(5, 5), image.getG(5, 5));
     EXPECT_EQ(image.getR(5, 5), image.getB(5, 5));
-    ErrorCapture errors;
-    EXPECT_FALSE(readImageJPEG(cmyk.path(), image));
-    EXPECT_NE(errors.take().find("ErrorCode 5\n" + cmyk.path() + ": Unsupported JPEG Colour Space"),
-              std::string::npos);
-    EXPECT_EQ(image.getWidth(), kWidth);
+    ASSERT_TRUE(readImageJPEG(cmyk.path(), image));
+    EXPECT_LE(maxDifference(image, source, false), 12);
 }
 
 TEST(ImageReaders, LoadTextureShowsTheFileOnTheTexture) {
@@ -410,8 +407,8 @@ TEST(ImageReaders, BadFilesAreRefusedWithAReportAndLeaveTheImageAsItWas) {
     bigBmp[22] = 0xFF, bigBmp[23] = 0x1F, bigBmp[24] = 0, bigBmp[25] = 0;  // height 8191
     std::vector<std::uint8_t> wideBmp = imagefiletest::readBytes(bmp.path());
     wideBmp[18] = 0x00, wideBmp[19] = 0x10, wideBmp[20] = 0, wideBmp[21] = 0;  // width 4096
-    std::vector<std::uint8_t> paletteBmp = imagefiletest::readBytes(bmp.path());
-    paletteBmp[28] = 8;
+    std::vector<std::uint8_t> twoBitBmp = imagefiletest::readBytes(bmp.path());
+    twoBitBmp[28] = 2;
     std::vector<std::uint8_t> badCrc = imagefiletest::readBytes(png.path());
     badCrc[30] ^= 0x55;  // inside the IHDR chunk
     // A text chunk after the header that declares about 2 GB: refused before
@@ -441,7 +438,7 @@ TEST(ImageReaders, BadFilesAreRefusedWithAReportAndLeaveTheImageAsItWas) {
         {"BMP header only", {'B', 'M', 0, 0}, readImageBMP, VZ_IMAGEREAD_CORRUPT, "File Is Truncated."},
         {"BMP declaring more than it holds", wideBmp, readImageBMP, VZ_IMAGEREAD_CORRUPT, "File Is Truncated."},
         {"BMP beyond the size limit", bigBmp, readImageBMP, VZ_IMAGEREAD_TOO_LARGE, "Image Too Large."},
-        {"8-bit BMP", paletteBmp, readImageBMP, VZ_IMAGEREAD_UNSUPPORTED, "Unsupported BMP Depth (8 Bits)."},
+        {"2-bit BMP", twoBitBmp, readImageBMP, VZ_IMAGEREAD_UNSUPPORTED, "Unsupported BMP Depth (2 Bits)."},
         {"PNG with a bad checksum", badCrc, readImagePNG, VZ_IMAGEREAD_CORRUPT, ""},
         {"PNG chunk longer than the file", hugeText, readImagePNG, VZ_IMAGEREAD_CORRUPT, "File Is Truncated."},
         {"PNG bomb beyond the size limit", pngBomb(60000, 60000), readImagePNG, VZ_IMAGEREAD_TOO_LARGE,

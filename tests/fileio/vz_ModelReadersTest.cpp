@@ -323,14 +323,14 @@ Transform { scale -1 1 1 children Shape { geometry IndexedFaceSet {
 } } }
 Shape { geometry IndexedFaceSet { ccw FALSE
   coord Coordinate { point [ 0 0 5, 1 0 5, 0 1 5 ] } coordIndex [ 0 2 1 ] } }
-Shape { geometry Sphere { radius 3 } }
+Shape { geometry IndexedLineSet { coord Coordinate { point [0 0 0, 1 0 0] } coordIndex [0 1] } }
 )";
     vz_IndexFaceSet s;
     ErrorCapture errors;
     ASSERT_TRUE(readText(s, ".wrl", text, [](vz_IndexFaceSet& f, const std::string& n) {
         return f.importVRML(n);
     }));
-    EXPECT_NE(std::string::npos, errors.take().find("1 Sphere")) << "skipped geometry is reported";
+    EXPECT_NE(std::string::npos, errors.take().find("1 IndexedLineSet")) << "skipped geometry is reported";
     ASSERT_EQ(3, s.getFaceCount());
     // The mirror reverses the first two faces, ccw FALSE the third: every
     // normal keeps pointing to +Z.

@@ -377,9 +377,13 @@ TEST(ModelWriters, FileThatCannotBeOpenedFails) {
     for (const WriterCase& w : kWriters) {
         SCOPED_TRACE(w.name);
         EXPECT_FALSE(w.write(&s, "/nonexistent/vz/model.out"));
+        EXPECT_NE(cap.take().find(" -- ErrorCode 1\n/nonexistent/vz/model.out: Cannot Create File "
+                                  "(No such file or directory).\n"),
+                  std::string::npos);
         EXPECT_FALSE(w.write(&s, "/tmp"));  // a directory
+        EXPECT_NE(cap.take().find(" -- ErrorCode 1\n/tmp: Cannot Create File (Is a directory).\n"),
+                  std::string::npos);
     }
-    EXPECT_EQ(cap.take(), "");
 }
 
 // A small file fails only when the buffer is flushed at close; a large one
@@ -394,8 +398,15 @@ TEST(ModelWriters, FullDiskFails) {
         SCOPED_TRACE(w.name);
         EXPECT_FALSE(w.write(&small, "/dev/full"));
         EXPECT_FALSE(w.write(&large, "/dev/full"));
+        // Each failure reported once, with the system's reason.
+        const std::string reports = cap.take();
+        const std::string once = " -- ErrorCode 2\n/dev/full: Write Failed (No space left on device).\n";
+        const std::size_t first = reports.find(once);
+        ASSERT_NE(first, std::string::npos) << reports;
+        const std::size_t second = reports.find(once, first + 1);
+        ASSERT_NE(second, std::string::npos) << reports;
+        EXPECT_EQ(reports.find(once, second + 1), std::string::npos) << reports;
     }
-    EXPECT_EQ(cap.take(), "");
 }
 
 TEST(ModelWriters, RewritingReplacesTheWholeFile) {

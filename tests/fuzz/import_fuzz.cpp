@@ -5,23 +5,30 @@
 // file. Each input is loaded as a model tree, every animation of it applied
 // at its start, middle and end (nodes, skinned meshes), and as one face set
 // with its last animation as the record. A load must either fail (with its
-// report, dropped here) or leave meshes whose every corner names one of
+// report: a refusal without one traps) or leave meshes whose every corner names one of
 // their vertices; sanitizers catch the rest.
 //
 // The seeds in corpus/import start with their format's digit: OBJ, PLY, OFF,
 // STL, DirectX (materials, a skin, two animation sets), BVH and glTF (a
 // skinned bending bar with two animations) written by hand, GLB packed from
-// that glTF, 3DS and Collada written by assimp's command line from the OBJ,
+// that glTF, a glTF square whose two materials show images embedded as data
+// URIs, 3DS and Collada written by assimp's command line from the OBJ,
 // and the inputs that found faults (a PLY header without its end, on which
 // assimp 5.2.5 never returned; a truncated OFF file whose unfilled faces
 // made its triangulation abort the process; an OFF face of thirty corners
-// followed by more lines, on which its OFF reader read outside its arrays).
+// followed by more lines, on which its OFF reader read outside its arrays;
+// OBJ bytes naming a material library, which its memory layer answered with
+// the OBJ itself; a PLY header ending the file at end_header; glTF, Collada
+// and BVH trees nested past the limit; glTF nodes in a cycle; PLY and OFF
+// counts beyond the file's size; BVH offsets and turns that are not finite).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "FuzzReports.h"
 #include "fileio/vz_ModelImport.h"
 #include "shape/vz_IndexFaceSet.h"
+#include "shape/vz_Texture.h"
 
 namespace {
 
@@ -45,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     vz_ImportedScene scene;
     int animations = 0;
-    if (scene.loadMemory(file, fileSize, hint)) {
+    fuzzreports::begin();
+    const bool loaded = scene.loadMemory(file, fileSize, hint);
+    fuzzreports::requireReport(loaded);
+    if (loaded) {
         for (int i = 0; i < scene.getShapeCount(); ++i) checkMesh(*scene.getShape(i));
         animations = scene.getAnimationCount();
         for (int a = 0; a < animations; ++a) {
@@ -55,9 +65,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // Again with the materials' textures read (embedded ones only: a file in
+    // memory names no other files): every textured group is a whole mesh
+    // with a coordinate per vertex.
+    vz_ImportedScene textured;
+    textured.setTextureImport(true);
+    if (textured.loadMemory(file, fileSize, hint)) {
+        for (int i = 0; i < textured.getTexturedModelCount(); ++i) {
+            const vz_IFSTexture& t = *textured.getTexturedShape(i);
+            checkMesh(t.getFaceSet());
+            if (!t.hasCoordPerVertex()) __builtin_trap();
+        }
+    }
+
     vz_IndexFaceSet s;
     std::vector<vz_TexCoord> uv;
-    if (importModelMemory(file, fileSize, hint, s, &uv, animations > 0 ? animations - 1 : 0)) {
+    fuzzreports::begin();
+    const bool imported = importModelMemory(file, fileSize, hint, s, &uv, animations > 0 ? animations - 1 : 0);
+    fuzzreports::requireReport(imported);
+    if (imported) {
         checkMesh(s);
         if (uv.size() != static_cast<std::size_t>(s.getVertexCount())) __builtin_trap();
         s.applyAnimation(0.5);

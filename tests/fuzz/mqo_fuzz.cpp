@@ -1,9 +1,10 @@
 // libFuzzer target: the MQO reader on arbitrary bytes. A read must either fail
-// (with its report, dropped here) or leave a mesh whose every corner names
+// (with its report: a refusal without one traps) or leave a mesh whose every corner names
 // one of its vertices; sanitizers catch the rest.
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzReports.h"
 #include "fileio/vz_ModelReaders.h"
 #include "shape/vz_IndexFaceSet.h"
 
@@ -24,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first object and the second: selecting an object skips the others.
     for (int object = 0; object < 2; ++object) {
         vz_IndexFaceSet s;
-        if (vz_readMQOFromMemory(s, text, size, "fuzz.mqo", object)) checkMesh(s);
+        fuzzreports::begin();
+        const bool read = vz_readMQOFromMemory(s, text, size, "fuzz.mqo", object);
+        fuzzreports::requireReport(read);
+        if (read) checkMesh(s);
     }
     return 0;
 }

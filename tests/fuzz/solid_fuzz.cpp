@@ -7,8 +7,11 @@
 // was done or refused; a break aborts, so the fuzzer keeps the input.
 //
 // Sizes are kept small (a few sides and rings, short arrays): the point is
-// the topology, not the machine's memory.
+// the topology, not the machine's memory. The largest choice of a count is a
+// size no solid holds (2^30, INT_MAX, 10^5 x 10^5 for a sphere), which must be
+// refused before anything is allocated.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +57,12 @@ private:
     std::size_t size;
     std::size_t at = 0;
 };
+
+// A count (or pair of sphere counts) far beyond what a solid holds.
+int hugeCount(Input& in) {
+    static const int kHuge[] = {1 << 30, INT_MAX, 100000};
+    return kHuge[in.small(3)];
+}
 
 // An id of a live element picked by the input, or a raw id (killed, never
 // made, negative) for the refusals.
@@ -129,15 +138,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 15: {
-                const int sides = in.small(10);
+                int sides = in.small(10);
+                if (sides == 9) sides = in.small(2) == 0 ? 1 << 30 : INT_MAX;
                 const double radius = in.coordinate();
                 vz_SolidEdit::makePrism(&solid, sides, radius, in.coordinate());
                 break;
             }
             case 16: {
                 const double radius = in.coordinate();
-                const int sides = in.small(10);
-                vz_SolidEdit::makeSphere(&solid, radius, sides, in.small(6));
+                int sides = in.small(10);
+                int rings = in.small(6);
+                // Both counts huge at once: one huge count alone may still fit.
+                if (sides == 9 || rings == 5) sides = rings = hugeCount(in);
+                vz_SolidEdit::makeSphere(&solid, radius, sides, rings);
                 break;
             }
             case 17: {
@@ -155,7 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     vz_SolidEdit::makeExtrusion(&solid, polygon, in.position());
                 } else {
                     for (vz_Vector& p : polygon) p = vz_Vector(p.x < 0 ? -p.x : p.x, p.y, 0.0);
-                    vz_SolidEdit::makeRevolution(&solid, polygon, in.small(9));
+                    int steps = in.small(9);
+                    if (steps == 8) steps = in.small(2) == 0 ? 1 << 30 : INT_MAX;
+                    vz_SolidEdit::makeRevolution(&solid, polygon, steps);
                 }
                 break;
             }

@@ -1,9 +1,10 @@
 // libFuzzer target: the STL reader on arbitrary bytes. A read must either fail
-// (with its report, dropped here) or leave a mesh whose every corner names
+// (with its report: a refusal without one traps) or leave a mesh whose every corner names
 // one of its vertices; sanitizers catch the rest.
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzReports.h"
 #include "fileio/vz_ModelReaders.h"
 #include "shape/vz_IndexFaceSet.h"
 
@@ -22,6 +23,9 @@ void checkMesh(const vz_IndexFaceSet& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
     vz_IndexFaceSet s;
-    if (vz_readSTLFromMemory(s, text, size, "fuzz.stl")) checkMesh(s);
+    fuzzreports::begin();
+    const bool read = vz_readSTLFromMemory(s, text, size, "fuzz.stl");
+    fuzzreports::requireReport(read);
+    if (read) checkMesh(s);
     return 0;
 }

@@ -616,3 +616,40 @@ TEST(Matrix, CoordsInBasis) {
     EXPECT_NEAR(back.y, v.y, 1e-12);
     EXPECT_NEAR(back.z, v.z, 1e-12);
 }
+
+// An axis rotation about a coordinate axis is the coordinate rotation; about
+// any axis it keeps the axis, turns the rest counter-clockwise, and keeps
+// lengths (determinant 1). A null axis leaves the identity.
+TEST(MatrixAxisRotation, AgreesWithTheAxisTurnsAndKeepsItsAxis) {
+    const struct {
+        vz_Vector axis;
+        vz_Axis coordinate;
+    } cases[] = {{vz_Vector(2, 0, 0), VZ_AXIS_X}, {vz_Vector(0, 3, 0), VZ_AXIS_Y}, {vz_Vector(0, 0, 0.5), VZ_AXIS_Z}};
+    for (const auto& c : cases) {
+        vz_Matrix turn;
+        turn.buildRotation(0.7, c.coordinate);
+        const vz_Matrix about = vz_Matrix::axisRotation(c.axis, 0.7);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(about.m[i], turn.m[i], 1e-15) << i;
+    }
+    const vz_Vector axis(1, 2, -2);
+    const vz_Matrix r = vz_Matrix::axisRotation(axis, 1.1);
+    vz_Vector kept = axis;
+    kept *= r;
+    EXPECT_NEAR((kept - axis).length(), 0.0, 1e-14);
+    EXPECT_NEAR(r.linearDeterminant(), 1.0, 1e-14);
+    // A quarter turn about z takes x to y.
+    vz_Vector x(1, 0, 0);
+    x *= vz_Matrix::axisRotation(vz_Vector(0, 0, 1), std::acos(-1.0) / 2);
+    EXPECT_NEAR(x.y, 1.0, 1e-15);
+    EXPECT_TRUE(vz_Matrix::axisRotation(vz_Vector(0, 0, 0), 1.0) == vz_Matrix());
+}
+
+TEST(MatrixAxisRotation, TranslationScalingAndTheMirrorSign) {
+    vz_Vector p(1, 2, 3);
+    p *= vz_Matrix::translation(1, -1, 2) * vz_Matrix::scaling(2, 3, -1);
+    EXPECT_DOUBLE_EQ(p.x, 3);
+    EXPECT_DOUBLE_EQ(p.y, 5);
+    EXPECT_DOUBLE_EQ(p.z, -1);
+    EXPECT_DOUBLE_EQ(vz_Matrix::scaling(2, 3, -1).linearDeterminant(), -6.0);
+    EXPECT_DOUBLE_EQ(vz_Matrix::translation(4, 5, 6).linearDeterminant(), 1.0);
+}

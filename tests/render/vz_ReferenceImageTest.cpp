@@ -227,6 +227,35 @@ TEST_F(ReferenceScene, ATextureLiesOnItsTurnedRectangleUnflipped) {
     EXPECT_TRUE(ReferenceImage::matches(draw(), "texture"));
 }
 
+TEST_F(ReferenceScene, AnOddSizedPictureRepeatsWithoutTheBufferPadding) {
+    // A 211 x 211 checkerboard (in a 256 x 256 buffer) repeated 6 x 6 times:
+    // 12 x 12 squares, with nothing of the black padding between them.
+    vz_Image image(211, 211);
+    for (int y = 0; y < 211; ++y)
+        for (int x = 0; x < 211; ++x) {
+            const bool light = (x < 106) == (y < 106);
+            image.setRGB(x, y, light ? 240 : 200, light ? 240 : 40, light ? 230 : 40);
+        }
+    vz_RectTexture rect(40.0f, 40.0f);
+    rect.setImage(&image);
+    rect.setTextureMode(VZ_TEXMODE_REPLACE);
+    rect.setSamplingMode(VZ_SAMPLING_LINEAR);
+    rect.setRepeat(true);
+    rect.setRepeatFactors(6.0f, 6.0f);
+    vz_Model model(&rect);
+    model.setDrawFlags(VZ_DRAW_TEXTURE);
+    model.glPlace(0, 0, -50);
+    model.glSetAngle(0.0, -0.3, 0.0);
+    scene.addModel(&model);
+    const ReferenceImage::Picture picture = draw();
+    EXPECT_TRUE(ReferenceImage::matches(picture, "texture-repeat-odd-size"));
+    long dark = 0;
+    for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
+        dark += picture.rgb[i] < 20 && picture.rgb[i + 1] < 20 && picture.rgb[i + 2] < 20;
+    }
+    EXPECT_EQ(0, dark) << "the buffer's black padding shows";
+}
+
 TEST_F(ReferenceScene, EdgesShowOverTheFacesTheyBound) {
     Box box(14, 10, 8, 0, 0, -50, litMaterial(0.4f, 0.5f, 0.8f));
     box.model.setDrawFlags(VZ_DRAW_FACES | VZ_DRAW_LINES);

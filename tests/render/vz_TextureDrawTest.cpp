@@ -227,22 +227,63 @@ TEST_F(TextureDraw, RepeatSpreadsTheWholeBufferByTheFactors) {
                     EXPECT_EQ(view.glPixel(x, glY), expected) << x << ", " << glY;
                 }
 
-    // Repeat ignores the picture's share of the buffer: a 40 x 40 picture
-    // shows with the rest of its buffer.
+    // A 40 x 40 picture in its 64 x 64 buffer: repeats show the picture
+    // resampled over the whole buffer, never the rest of the buffer.
     vz_Image small(40, 40);
     small.fillColor(0, 0, 255, 255);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) small.setRGB(x, y, 255, 0, 0);
+        for (int x = 0; x < 40; ++x) small.setRGB(x, y, x < 20 ? 255 : 0, x < 20 ? 0 : 255, 0);
     rect.setImage(&small);
-    rect.setRepeatFactors(1.0f, 1.0f);
+    rect.setRepeatFactors(2.0f, 1.0f);
     ASSERT_TRUE(drawCentred(*model));
-    EXPECT_EQ(view.countNear(GlTestView::rgb(1, 0, 0), 0), 40 * 40);
-    EXPECT_EQ(view.glPixel(10, 10), GlTestView::rgb(1, 0, 0));
-    EXPECT_EQ(view.glPixel(50, 10), GlTestView::rgb(0, 0, 1));
-    EXPECT_EQ(view.glPixel(10, 50), GlTestView::rgb(0, 0, 1));
+    EXPECT_EQ(view.countNear(GlTestView::rgb(0, 0, 1), 0), 0);
+    // Two repeats of red | green across 64 pixels: 16-pixel bands.
+    for (int x : {4, 20, 36, 52}) EXPECT_EQ(view.glPixel(x, 30), GlTestView::rgb((x / 16) % 2 == 0, (x / 16) % 2, 0)) << x;
     rect.setRepeat(false);
     ASSERT_TRUE(drawCentred(*model));
-    EXPECT_EQ(view.countNear(GlTestView::rgb(1, 0, 0), 0), 64 * 64);
+    // Without repeat the picture keeps its share of the buffer, exactly.
+    EXPECT_EQ(view.countNear(GlTestView::rgb(1, 0, 0), 0), 32 * 64);
+    EXPECT_EQ(view.countNear(GlTestView::rgb(0, 1, 0), 0), 32 * 64);
+}
+
+TEST_F(TextureDraw, CoordinatesBeyondThePictureRepeatItOnEveryKind) {
+    // A 50 x 50 picture: left half red, right half green, in a 64 x 64 buffer.
+    vz_Image image(50, 50);
+    image.fillColor(0, 0, 255, 255);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) image.setRGB(x, y, x < 25 ? 255 : 0, x < 25 ? 0 : 255, 0);
+    const float s = static_cast<float>(kViewSize);
+    // Two repeats across the view, corners (0, 0) ... (64, 64).
+    const std::vector<vz_Vector> corners{{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, 0, 0}, {s, s, 0}, {0, s, 0}};
+    const std::vector<vz_TexCoord> coords{{0, 0}, {2, 0}, {2, 1}, {0, 0}, {2, 1}, {0, 1}};
+    vz_MeshTexture mesh;
+    ASSERT_TRUE(mesh.setMesh(corners, coords));
+    vz_IFSTexture ifs;
+    const std::vector<vz_Vector> points{{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}};
+    const std::vector<std::vector<int>> faces{{1, 2, 3}, {1, 3, 4}};
+    ASSERT_TRUE(ifs.getFaceSet().buildFromLists(&points, &faces, nullptr, false));
+    ifs.setTexCoords({{0, 0}, {2, 0}, {2, 1}, {0, 1}});
+    for (vz_Texture* texture : std::vector<vz_Texture*>{&mesh, &ifs}) {
+        SCOPED_TRACE(texture->getType());
+        texture->setImage(&image);
+        texture->setTextureMode(VZ_TEXMODE_REPLACE);
+        EXPECT_NE(&image, texture->getDrawImage()) << "repeats draw the resampled copy";
+        vz_Model model(texture);
+        model.assignMaterial(unlit);
+        ASSERT_TRUE(drawAtOrigin(model));
+        EXPECT_EQ(view.countNear(GlTestView::rgb(0, 0, 1), 0), 0) << "the padding shows";
+        for (int x : {4, 20, 36, 52}) EXPECT_EQ(view.glPixel(x, 30), GlTestView::rgb((x / 16) % 2 == 0, (x / 16) % 2, 0)) << x;
+    }
+    // A changed picture is resampled again.
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) image.setRGB(x, y, 255, 255, 255);
+    vz_Model model(&mesh);
+    model.assignMaterial(unlit);
+    ASSERT_TRUE(drawAtOrigin(model));
+    EXPECT_EQ(view.countNear(GlTestView::rgb(1, 1, 1), 0), kViewSize * kViewSize);
+    // Within 0 ... 1 the image itself is drawn.
+    ifs.setTexCoords({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    EXPECT_EQ(&image, ifs.getDrawImage());
 }
 
 TEST_F(TextureDraw, EnvironmentModeFollowsTheTextureMode) {

@@ -223,22 +223,15 @@ TEST_F(ViewQueryTest, AnEmptyViewHasNoWindowPointsAndCapturesNoPixels) {
     EXPECT_EQ(image.getHeight(), 0);
 }
 
-TEST_F(ViewQueryTest, BeyondTheSecondContextConversionsReapplyTheOrdinaryView) {
+TEST_F(ViewQueryTest, ConversionsUseTheEnginesViewWhateverGlHoldsAtTheCall) {
     engine.attachScene(&scene);
-    struct Case {
-        std::uint32_t generation;
-        double expectedX;
-    } cases[] = {
-        // Trusting GL: the stray 16-pixel viewport and identity projection
-        // put x = 0 at the middle of those 16 pixels.
-        {1, 8},
-        // Not trusting GL: the ordinary orthographic view is loaded again.
-        {3, 32},
-    };
-    for (const Case& c : cases) {
+    // A stray 16-pixel viewport and identity projection would put x = 0 at
+    // the middle of those 16 pixels; the engine's own matrices put it at the
+    // middle of the view, whether it trusts GL's state to survive or not.
+    for (std::uint32_t generation : {1u, 3u}) {
         vz_Vector out = kUntouched;
         inFrame([&] {
-            vz_GraphicsEngine::contextGeneration = c.generation;
+            vz_GraphicsEngine::contextGeneration = generation;
             glViewport(0, 0, 16, 16);
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
@@ -247,7 +240,7 @@ TEST_F(ViewQueryTest, BeyondTheSecondContextConversionsReapplyTheOrdinaryView) {
             vz_GraphicsEngine::contextGeneration = 1;
             engine.resizeView(kSize, kSize);  // restore the view for the next frame
         });
-        EXPECT_NEAR(out.x, c.expectedX, kPositionTolerance) << "generation " << c.generation;
+        EXPECT_NEAR(out.x, 32, kPositionTolerance) << "generation " << generation;
     }
 }
 

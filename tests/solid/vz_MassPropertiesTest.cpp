@@ -244,3 +244,44 @@ TEST(MassProperties, SolidsMadeByEditingOperationsMatchClosedForms) {
         expectMeasures(mass, c.measures, kMotions[0]);
     }
 }
+
+namespace {
+
+TEST(MassProperties, PrincipalAxesOfATurnedBoxAreItsEdgesWithTheirMoments) {
+    // A 1 x 2 x 3 box turned off the axes and moved: its principal moments
+    // are V / 12 (b^2 + c^2) and so on, about axes along its edges.
+    std::vector<vz_Vector> points;
+    std::vector<int> triangles;
+    triangulate(boxFaces({0, 0, 0}, {1, 2, 3}), points, triangles);
+    const Motion motion{vz_Vector(1, 2, 2) / 3.0, 0.7, {5, -4, 100}};
+    for (vz_Vector& p : points) p = motion.turn(p) + motion.offset;
+    vz_MassProperties mass;
+    ASSERT_TRUE(mass.compute(points, triangles));
+    struct Expected {
+        double moment;
+        vz_Vector edge;
+    };
+    const Expected expected[] = {{6.0 / 12 * (1 + 4), {0, 0, 1}}, {6.0 / 12 * (1 + 9), {0, 1, 0}},
+                                 {6.0 / 12 * (4 + 9), {1, 0, 0}}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(mass.getPrincipalMoment(i), expected[i].moment, 1e-11) << i;
+        EXPECT_NEAR(std::fabs(dot(mass.getPrincipalAxis(i), motion.turn(expected[i].edge))), 1.0, 1e-12) << i;
+        EXPECT_NEAR(mass.getPrincipalAxis(i).length(), 1.0, 1e-14) << i;
+    }
+    EXPECT_NEAR(dot(cross(mass.getPrincipalAxis(0), mass.getPrincipalAxis(1)), mass.getPrincipalAxis(2)), 1.0, 1e-14);
+    // The tensor is the axes' frame with the moments on its diagonal.
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            for (int i = 0; i < 3; ++i) {
+                const vz_Vector a = mass.getPrincipalAxis(i);
+                const double ar = r == 0 ? a.x : r == 1 ? a.y : a.z, ac = c == 0 ? a.x : c == 1 ? a.y : a.z;
+                sum += mass.getPrincipalMoment(i) * ar * ac;
+            }
+            EXPECT_NEAR(sum, mass.getInertia(r, c), 1e-11) << r << c;
+        }
+    EXPECT_EQ(mass.getPrincipalMoment(3), 0.0);
+    EXPECT_TRUE(mass.getPrincipalAxis(-1) == vz_Vector());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <cstdlib>
 #include <string>
 
@@ -46,6 +47,9 @@ struct FormatCase {
     const char* reference;
     const char* options;
 };
+
+// Test names and failures show the file.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.file; }
 
 // One file per reader route: assimp's formats, the face set's own readers
 // and a picture.

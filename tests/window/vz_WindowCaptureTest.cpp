@@ -13,10 +13,13 @@
 #include <FL/x.H>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,6 +35,7 @@
 #include "render/vz_Plane.h"
 #include "scene/vz_Scene.h"
 #include "shape/vz_Block.h"
+#include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 #include "support/TestDisplay.h"
 #include "window/vz_ScreenCapture.h"
@@ -310,6 +314,35 @@ TEST_F(WindowCapture, CaptureToFileWritesTheViewInEachFormat) {
     EXPECT_FALSE(view().captureToFile("/tmp/vz-no-such-directory/view.png", VZ_IMAGE_PNG,
                                       VZ_CAPTURE_SCREEN));
     EXPECT_FALSE(view().captureToFile("/dev/full", VZ_IMAGE_BMP, VZ_CAPTURE_SCREEN));
+}
+
+// A capture that cannot be written whole (here a file-size limit, lowered
+// for this process only while the capture runs) leaves the old file byte for
+// byte and reports why.
+TEST_F(WindowCapture, AFailedCaptureLeavesTheOldFileAndReports) {
+    show();
+    TempFile file;
+    const std::string old(100 * 1024, 'v');
+    {
+        std::FILE* f = std::fopen(file.path().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(old.data(), 1, old.size(), f);
+        std::fclose(f);
+    }
+    ErrorCapture errors;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 4096;  // the capture's BMP is larger; the report log stays below
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const bool written = view().captureToFile(file.path(), VZ_IMAGE_BMP, VZ_CAPTURE_BACK_BUFFER);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(file.read(), old);
+    EXPECT_EQ(errors.take(), ErrorCapture::report("vz_ImageWriters", "writeImageBMP", 2,
+                                                  file.path() + ": Write Failed (File too large)."));
 }
 
 TEST_F(WindowCapture, CapturedFilesReadBackThroughTheImageReaders) {

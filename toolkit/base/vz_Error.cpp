@@ -1,7 +1,9 @@
 #include "base/vz_Error.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -27,9 +29,26 @@ void printFallback(std::FILE* stream, const std::string& text) {
     std::fflush(stream);
 }
 
+// Writes one line to a log and flushes it (a log is only useful if it
+// survives a crash). The first line that does not reach the file (a full
+// disk, a file-size limit) is told once on standard error; later lines go
+// the same way silently until the log is opened again.
+void writeLogLine(std::FILE* log, const std::string& path, bool& failed, const std::string& text) {
+    errno = 0;
+    const bool written = std::fprintf(log, "%s\n", text.c_str()) >= 0 && std::fflush(log) == 0;
+    if (written || failed) return;
+    failed = true;
+    const int error = errno;
+    std::fprintf(stderr, "%s: Log Write Failed (%s); later lines are lost.\n", path.c_str(),
+                 error != 0 ? std::strerror(error) : "Unknown Error");
+    std::fflush(stderr);
+}
+
 struct TextChannel {
     int output = VZ_TEXT_WINDOW;
     std::FILE* logFile = nullptr;  // owned
+    std::string logPath;           // what logFile was opened as
+    bool logFailed = false;        // a line was lost since the open
 
     ~TextChannel() {
         closeLog();
@@ -153,10 +172,7 @@ bool vz_ErrorCenter::emitPending() {
             browser.appendToWindow(text);
             break;
         case VZ_ERROR_FILE:
-            if (logOpen && logFile) {
-                std::fprintf(logFile, "%s\n", text.c_str());
-                std::fflush(logFile);  // a log is only useful if it survives a crash
-            }
+            if (logOpen && logFile) writeLogLine(logFile, logPath, logFailed, text);
             break;
         default:
             break;  // unknown modes consume reports silently
@@ -168,6 +184,8 @@ bool vz_ErrorCenter::openLog(const std::string& path) {
     if (logFile) std::fclose(logFile);
     logFile = std::fopen(path.c_str(), "a");
     logOpen = logFile != nullptr;
+    logPath = path;
+    logFailed = false;
     return logOpen;
 }
 
@@ -246,10 +264,7 @@ void writeText(const std::string& text) {
                 printFallback(stdout, text);
             break;
         case VZ_TEXT_FILE:
-            if (channel->logFile) {
-                std::fprintf(channel->logFile, "%s\n", text.c_str());
-                std::fflush(channel->logFile);
-            }
+            if (channel->logFile) writeLogLine(channel->logFile, channel->logPath, channel->logFailed, text);
             break;
         default:
             break;
@@ -278,6 +293,8 @@ bool openTextLog(const std::string& path) {
     if (!channel) return false;
     channel->closeLog();
     channel->logFile = std::fopen(path.c_str(), "a");
+    channel->logPath = path;
+    channel->logFailed = false;
     return channel->logFile != nullptr;
 }
 

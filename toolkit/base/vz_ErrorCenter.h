@@ -50,5 +50,7 @@ private:
     std::deque<std::unique_ptr<vz_ErrorData>> pending;  // oldest first
     bool logOpen = false;
     std::FILE* logFile = nullptr;  // owned
+    std::string logPath;           // what logFile was opened as
+    bool logFailed = false;        // a line was lost since the open
     vz_ErrorBrowser browser;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "base/vz_Error.h"
@@ -21,6 +22,8 @@ const char* messageOf(vz_CurveError code) {
         case VZ_CURVEERR_PARAM: return "Parameter Out Of Range.";
         case VZ_CURVEERR_EMPTY: return "Empty Curve.";
         case VZ_CURVEERR_ARGUMENT: return "Argument Error.";
+        case VZ_CURVEERR_REPEATED: return "Repeated Point.";
+        case VZ_CURVEERR_RANGE: return "Range Error.";
     }
     return "Curve Error.";
 }
@@ -39,7 +42,7 @@ int validate(int degree, const std::vector<vz_Vector>& points, const std::vector
     }
     const double start = knots[static_cast<std::size_t>(degree)];
     const double end = knots[n];
-    if (!(start < end)) return VZ_CURVEERR_KNOTS;
+    if (!(start < end) || !std::isfinite(knots.back() - knots.front())) return VZ_CURVEERR_KNOTS;
     // A value repeated degree + 1 times inside the domain would break the
     // curve apart there; nowhere may a value repeat more often.
     std::size_t run = 1;
@@ -59,8 +62,9 @@ int validate(int degree, const std::vector<vz_Vector>& points, const std::vector
         for (double w : *weights)
             if (!(w > 0.0) || !std::isfinite(w)) return VZ_CURVEERR_WEIGHT;
     }
-    for (const vz_Vector& p : points)
-        if (!finite(p)) return VZ_CURVEERR_COORD;
+    // The homogeneous form w x must stay finite too.
+    for (std::size_t i = 0; i < n; ++i)
+        if (!finite(points[i]) || !finite(points[i] * (weights ? (*weights)[i] : 1.0))) return VZ_CURVEERR_COORD;
     return 0;
 }
 
@@ -84,19 +88,29 @@ double gauss5(const F& f, double a, double b) {
     return sum * h;
 }
 
-// Halves [a, b] until the two halves agree with the whole within the tolerance.
+// Pieces one span's integration may split into, whatever the tolerance.
+constexpr int kMaxIntegrationPieces = 1 << 14;
+// Rounding noise of a speed computed from coordinates of size s is a few
+// units in the last place of s per unit parameter: tolerances are floored to
+// this many ulps of the largest coordinate, so they can be met.
+constexpr double kNoiseUlps = 256.0;
+
+// Halves [a, b] until the two halves agree with the whole within the
+// tolerance; `budget` counts down the pieces left to split.
 template <class F>
-double adaptiveGauss(const F& f, double a, double b, double whole, double tolerance, int depth) {
+double adaptiveGauss(const F& f, double a, double b, double whole, double tolerance, int depth, int& budget) {
     const double m = 0.5 * (a + b);
     const double left = gauss5(f, a, m);
     const double right = gauss5(f, m, b);
     // Below a few units in the last place the halves cannot agree any better:
     // a tolerance finer than that would only burn evaluations.
     const double reachable = std::max(tolerance, 1e-14 * std::fabs(left + right));
-    if (depth >= vz_curve_detail::kMaxSubdivisionDepth || std::fabs(left + right - whole) <= reachable)
+    if (depth >= vz_curve_detail::kMaxSubdivisionDepth || budget <= 0 || !std::isfinite(left + right) ||
+        std::fabs(left + right - whole) <= reachable)
         return left + right;
-    return adaptiveGauss(f, a, m, left, 0.5 * tolerance, depth + 1) +
-           adaptiveGauss(f, m, b, right, 0.5 * tolerance, depth + 1);
+    --budget;
+    const double first = adaptiveGauss(f, a, m, left, 0.5 * tolerance, depth + 1, budget);
+    return first + adaptiveGauss(f, m, b, right, 0.5 * tolerance, depth + 1, budget);
 }
 
 }  // namespace
@@ -146,8 +160,8 @@ bool vz_Curve::setNurbs(int newDegree, const std::vector<vz_Vector>& points, con
 
 bool vz_Curve::setControlPoint(int index, const vz_Vector& point) {
     if (index < 0 || index >= getControlPointCount()) return refuse("setControlPoint", VZ_CURVEERR_ARGUMENT);
-    if (!finite(point)) return refuse("setControlPoint", VZ_CURVEERR_COORD);
     double* c = &controls[4 * static_cast<std::size_t>(index)];
+    if (!finite(point) || !finite(point * c[3])) return refuse("setControlPoint", VZ_CURVEERR_COORD);
     c[0] = point.x * c[3];
     c[1] = point.y * c[3];
     c[2] = point.z * c[3];
@@ -159,6 +173,8 @@ bool vz_Curve::setWeight(int index, double weight) {
     if (!(weight > 0.0) || !std::isfinite(weight)) return refuse("setWeight", VZ_CURVEERR_WEIGHT);
     double* c = &controls[4 * static_cast<std::size_t>(index)];
     const double scale = weight / c[3];
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(c[i] * scale)) return refuse("setWeight", VZ_CURVEERR_COORD);
     for (int i = 0; i < 3; ++i) c[i] *= scale;
     c[3] = weight;
     updateRational();
@@ -177,6 +193,13 @@ void vz_Curve::adopt(int newDegree, std::vector<double>&& newKnots, std::vector<
     knots = std::move(newKnots);
     controls = std::move(newControls);
     updateRational();
+}
+
+double vz_Curve::coordinateScale() const {
+    double scale = 0.0;
+    for (std::size_t i = 0; i + 3 < controls.size(); i += 4)
+        for (int k = 0; k < 3; ++k) scale = std::max(scale, std::fabs(controls[i + k] / controls[i + 3]));
+    return scale;
 }
 
 void vz_Curve::updateRational() {
@@ -368,9 +391,17 @@ double vz_Curve::arcLength(double u0, double u1, double tolerance) const {
     }
     if (u1 < u0) std::swap(u0, u1);
     if (u1 == u0) return 0.0;
+    tolerance = std::max(tolerance, kNoiseUlps * std::numeric_limits<double>::epsilon() * coordinateScale());
     // The speed is smooth inside a span but may kink at a breakpoint: each
     // span is integrated on its own, with its share of the tolerance.
-    const auto speed = [this](double u) { return speedAt(u); };
+    // Speeds are measured in units of the largest coordinate, so that their
+    // squares cannot overflow on curves of huge coordinates.
+    const double scale = coordinateScale() > 0.0 ? coordinateScale() : 1.0;
+    const auto speed = [this, scale](double u) {
+        vz_Vector d[2];
+        derivativesUnchecked(u, 1, d);
+        return (d[1] / scale).length() * scale;
+    };
     const std::vector<double> breaks = getBreakpoints();
     double total = 0.0;
     for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
@@ -378,7 +409,12 @@ double vz_Curve::arcLength(double u0, double u1, double tolerance) const {
         const double b = std::min(u1, breaks[i + 1]);
         if (!(a < b)) continue;
         const double share = tolerance * (b - a) / (u1 - u0);
-        total += adaptiveGauss(speed, a, b, gauss5(speed, a, b), share, 0);
+        int budget = kMaxIntegrationPieces;
+        total += adaptiveGauss(speed, a, b, gauss5(speed, a, b), share, 0, budget);
+    }
+    if (!std::isfinite(total)) {
+        refuse("arcLength", VZ_CURVEERR_RANGE);
+        return -1.0;
     }
     return total;
 }
@@ -413,61 +449,6 @@ double vz_Curve::parameterAtLength(double length, double tolerance) const {
     return u;
 }
 
-bool vz_Curve::closestPoint(const vz_Vector& target, double* u, vz_Vector* point) const {
-    if (isEmpty()) return refuse("closestPoint", VZ_CURVEERR_EMPTY);
-    if (!finite(target)) return refuse("closestPoint", VZ_CURVEERR_COORD);
-    const double start = getStart();
-    const double end = getEnd();
-
-    // Coarse samples per span find the basins; Newton on C' . (C - P) = 0
-    // then polishes the best few.
-    const std::vector<double> breaks = getBreakpoints();
-    const int perSpan = 2 * degree + 3;
-    std::vector<std::pair<double, double>> samples;  // (distance squared, parameter)
-    for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
-        for (int s = 0; s <= perSpan; ++s) {
-            const double t = breaks[i] + (breaks[i + 1] - breaks[i]) * s / perSpan;
-            double p[3];
-            pointUnchecked(t, p);
-            samples.emplace_back((vz_Vector(p[0], p[1], p[2]) - target).lengthSq(), t);
-        }
-    }
-    const std::size_t seeds = std::min<std::size_t>(4, samples.size());
-    std::partial_sort(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(seeds), samples.end());
-
-    double bestU = samples[0].second;
-    double bestD = samples[0].first;
-    for (std::size_t s = 0; s < seeds; ++s) {
-        double t = samples[s].second;
-        for (int iteration = 0; iteration < 50; ++iteration) {
-            vz_Vector d[3];
-            derivativesUnchecked(t, 2, d);
-            const vz_Vector diff = d[0] - target;
-            const double f = dot(d[1], diff);
-            const double slope = dot(d[2], diff) + d[1].lengthSq();
-            if (!(slope > 0.0)) break;
-            const double next = std::clamp(t - f / slope, start, end);
-            const bool done = std::fabs(next - t) <= 1e-15 * std::max(1.0, std::fabs(end - start));
-            t = next;
-            if (done) break;
-        }
-        double p[3];
-        pointUnchecked(t, p);
-        const double dist = (vz_Vector(p[0], p[1], p[2]) - target).lengthSq();
-        if (dist < bestD) {
-            bestD = dist;
-            bestU = t;
-        }
-    }
-    if (u != nullptr) *u = bestU;
-    if (point != nullptr) {
-        double p[3];
-        pointUnchecked(bestU, p);
-        *point = vz_Vector(p[0], p[1], p[2]);
-    }
-    return true;
-}
-
 // --- tessellation -------------------------------------------------------------------
 
 namespace {
@@ -481,15 +462,22 @@ constexpr int kEstimateSamples = 16;
 constexpr double kEstimateShare = 0.6;
 constexpr int kMaxEstimatedPieces = 1 << 16;
 
+// Room kept in the output budget for the halvings still pending when it
+// runs out (one parameter each, at most one per level).
+constexpr std::size_t kBudgetMargin = 2 * vz_curve_detail::kMaxSubdivisionDepth + 2;
+
+// Works on positions divided by the curve's largest coordinate (and the
+// tolerance likewise), so no distance it measures can overflow.
 struct Tessellator {
     const vz_Curve& curve;
-    double tolerance;
+    double scale;
+    double tolerance;  // in units of scale
     std::vector<double>* out;
 
     vz_Vector at(double u) const {
         double p[3];
         curve.pointUnchecked(u, p);
-        return vz_Vector(p[0], p[1], p[2]);
+        return vz_Vector(p[0] / scale, p[1] / scale, p[2] / scale);
     }
 
     // Appends the parameters after a up to and including b.
@@ -499,7 +487,10 @@ struct Tessellator {
         double error = distanceToSegment(pm, pa, pb);
         if (error <= tolerance) error = std::max(error, distanceToSegment(at(0.5 * (a + m)), pa, pb));
         if (error <= tolerance) error = std::max(error, distanceToSegment(at(0.5 * (m + b)), pa, pb));
-        if (error <= tolerance || depth >= vz_curve_detail::kMaxSubdivisionDepth) {
+        // A NaN error (never expected on scaled positions) ends the halving too.
+        if (!(error > tolerance) || depth >= vz_curve_detail::kMaxSubdivisionDepth ||
+            out->size() + kBudgetMargin >= static_cast<std::size_t>(vz_Curve::kMaxTessellationPoints) ||
+            !(m > a && m < b)) {
             out->push_back(b);
             return;
         }
@@ -517,14 +508,17 @@ bool vz_Curve::tessellate(double chordTolerance, std::vector<double>* parameters
     // Positions are drawn in single precision: a tolerance below a
     // billionth of the curve's extent is raised to that, which also bounds
     // the number of segments.
+    // The whole computation runs on coordinates divided by the largest one.
+    const double scale = coordinateScale() > 0.0 ? coordinateScale() : 1.0;
     double extent = 0.0;
     for (int i = 1; i < getControlPointCount(); ++i)
-        extent = std::max(extent, (getControlPoint(i) - getControlPoint(0)).length());
-    chordTolerance = std::max(chordTolerance, kSmallestRelativeTolerance * extent);
+        extent = std::max(extent, (getControlPoint(i) / scale - getControlPoint(0) / scale).length());
+    chordTolerance = std::max(chordTolerance / scale, kSmallestRelativeTolerance * extent);
+    if (!(chordTolerance > 0.0)) chordTolerance = kSmallestRelativeTolerance;
     std::vector<double> result;
     // Three probes can miss the peak of a lopsided bulge by a few per cent:
     // they are held to a tighter bound than the one promised.
-    Tessellator t{*this, kProbeShare * chordTolerance, &result};
+    Tessellator t{*this, scale, kProbeShare * chordTolerance, &result};
     const std::vector<double> breaks = getBreakpoints();
     result.push_back(breaks.front());
     for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
@@ -545,18 +539,31 @@ bool vz_Curve::tessellate(double chordTolerance, std::vector<double>* parameters
         for (int k = 0; k <= kEstimateSamples; ++k) {
             vz_Vector d[3];
             derivativesUnchecked(a + (b - a) * k / kEstimateSamples, 2, d);
+            d[1] = d[1] / scale;
+            d[2] = d[2] / scale;
             const double speed2 = d[1].lengthSq();
             const vz_Vector across = speed2 > 0.0 ? d[2] - d[1] * (dot(d[1], d[2]) / speed2) : d[2];
             g[k] = std::sqrt(across.length() / (8.0 * kEstimateShare * chordTolerance));
             cumulative[k] = k == 0 ? 0.0 : cumulative[k - 1] + 0.5 * (g[k] + g[k - 1]) * (b - a) / kEstimateSamples;
         }
-        const double total = cumulative[kEstimateSamples];
-        const int pieces = static_cast<int>(std::clamp(std::ceil(total), 2.0, double(kMaxEstimatedPieces)));
+        // Derivatives beyond double range (huge coordinates on a short span)
+        // leave the estimate undefined: two pieces, and the probes refine.
+        const bool estimated = std::isfinite(cumulative[kEstimateSamples]);
+        const double total = estimated ? cumulative[kEstimateSamples] : 0.0;
+        // The spans left share what remains of the output budget.
+        const double share = std::floor(double(vz_Curve::kMaxTessellationPoints - static_cast<int>(result.size())) /
+                                        double(breaks.size() - 1 - i));
+        const double cap = std::clamp(share, 2.0, double(kMaxEstimatedPieces));
+        const int pieces = static_cast<int>(std::clamp(std::ceil(total), 2.0, cap));
         double previous = a;
         vz_Vector previousPoint = t.at(a);
         int k = 0;
         for (int j = 1; j <= pieces; ++j) {
             double next = b;
+            // Out of budget: the rest of the span is one chord.
+            const bool spent = result.size() + (breaks.size() - 2 - i) + kBudgetMargin >=
+                               static_cast<std::size_t>(vz_Curve::kMaxTessellationPoints);
+            if (spent) j = pieces;
             if (j < pieces) {
                 const double target = total * j / pieces;
                 while (k + 1 < kEstimateSamples && cumulative[k + 1] < target) ++k;

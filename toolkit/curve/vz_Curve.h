@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "math/vz_Vector.h"
@@ -28,6 +29,22 @@ enum vz_CurveError : std::int32_t {
     VZ_CURVEERR_PARAM = 6,      // "Parameter Out Of Range."
     VZ_CURVEERR_EMPTY = 7,      // "Empty Curve."
     VZ_CURVEERR_ARGUMENT = 8,   // "Argument Error.": a count, index or tolerance out of range
+    VZ_CURVEERR_REPEATED = 9,   // "Repeated Point.": two neighbouring points to interpolate coincide
+    VZ_CURVEERR_RANGE = 10,     // "Range Error.": a value of the computation left double range
+};
+
+// Which frame a curve query or a sweep uses.
+enum vz_CurveFrameKind : std::int32_t {
+    VZ_CURVEFRAME_FRENET = 0,                // normal towards the centre of curvature
+    VZ_CURVEFRAME_ROTATION_MINIMISING = 1,  // normal carried along without turning about the tangent
+};
+
+// A right-handed orthonormal frame on a curve: tangent x normal = binormal.
+struct vz_CurveFrame {
+    vz_Vector point;
+    vz_Vector tangent;
+    vz_Vector normal;
+    vz_Vector binormal;
 };
 
 // A parametric curve of any degree as a non-uniform rational B-spline: a
@@ -45,6 +62,11 @@ public:
     // Degree elevation stops here: the binomial weights of the elevation
     // stay exact in double precision well beyond it.
     static constexpr int kMaxElevatedDegree = 64;
+    // Sizes fitLeastSquares takes (its normal equations are solved densely).
+    static constexpr std::size_t kMaxFitPoints = 1 << 20;
+    static constexpr int kMaxFitControls = 2048;
+    // The most parameters one tessellation makes, whatever the tolerance.
+    static constexpr int kMaxTessellationPoints = 1 << 18;
 
     vz_Curve() = default;  // empty: no control points, every query refused
 
@@ -68,6 +90,14 @@ public:
                           const vz_Vector& endDerivative = vz_Vector());
     // A C1 Catmull-Rom spline through the points (at least two).
     bool interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_CurveParametrization spacing);
+    // The B-spline of the degree with `controlCount` control points (degree
+    // + 1 ... number of points) nearest to the points in the least-squares
+    // sense: it passes through the first and last point, the points get
+    // parameters 0 ... 1 by the spacing, and the inner knots average those
+    // parameters so every span holds some. At least degree + 1 points, at
+    // most kMaxFitPoints, and at most kMaxFitControls control points.
+    bool fitLeastSquares(const std::vector<vz_Vector>& points, int degree, int controlCount,
+                         vz_CurveParametrization spacing = VZ_CURVEPARAM_CHORD);
 
     bool setControlPoint(int index, const vz_Vector& point);
     bool setWeight(int index, double weight);
@@ -104,14 +134,49 @@ public:
     // --- measures -----------------------------------------------------------------
 
     // Length of the whole curve or of [u0, u1] to an absolute tolerance; -1 when
-    // refused.
+    // refused. A tolerance below the rounding noise of the control points'
+    // coordinates (a few hundred units in the last place of the largest) is
+    // raised to it.
     double arcLength(double tolerance = 1e-9) const;
     double arcLength(double u0, double u1, double tolerance = 1e-9) const;
     // The parameter at which the arc length from the start reaches `length`
     // (0 ... arcLength()); the start when refused.
     double parameterAtLength(double length, double tolerance = 1e-9) const;
-    // Parameter and point of the curve nearest to `target`.
+    // Parameter and point of the curve nearest to `target`, found globally:
+    // Bezier pieces are split while the box of their control points could
+    // hold a nearer point, and Newton polishes the best candidates. Refused
+    // (VZ_CURVEERR_RANGE) only where the distances leave double range.
     bool closestPoint(const vz_Vector& target, double* u, vz_Vector* point = nullptr) const;
+
+    // Every parameter where the curve meets the plane through `point` with
+    // the normal (not zero), ascending: Bezier pieces are split while their
+    // control points lie on both sides, and each root is bracketed and
+    // bisected to the last bit; roots closer than `tolerance` (relative to
+    // the domain) are one. A piece lying in the plane gives its ends. Refused with a report for a
+    // non-finite or zero normal or point, or a tolerance not positive.
+    bool intersectPlane(const vz_Vector& point, const vz_Vector& normal, std::vector<double>* parameters,
+                        double tolerance = 1e-12) const;
+    // Every pair of parameters (u on a, v on b) where the curves come within
+    // `distance` of each other, found by splitting pairs of pieces whose
+    // control boxes overlap and finishing flat pairs by Newton on the
+    // distance; pairs closer than the distance along both curves are one.
+    // Refused for an empty curve or a distance not positive.
+    static bool intersect(const vz_Curve& a, const vz_Curve& b, std::vector<std::pair<double, double>>* pairs,
+                          double distance = 1e-9);
+
+    // --- frames -----------------------------------------------------------------
+
+    // The frame at u. Frenet: the normal points to the centre of curvature
+    // (where the curve is straight there, the rotation-minimising normal is
+    // taken). Rotation-minimising: the frame is carried from the start by
+    // double reflection in steps of at most 1/64 of a span, starting from
+    // the Frenet normal at the start (or, on a straight start, the axis most
+    // across the tangent). Refused where the curve stands still.
+    bool frameAt(double u, vz_CurveFrameKind kind, vz_CurveFrame* frame) const;
+    // Frames at increasing parameters (one pass of the carrying for a
+    // rotation-minimising set); replaces the contents of frames.
+    bool framesAt(const std::vector<double>& parameters, vz_CurveFrameKind kind,
+                  std::vector<vz_CurveFrame>* frames) const;
 
     // --- editing that keeps the shape ---------------------------------------------
 
@@ -133,7 +198,9 @@ public:
     // Parameters of a polyline whose chords stay within `chordTolerance` of the
     // curve, start and end included. Spans are halved where a probe at a
     // quarter, half or three quarters lies too far from the chord. A tolerance
-    // below a billionth of the control points' extent is raised to that.
+    // below a billionth of the control points' extent is raised to that, and
+    // at most kMaxTessellationPoints parameters are made (or two per span on
+    // a curve of more spans than half that).
     bool tessellate(double chordTolerance, std::vector<double>* parameters) const;
     // Largest distance between the curve and the chords of a polyline through
     // the given parameters, probed at `probes` points inside each chord.
@@ -152,6 +219,14 @@ private:
     void insertUnchecked(double u, int span, int multiplicity, int times);
     int multiplicityOf(double u) const;
     void adopt(int newDegree, std::vector<double>&& newKnots, std::vector<double>&& newControls);
+    // Largest absolute coordinate of the control points (0 for none).
+    double coordinateScale() const;
+    // The Bezier pieces of the curve, coordinates divided by scale.
+    void bezierPieces(double scale, std::vector<double>* starts, std::vector<double>* ends,
+                      std::vector<std::vector<double>>* controls) const;
+    // scale: coordinateScale() (or 1 for 0), computed once per query.
+    bool frameAtUnchecked(double u, vz_CurveFrameKind kind, const vz_CurveFrame* carried, double scale,
+                          vz_CurveFrame* out) const;
     void updateRational();
 
     int degree = 0;

@@ -173,12 +173,75 @@ bool vz_Curve::split(double u, vz_Curve* before, vz_Curve* after) const {
     return true;
 }
 
+namespace {
+
+// Work (subsets times the de Boor steps of each) the blossom average of one
+// control point may take: beyond it, at high degrees, the elevation goes
+// through the Bezier pieces instead.
+constexpr double kMaxBlossomWork = 1 << 16;
+
+}  // namespace
+
 bool vz_Curve::elevateDegree(int by) {
     if (isEmpty()) return refuse("elevateDegree", VZ_CURVEERR_EMPTY);
     if (by < 1 || by > kMaxElevatedDegree - degree) return refuse("elevateDegree", VZ_CURVEERR_ARGUMENT);
     const int p = degree;
     const int q = p + by;
     const std::vector<double> breaks = getBreakpoints();
+
+    // The elevated knots are known: the ends q + 1 times, every inner
+    // breakpoint `by` times more than it was. Each new control point is the
+    // degree-q blossom of the curve's piece at its q knots, the average of
+    // the degree-p blossom over the p-subsets of them: de Boor's recurrence
+    // with one argument per level, no knot removal and no tolerance.
+    if (vz_curve_detail::binomial(q, by) * (p + 1) * (p + 1) <= kMaxBlossomWork) {
+        std::vector<double> newKnots(static_cast<std::size_t>(q) + 1, breaks.front());
+        for (std::size_t i = 1; i + 1 < breaks.size(); ++i)
+            newKnots.insert(newKnots.end(), static_cast<std::size_t>(multiplicityOf(breaks[i]) + by), breaks[i]);
+        newKnots.insert(newKnots.end(), static_cast<std::size_t>(q) + 1, breaks.back());
+        const int count = static_cast<int>(newKnots.size()) - q - 1;
+        std::vector<double> newControls(4 * static_cast<std::size_t>(count), 0.0);
+        std::vector<int> pick(static_cast<std::size_t>(p));  // the subset, ascending indices into the q knots
+        std::vector<double> work(4 * static_cast<std::size_t>(p + 1));
+        const double subsets = vz_curve_detail::binomial(q, p);
+        for (int i = 0; i < count; ++i) {
+            const double* args = &newKnots[static_cast<std::size_t>(i) + 1];
+            // The piece: any non-empty interval of the new knots under the
+            // new basis function, inside the domain; the last one is taken.
+            int j = i + q;
+            while (j > i && !(newKnots[static_cast<std::size_t>(j)] < newKnots[static_cast<std::size_t>(j) + 1])) --j;
+            const int span = findSpan(0.5 * (newKnots[static_cast<std::size_t>(j)] + newKnots[static_cast<std::size_t>(j) + 1]));
+            double acc[4] = {0, 0, 0, 0};
+            for (int k = 0; k < p; ++k) pick[static_cast<std::size_t>(k)] = k;
+            while (true) {
+                for (int k = 0; k <= p; ++k)
+                    for (int c = 0; c < 4; ++c)
+                        work[4 * static_cast<std::size_t>(k) + c] = controls[4 * static_cast<std::size_t>(span - p + k) + c];
+                for (int r = 1; r <= p; ++r) {
+                    const double x = args[pick[static_cast<std::size_t>(r - 1)]];
+                    for (int k = p; k >= r; --k) {
+                        const double a = knots[static_cast<std::size_t>(span - p + k)];
+                        const double b = knots[static_cast<std::size_t>(span + 1 + k - r)];
+                        const double alpha = (x - a) / (b - a);
+                        for (int c = 0; c < 4; ++c)
+                            work[4 * static_cast<std::size_t>(k) + c] =
+                                (1.0 - alpha) * work[4 * static_cast<std::size_t>(k - 1) + c] +
+                                alpha * work[4 * static_cast<std::size_t>(k) + c];
+                    }
+                }
+                for (int c = 0; c < 4; ++c) acc[c] += work[4 * static_cast<std::size_t>(p) + c];
+                // The next p-subset of the q arguments in lexicographic order.
+                int k = p - 1;
+                while (k >= 0 && pick[static_cast<std::size_t>(k)] == q - p + k) --k;
+                if (k < 0) break;
+                ++pick[static_cast<std::size_t>(k)];
+                for (int m = k + 1; m < p; ++m) pick[static_cast<std::size_t>(m)] = pick[static_cast<std::size_t>(m - 1)] + 1;
+            }
+            for (int c = 0; c < 4; ++c) newControls[4 * static_cast<std::size_t>(i) + c] = acc[c] / subsets;
+        }
+        adopt(q, std::move(newKnots), std::move(newControls));
+        return true;
+    }
 
     // Bezier pieces: every breakpoint (ends included) repeated degree times.
     vz_Curve c = *this;
@@ -231,9 +294,12 @@ bool vz_Curve::elevateDegree(int by) {
 
 namespace {
 
-// Parameters 0 ... 1 of the points; empty when two neighbours coincide under
-// a spacing that measures distance.
-std::vector<double> spacingOf(const std::vector<vz_Vector>& points, vz_CurveParametrization spacing) {
+// Parameters 0 ... 1 of the points. Empty with *why set when two neighbours
+// coincide under a spacing that measures distance (VZ_CURVEERR_REPEATED), or
+// when the distances leave double range or are too unequal for the
+// parameters to stay distinct in double precision (VZ_CURVEERR_RANGE).
+std::vector<double> spacingOf(const std::vector<vz_Vector>& points, vz_CurveParametrization spacing,
+                              vz_CurveError* why) {
     const std::size_t n = points.size();
     std::vector<double> t(n, 0.0);
     for (std::size_t i = 1; i < n; ++i) {
@@ -241,12 +307,21 @@ std::vector<double> spacingOf(const std::vector<vz_Vector>& points, vz_CurvePara
         const double d = (points[i] - points[i - 1]).length();
         if (spacing == VZ_CURVEPARAM_CHORD) step = d;
         if (spacing == VZ_CURVEPARAM_CENTRIPETAL) step = std::sqrt(d);
-        if (!(step > 0.0)) return {};
+        if (!(step > 0.0)) {
+            *why = VZ_CURVEERR_REPEATED;
+            return {};
+        }
         t[i] = t[i - 1] + step;
     }
     const double total = t.back();
     for (double& v : t) v /= total;
     t.back() = 1.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!(t[i] > t[i - 1]) || !std::isfinite(t[i])) {
+            *why = VZ_CURVEERR_RANGE;
+            return {};
+        }
+    }
     return t;
 }
 
@@ -288,8 +363,9 @@ bool vz_Curve::interpolateCubic(const std::vector<vz_Vector>& points, vz_CurveEn
         return refuse("interpolateCubic", VZ_CURVEERR_COORD);
     if ((ends != VZ_CURVEEND_NATURAL && ends != VZ_CURVEEND_CLAMPED) || !validSpacing(spacing))
         return refuse("interpolateCubic", VZ_CURVEERR_ARGUMENT);
-    const std::vector<double> t = spacingOf(points, spacing);
-    if (t.empty()) return refuse("interpolateCubic", VZ_CURVEERR_COORD);
+    vz_CurveError why = VZ_CURVEERR_REPEATED;
+    const std::vector<double> t = spacingOf(points, spacing, &why);
+    if (t.empty()) return refuse("interpolateCubic", why);
 
     // Derivatives at the points from the C2 conditions: a tridiagonal system
     // (diagonally dominant), solved by forward elimination and back
@@ -331,6 +407,7 @@ bool vz_Curve::interpolateCubic(const std::vector<vz_Vector>& points, vz_CurveEn
     std::vector<vz_Vector> cp;
     std::vector<double> k;
     hermiteToSpline(points, m, t, &cp, &k);
+    if (!allFinite(cp)) return refuse("interpolateCubic", VZ_CURVEERR_RANGE);
     vz_Curve c;
     c.adopt(3, std::move(k), vz_curve_detail::homogeneous(cp, nullptr));
     const double tolerance = exactnessTolerance(c.controls);
@@ -343,8 +420,9 @@ bool vz_Curve::interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_Cu
     if (points.size() < 2) return refuse("interpolateCatmullRom", VZ_CURVEERR_COUNT);
     if (!allFinite(points)) return refuse("interpolateCatmullRom", VZ_CURVEERR_COORD);
     if (!validSpacing(spacing)) return refuse("interpolateCatmullRom", VZ_CURVEERR_ARGUMENT);
-    const std::vector<double> t = spacingOf(points, spacing);
-    if (t.empty()) return refuse("interpolateCatmullRom", VZ_CURVEERR_COORD);
+    vz_CurveError why = VZ_CURVEERR_REPEATED;
+    const std::vector<double> t = spacingOf(points, spacing, &why);
+    if (t.empty()) return refuse("interpolateCatmullRom", why);
 
     // The tangent of the non-uniform Catmull-Rom spline (the Barry-Goldman
     // pyramid differentiated at its middle point); the ends use their chord.
@@ -361,10 +439,103 @@ bool vz_Curve::interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_Cu
     std::vector<vz_Vector> cp;
     std::vector<double> k;
     hermiteToSpline(points, m, t, &cp, &k);
+    if (!allFinite(cp)) return refuse("interpolateCatmullRom", VZ_CURVEERR_RANGE);
     vz_Curve c;
     c.adopt(3, std::move(k), vz_curve_detail::homogeneous(cp, nullptr));
     const double tolerance = exactnessTolerance(c.controls);
     for (std::size_t i = 1; i + 1 < n; ++i) c.removeKnot(t[i], 1, tolerance);
     *this = std::move(c);
+    return true;
+}
+
+// --- least-squares fitting ------------------------------------------------------------
+
+bool vz_Curve::fitLeastSquares(const std::vector<vz_Vector>& points, int newDegree, int controlCount,
+                               vz_CurveParametrization spacing) {
+    const char* method = "fitLeastSquares";
+    // The normal equations are solved densely: a few thousand unknowns at most.
+    if (points.size() > kMaxFitPoints) return refuse(method, VZ_CURVEERR_ARGUMENT);
+    const int m = static_cast<int>(points.size()) - 1;  // last point index
+    if (newDegree < 1 || newDegree > kMaxElevatedDegree || m < newDegree) return refuse(method, VZ_CURVEERR_COUNT);
+    if (controlCount < newDegree + 1 || controlCount > m + 1 || controlCount > kMaxFitControls)
+        return refuse(method, VZ_CURVEERR_ARGUMENT);
+    if (!allFinite(points)) return refuse(method, VZ_CURVEERR_COORD);
+    if (!validSpacing(spacing)) return refuse(method, VZ_CURVEERR_ARGUMENT);
+    vz_CurveError why = VZ_CURVEERR_REPEATED;
+    const std::vector<double> t = spacingOf(points, spacing, &why);
+    if (t.empty()) return refuse(method, why);
+
+    // Knots by averaging (each span holds parameters, so the system is
+    // regular): knot p + j sits at the blend of the parameters around j d.
+    const int p = newDegree, n = controlCount - 1;
+    std::vector<double> knots(static_cast<std::size_t>(n + p + 2), 0.0);
+    for (int i = n + 1; i <= n + p + 1; ++i) knots[static_cast<std::size_t>(i)] = 1.0;
+    const double d = static_cast<double>(m + 1) / (n - p + 1);
+    for (int j = 1; j <= n - p; ++j) {
+        const int i = static_cast<int>(j * d);
+        const double alpha = j * d - i;
+        knots[static_cast<std::size_t>(p + j)] =
+            (1.0 - alpha) * t[static_cast<std::size_t>(i - 1)] + alpha * t[static_cast<std::size_t>(i)];
+    }
+    for (int j = p + 1; j <= n + 1; ++j)
+        if (!(knots[static_cast<std::size_t>(j)] > knots[static_cast<std::size_t>(j - 1)]))
+            return refuse(method, VZ_CURVEERR_KNOTS);
+
+    // Ends fixed to the first and last point; the inner control points solve
+    // the normal equations (N^T N) P = N^T R, R the points less the ends'
+    // share, by Gaussian elimination with partial pivoting.
+    vz_Curve basis;
+    basis.adopt(p, std::vector<double>(knots), std::vector<double>(4 * static_cast<std::size_t>(n + 1), 0.0));
+    const int inner = n - 1;
+    std::vector<double> a(static_cast<std::size_t>(std::max(inner, 0) * std::max(inner, 0)), 0.0);
+    std::vector<vz_Vector> rhs(static_cast<std::size_t>(std::max(inner, 0)));
+    std::vector<double> row(static_cast<std::size_t>(n + 1));
+    std::vector<double> left(static_cast<std::size_t>(p + 1)), right(static_cast<std::size_t>(p + 1));
+    std::vector<double> b(static_cast<std::size_t>(p + 1));
+    for (int k = 1; k < m; ++k) {
+        const double u = t[static_cast<std::size_t>(k)];
+        const int span = basis.findSpan(u);
+        vz_curve_detail::basisFunctions(basis.knots.data(), span, p, u, b.data(), left.data(), right.data());
+        std::fill(row.begin(), row.end(), 0.0);
+        for (int j = 0; j <= p; ++j) row[static_cast<std::size_t>(span - p + j)] = b[static_cast<std::size_t>(j)];
+        const vz_Vector r = points[static_cast<std::size_t>(k)] - points.front() * row[0] -
+                            points.back() * row[static_cast<std::size_t>(n)];
+        for (int i = 1; i < n; ++i) {
+            const double ri = row[static_cast<std::size_t>(i)];
+            if (ri == 0.0) continue;
+            rhs[static_cast<std::size_t>(i - 1)] += r * ri;
+            for (int j = 1; j < n; ++j)
+                a[static_cast<std::size_t>((i - 1) * inner + (j - 1))] += ri * row[static_cast<std::size_t>(j)];
+        }
+    }
+    for (int col = 0; col < inner; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < inner; ++r)
+            if (std::fabs(a[static_cast<std::size_t>(r * inner + col)]) > std::fabs(a[static_cast<std::size_t>(pivot * inner + col)]))
+                pivot = r;
+        if (!(std::fabs(a[static_cast<std::size_t>(pivot * inner + col)]) > 0.0)) return refuse(method, VZ_CURVEERR_KNOTS);
+        if (pivot != col) {
+            for (int c = 0; c < inner; ++c)
+                std::swap(a[static_cast<std::size_t>(pivot * inner + c)], a[static_cast<std::size_t>(col * inner + c)]);
+            std::swap(rhs[static_cast<std::size_t>(pivot)], rhs[static_cast<std::size_t>(col)]);
+        }
+        for (int r = col + 1; r < inner; ++r) {
+            const double f = a[static_cast<std::size_t>(r * inner + col)] / a[static_cast<std::size_t>(col * inner + col)];
+            if (f == 0.0) continue;
+            for (int c = col; c < inner; ++c)
+                a[static_cast<std::size_t>(r * inner + c)] -= f * a[static_cast<std::size_t>(col * inner + c)];
+            rhs[static_cast<std::size_t>(r)] -= rhs[static_cast<std::size_t>(col)] * f;
+        }
+    }
+    std::vector<vz_Vector> control(static_cast<std::size_t>(n + 1));
+    control.front() = points.front();
+    control.back() = points.back();
+    for (int r = inner - 1; r >= 0; --r) {
+        vz_Vector v = rhs[static_cast<std::size_t>(r)];
+        for (int c = r + 1; c < inner; ++c) v -= control[static_cast<std::size_t>(c + 1)] * a[static_cast<std::size_t>(r * inner + c)];
+        control[static_cast<std::size_t>(r + 1)] = v / a[static_cast<std::size_t>(r * inner + r)];
+    }
+    if (!allFinite(control)) return refuse(method, VZ_CURVEERR_RANGE);
+    adopt(p, std::move(knots), vz_curve_detail::homogeneous(control, nullptr));
     return true;
 }

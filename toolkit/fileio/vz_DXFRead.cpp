@@ -2,14 +2,23 @@
 // polyface meshes (flag 64) and M x N polygon meshes (flag 16), and MESH
 // entities (their control cage; a subdivision level is not applied). Corners
 // of 3DFACEs are welded where they are equal; a 3DFACE whose fourth corner
-// repeats its third is a triangle. Other entities are skipped with one report.
+// repeats its third is a triangle. Block references (INSERT, and its
+// MINSERT arrays) bring in the entities of the BLOCKS section's blocks,
+// placed by the block's base point and the reference's insertion point,
+// scale, rotation and extrusion direction, nested up to kMaxInsertDepth
+// levels; a block that inserts itself refuses the file. Other entities are
+// skipped with one report.
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/vz_Error.h"
+#include "math/vz_Constants.h"
+#include "math/vz_Matrix.h"
 #include "fileio/vz_ModelReadSupport.h"
 #include "fileio/vz_ModelReaders.h"
 #include "fileio/vz_FaceSetImport.h"
@@ -110,6 +119,56 @@ bool entityPairs(PairReader& in, std::vector<Pair>& pairs) {
     return in.isOk();
 }
 
+// Block references nested deeper than this refuse the file, and so does a
+// file whose references would bring in more entities than kMaxInsertedEntities.
+constexpr int kMaxInsertDepth = 32;
+constexpr std::size_t kMaxInsertedEntities = std::size_t{1} << 22;
+
+// From the object coordinate system of an extrusion direction to world
+// coordinates, by DXF's arbitrary axis rule; a null direction gives identity.
+vz_Matrix objectToWorld(double nx, double ny, double nz) {
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    vz_Matrix p;
+    if (len < 1e-12) return p;
+    nx /= len;
+    ny /= len;
+    nz /= len;
+    double ax, ay, az;
+    if (std::fabs(nx) < 1.0 / 64 && std::fabs(ny) < 1.0 / 64) {  // (0, 1, 0) x N
+        ax = nz;
+        ay = 0;
+        az = -nx;
+    } else {  // (0, 0, 1) x N
+        ax = -ny;
+        ay = nx;
+        az = 0;
+    }
+    const double alen = std::sqrt(ax * ax + ay * ay + az * az);
+    ax /= alen;
+    ay /= alen;
+    az /= alen;
+    const double bx = ny * az - nz * ay, by = nz * ax - nx * az, bz = nx * ay - ny * ax;
+    const double axes[3][3] = {{ax, ay, az}, {bx, by, bz}, {nx, ny, nz}};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) p[i][j] = axes[j][i];
+    }
+    return p;
+}
+
+// An entity kept for later: a block's contents, or a block reference.
+struct Entity {
+    std::string_view type;
+    int line = 0;
+    std::vector<Pair> pairs;
+    std::vector<std::vector<Pair>> vertices;  // of a POLYLINE
+};
+
+struct Block {
+    double base[3] = {0, 0, 0};
+    std::vector<Entity> entities;
+    bool expanding = false;  // being inserted now: inserting it again is a cycle
+};
+
 class DXFReader {
 public:
     DXFReader(const char* data, std::size_t size, const Source& src)
@@ -137,6 +196,8 @@ public:
             if (name.value == "ENTITIES") {
                 sawEntities = true;
                 if (!readEntities()) return false;
+            } else if (name.value == "BLOCKS") {
+                if (!readBlocks(p.line)) return false;
             } else if (!skipSection(p.line)) {
                 return false;
             }
@@ -144,6 +205,11 @@ public:
         if (!in.isOk()) return false;
         if (!sawEOF) return fail(src, 0, "the file ends without 'EOF' (truncated?)");
         if (!sawEntities) return fail(src, 0, "no ENTITIES section");
+        // References are expanded once every block is known, wherever the
+        // BLOCKS section stood.
+        for (const Entity& reference : references) {
+            if (!insert(reference, 0)) return false;
+        }
         if (!skipped.empty()) {
             std::string what;
             for (const auto& s : skipped) {
@@ -178,10 +244,147 @@ private:
             if (p.value == "3DFACE") done = face3D(p.line);
             else if (p.value == "POLYLINE") done = polyline(p.line);
             else if (p.value == "MESH") done = mesh(p.line);
+            else if (p.value == "INSERT") references.push_back({p.value, p.line, pairs, {}});
             else ++skipped[std::string(p.value.substr(0, 32))];
             if (!done) return false;
         }
         return in.isOk() ? fail(src, 0, "ENTITIES section not closed by 'ENDSEC' (truncated?)") : false;
+    }
+
+    // The BLOCKS section: each BLOCK ... ENDBLK with its base point and
+    // entities, kept until references insert them.
+    bool readBlocks(int line) {
+        Pair p;
+        Block* block = nullptr;
+        while (in.next(p)) {
+            if (p.code != 0) continue;
+            if (p.value == "ENDSEC") return true;
+            if (!entityPairs(in, pairs)) return false;
+            if (!in.hasPending()) break;
+            if (p.value == "BLOCK") {
+                std::string name;
+                double base[3] = {0, 0, 0};
+                for (const Pair& pair : pairs) {
+                    if (pair.code == 2) name = std::string(pair.value);
+                    if (pair.code >= 10 && pair.code <= 30 && pair.code % 10 == 0 &&
+                        !toDouble(pair, base[pair.code / 10 - 1], src)) {
+                        return false;
+                    }
+                }
+                block = &blocks[name];
+                *block = Block();
+                std::copy(base, base + 3, block->base);
+                continue;
+            }
+            if (p.value == "ENDBLK") {
+                block = nullptr;
+                continue;
+            }
+            if (!block) return fail(src, p.line, "an entity outside BLOCK ... ENDBLK");
+            Entity e{p.value, p.line, pairs, {}};
+            if (p.value == "POLYLINE" && !readVertexEntities(p.line, e.vertices)) return false;
+            block->entities.push_back(std::move(e));
+        }
+        return in.isOk() ? fail(src, line, "BLOCKS section not closed by 'ENDSEC' (truncated?)") : false;
+    }
+
+    // A block reference: the block's entities placed by the reference
+    // (each cell of a MINSERT array in turn), references inside it expanded
+    // in its place.
+    bool insert(const Entity& reference, int depth) {
+        std::string name;
+        double at[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, extrusion[3] = {0, 0, 1}, angle = 0;
+        double spacing[2] = {0, 0};
+        int columns = 1, rows = 1;
+        for (const Pair& pair : reference.pairs) {
+            const int c = pair.code;
+            bool ok = true;
+            if (c == 2) name = std::string(pair.value);
+            else if (c == 10 || c == 20 || c == 30) ok = toDouble(pair, at[c / 10 - 1], src);
+            else if (c >= 41 && c <= 43) ok = toDouble(pair, scale[c - 41], src);
+            else if (c == 44 || c == 45) ok = toDouble(pair, spacing[c - 44], src);
+            else if (c == 50) ok = toDouble(pair, angle, src);
+            else if (c == 70) ok = toInt(pair, columns, src);
+            else if (c == 71) ok = toInt(pair, rows, src);
+            else if (c == 210 || c == 220 || c == 230) ok = toDouble(pair, extrusion[c / 10 - 21], src);
+            if (!ok) return false;
+        }
+        const auto found = blocks.find(name);
+        if (found == blocks.end()) {
+            ++skipped["INSERT of a block not defined"];
+            return true;
+        }
+        Block& block = found->second;
+        if (block.expanding) {
+            return fail(src, reference.line, "block '" + name.substr(0, 40) + "' inserts itself");
+        }
+        if (depth >= kMaxInsertDepth) {
+            return fail(src, reference.line,
+                        formatText("block references nested deeper than %d levels", kMaxInsertDepth));
+        }
+        columns = std::max(columns, 1);
+        rows = std::max(rows, 1);
+        const double kDegrees = kPi / 180.0;
+        const vz_Matrix outer = placement;
+        const vz_Matrix frame = objectToWorld(extrusion[0], extrusion[1], extrusion[2]) *
+                                vz_Matrix::translation(at[0], at[1], at[2]) *
+                                vz_Matrix::axisRotation(vz_Vector(0.0, 0.0, 1.0), angle * kDegrees);
+        const vz_Matrix toBlock = vz_Matrix::scaling(scale[0], scale[1], scale[2]) *
+                                  vz_Matrix::translation(-block.base[0], -block.base[1], -block.base[2]);
+        block.expanding = true;
+        bool ok = true;
+        for (int row = 0; ok && row < rows; ++row) {
+            for (int column = 0; ok && column < columns; ++column) {
+                const vz_Matrix local =
+                    frame * vz_Matrix::translation(column * spacing[0], row * spacing[1], 0) * toBlock;
+                placement = outer * local;
+                placed = true;
+                const std::size_t firstFace = lists.faceSizes.size();
+                const std::size_t firstCorner = lists.corners.size();
+                for (const Entity& e : block.entities) {
+                    if (++inserted > kMaxInsertedEntities) {
+                        ok = fail(src, reference.line, "block references bring in too many entities");
+                        break;
+                    }
+                    ok = placeEntity(e, depth);
+                    if (!ok) break;
+                }
+                // A mirroring reference turns its faces' corners round.
+                if (ok && local.linearDeterminant() < 0) {
+                    std::size_t c = firstCorner;
+                    for (std::size_t f = firstFace; f < lists.faceSizes.size(); ++f) {
+                        const std::size_t n = static_cast<std::size_t>(lists.faceSizes[f]);
+                        std::reverse(lists.corners.begin() + static_cast<std::ptrdiff_t>(c),
+                                     lists.corners.begin() + static_cast<std::ptrdiff_t>(c + n));
+                        c += n;
+                    }
+                }
+            }
+        }
+        block.expanding = false;
+        placement = outer;
+        placed = depth > 0;
+        return ok;
+    }
+
+    bool placeEntity(const Entity& e, int depth) {
+        if (e.type == "INSERT") return insert(e, depth + 1);
+        pairs = e.pairs;
+        if (e.type == "3DFACE") return face3D(e.line);
+        if (e.type == "POLYLINE") return polylineWith(e.line, e.vertices);
+        if (e.type == "MESH") return mesh(e.line);
+        ++skipped[std::string(e.type.substr(0, 32))];
+        return true;
+    }
+
+    // A point of the entity being read, where the block references above it put it.
+    void place(double& x, double& y, double& z) const {
+        if (!placed) return;
+        vz_Vector p(x, y, z);
+        p *= placement;
+        x = p.x;
+        y = p.y;
+        z = p.z;
     }
 
     // A coordinate group 10..13 / 20..23 / 30..33 into corners[4][3].
@@ -208,6 +411,7 @@ private:
         const int n = triangle ? 3 : 4;
         int index[4];
         for (int k = 0; k < n; ++k) {
+            place(c[k][0], c[k][1], c[k][2]);
             index[k] = welder.add(c[k][0], c[k][1], c[k][2]);
             if (index[k] < 0) return fail(src, line, "too many vertices");
         }
@@ -234,14 +438,19 @@ private:
     }
 
     bool polyline(int line) {
+        std::vector<std::vector<Pair>> vertices;
+        if (!readVertexEntities(line, vertices)) return false;
+        return polylineWith(line, vertices);
+    }
+
+    // A POLYLINE whose header pairs are `pairs`, with its vertices.
+    bool polylineWith(int line, const std::vector<std::vector<Pair>>& vertices) {
         int flags = 0, m = 0, n = 0;
         for (const Pair& pair : pairs) {
             if (pair.code == 70 && !toInt(pair, flags, src)) return false;
             if (pair.code == 71 && !toInt(pair, m, src)) return false;
             if (pair.code == 72 && !toInt(pair, n, src)) return false;
         }
-        std::vector<std::vector<Pair>> vertices;
-        if (!readVertexEntities(line, vertices)) return false;
         if (flags & 64) return polyface(line, vertices);
         if (flags & 16) return polygonMesh(line, vertices, flags, m, n);
         ++skipped["POLYLINE (not a mesh)"];
@@ -269,6 +478,7 @@ private:
                 if (lists.positions.size() >= static_cast<std::size_t>(INT_MAX)) {
                     return fail(src, vline, "too many vertices");
                 }
+                place(c[0][0], c[0][1], c[0][2]);
                 lists.positions.emplace_back(c[0][0], c[0][1], c[0][2]);
             } else if (flags & 128) {
                 // Face record: 1-based vertex numbers, negative for a hidden edge.
@@ -301,6 +511,7 @@ private:
             for (const Pair& pair : v) {
                 if (!corner(pair, c, given)) return false;
             }
+            place(c[0][0], c[0][1], c[0][2]);
             lists.positions.emplace_back(c[0][0], c[0][1], c[0][2]);
         }
         const bool closedM = flags & 1, closedN = flags & 32;
@@ -342,6 +553,7 @@ private:
                 !toDouble(pairs[i + 2], z, src)) {
                 return false;
             }
+            place(x, y, z);
             lists.positions.emplace_back(x, y, z);
         }
         while (i < pairs.size() && pairs[i].code != 93) ++i;
@@ -383,6 +595,11 @@ private:
     VertexWelder welder;
     std::vector<Pair> pairs;
     std::map<std::string, int> skipped;
+    std::map<std::string, Block> blocks;
+    std::vector<Entity> references;  // the INSERTs of the ENTITIES section
+    vz_Matrix placement;             // of the block being inserted
+    bool placed = false;             // placement applies (inside a block reference)
+    std::size_t inserted = 0;        // entities brought in by references so far
 };
 
 // `fileBytes`, when given, holds `data` and is released before the build.
@@ -407,8 +624,5 @@ bool vz_readDXFFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_
 }
 
 bool vz_readFaceSetDXF(vz_IndexFaceSet& faceSet, const std::string& fileName) {
-    const vz_modelread::Source src{"importDXF", fileName};
-    vz_modelread::FileBytes bytes;
-    if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readDXF(faceSet, bytes.data.get(), bytes.size, src, &bytes);
+    return vz_modelread::readWholeFileWith(vz_modelread::readDXF, faceSet, {"importDXF", fileName});
 }

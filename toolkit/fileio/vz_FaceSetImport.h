@@ -12,17 +12,22 @@ class vz_IndexFaceSet;
 // after a report through the error channel naming the file and what was wrong
 // (with the line for text formats).
 
-// ASCII or binary STL, told apart by content. Equal corners are welded.
+// ASCII or binary STL, told apart by content. Equal corners are welded;
+// facet normals are computed from the corners (normals that are NaN,
+// infinite or zero are reported, as are facets of more than three vertices).
 bool vz_readFaceSetSTL(vz_IndexFaceSet& faceSet, const std::string& fileName);
-// VRML 2.0: the IndexedFaceSets of every Shape, with their Transforms applied,
-// merged into one mesh; materials and per-face colours go into the palette.
+// VRML 2.0 (also gzip-compressed): the IndexedFaceSets and primitives of
+// every Shape, with their Transforms applied and Switches followed, merged
+// into one mesh; materials and per-face colours go into the palette.
 bool vz_readFaceSetVRML(vz_IndexFaceSet& faceSet, const std::string& fileName);
-// DXF (text): 3DFACE entities, polyface and M x N POLYLINE meshes and MESH.
+// DXF (text): 3DFACE entities, polyface and M x N POLYLINE meshes and MESH,
+// also as brought in by block references (INSERT).
 bool vz_readFaceSetDXF(vz_IndexFaceSet& faceSet, const std::string& fileName);
 // SMF: v and f lines; other commands are skipped with one report.
 bool vz_readFaceSetSMF(vz_IndexFaceSet& faceSet, const std::string& fileName);
-// Metasequoia text document: the object with the 0-based number given, and
-// every material of the document into the palette.
+// Metasequoia text document: the object with the 0-based number given (with
+// its mirror images when it is mirrored), and every material of the
+// document into the palette.
 bool vz_readFaceSetMQO(vz_IndexFaceSet& faceSet, const std::string& fileName, int objectIndex);
 // No description of these formats is at hand: both report an unsupported
 // format and return false.

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -127,6 +128,68 @@ struct Channel {
     }
 };
 
+constexpr std::uint32_t kBmpRle8 = 1;
+constexpr std::uint32_t kBmpRle4 = 2;
+
+// The colour table of a palette bitmap: four bytes (blue, green, red,
+// unused) per entry. Indices beyond the table read as opaque black.
+struct BmpPalette {
+    std::uint8_t rgba[256][4] = {};
+    int count = 0;
+
+    void put(std::uint8_t* dst, unsigned index) const {
+        if (static_cast<int>(index) < count) {
+            std::memcpy(dst, rgba[index], 4);
+        } else {
+            dst[0] = dst[1] = dst[2] = 0;
+            dst[3] = 255;
+        }
+    }
+};
+
+// Run-length data (RLE8, or RLE4 with two pixels per byte) into palette
+// indices, bottom row first as the file stores them. Pixels the runs skip
+// keep index 0. False for data that ends before the end-of-bitmap mark.
+bool decodeBmpRle(const std::uint8_t* at, const std::uint8_t* end, bool four, int width, int height,
+                  std::vector<std::uint8_t>& indices) {
+    int x = 0, y = 0;
+    auto put = [&](unsigned index) {
+        if (x < width && y < height) indices[std::size_t(y) * std::size_t(width) + std::size_t(x)] = static_cast<std::uint8_t>(index);
+        ++x;
+    };
+    while (end - at >= 2) {
+        const unsigned count = at[0], value = at[1];
+        at += 2;
+        if (count > 0) {
+            for (unsigned i = 0; i < count && x < width; ++i) {
+                put(four ? (i % 2 == 0 ? value >> 4 : value & 15u) : value);
+            }
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of bitmap
+            return true;
+        } else if (value == 2) {  // move right and up
+            if (end - at < 2) return false;
+            x += at[0];
+            y += at[1];
+            at += 2;
+        } else {  // `value` pixels as they are, padded to a 16-bit boundary
+            const std::size_t bytes = four ? (value + 1u) / 2u : value;
+            const std::size_t padded = bytes + (bytes & 1u);
+            if (std::size_t(end - at) < bytes) return false;
+            for (unsigned i = 0; i < value; ++i) {
+                put(four ? (i % 2 == 0 ? at[i / 2] >> 4 : at[i / 2] & 15u) : at[i]);
+            }
+            at += std::min(padded, std::size_t(end - at));
+        }
+        if (y >= height) return true;
+    }
+    return false;
+}
+
 bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& picture, Failure& failure) {
     if (size < 2 || data[0] != 'B' || data[1] != 'M') {
         return fail(failure, VZ_IMAGEREAD_FORMAT, "Not A BMP File.");
@@ -149,34 +212,58 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& picture, Fai
     const std::uint16_t planes = le16(info + 12);
     const std::uint16_t bits = le16(info + 14);
     const std::uint32_t compression = le32(info + 16);
+    const std::uint32_t coloursUsed = le32(info + 32);
     const bool topDown = rawHeight < 0;
     const std::int64_t height = topDown ? -rawHeight : rawHeight;
     if (planes != 1) return fail(failure, VZ_IMAGEREAD_CORRUPT, "Bad BMP Plane Count.");
-    if (bits != 24 && bits != 32) {
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
         return fail(failure, VZ_IMAGEREAD_UNSUPPORTED,
                     formatText("Unsupported BMP Depth (%d Bits).", static_cast<int>(bits)));
     }
+    const bool paletted = bits <= 8;
+    const bool rle = compression == kBmpRle8 || compression == kBmpRle4;
+    if ((compression == kBmpRle8 && bits != 8) || (compression == kBmpRle4 && bits != 4)) {
+        return fail(failure, VZ_IMAGEREAD_CORRUPT, "Bad BMP Compression For The Depth.");
+    }
+    if (rle && topDown) return fail(failure, VZ_IMAGEREAD_CORRUPT, "Top-Down Run-Length BMP.");
     Channel red, green, blue, alpha;
-    if (bits == 24) {
-        if (compression != kBmpRgb) {
+    BmpPalette palette;
+    if (paletted) {
+        if (compression != kBmpRgb && !rle) {
             return fail(failure, VZ_IMAGEREAD_UNSUPPORTED, "Unsupported BMP Compression.");
         }
-        red.set(0xFF0000u);
-        green.set(0xFF00u);
-        blue.set(0xFFu);
+        const std::uint32_t most = 1u << bits;
+        const std::uint32_t count = coloursUsed == 0 || coloursUsed > most ? most : coloursUsed;
+        const std::size_t tableAt = kBmpFileHeaderBytes + headerBytes;
+        // Some writers declare more entries than fit before the pixels; the
+        // ones that fit are the table.
+        const std::size_t room = pixelOffset > tableAt ? (pixelOffset - tableAt) / 4 : 0;
+        const std::size_t entries = std::min<std::size_t>(count, room);
+        if (tableAt + entries * 4 > size) return fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
+        for (std::size_t i = 0; i < entries; ++i) {
+            const std::uint8_t* e = data + tableAt + 4 * i;
+            palette.rgba[i][0] = e[2];
+            palette.rgba[i][1] = e[1];
+            palette.rgba[i][2] = e[0];
+            palette.rgba[i][3] = 255;
+        }
+        palette.count = static_cast<int>(entries);
     } else if (compression == kBmpRgb) {
-        // The fourth byte of a plain 32-bit pixel is unused: opaque.
-        red.set(0xFF0000u);
-        green.set(0xFF00u);
-        blue.set(0xFFu);
-    } else if (compression == kBmpBitFields || compression == kBmpAlphaBitFields) {
+        // 16 bits: 5-5-5; the fourth byte of a plain 32-bit pixel is unused: opaque.
+        red.set(bits == 16 ? 0x7C00u : 0xFF0000u);
+        green.set(bits == 16 ? 0x3E0u : 0xFF00u);
+        blue.set(bits == 16 ? 0x1Fu : 0xFFu);
+    } else if ((compression == kBmpBitFields || compression == kBmpAlphaBitFields) && bits != 24) {
         // The masks follow a 40-byte header and lie inside the longer ones.
         const bool withAlpha = compression == kBmpAlphaBitFields || headerBytes >= 56;
         const std::size_t masksEnd = kBmpFileHeaderBytes + 40 + (withAlpha ? 16 : 12);
         if (size < masksEnd) return fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
         const std::uint8_t* masks = info + 40;
-        if (!red.set(le32(masks)) || !green.set(le32(masks + 4)) || !blue.set(le32(masks + 8)) ||
-            !alpha.set(withAlpha ? le32(masks + 12) : 0u)) {
+        const std::uint32_t limit = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        const std::uint32_t m[4] = {le32(masks), le32(masks + 4), le32(masks + 8),
+                                    withAlpha ? le32(masks + 12) : 0u};
+        if ((m[0] | m[1] | m[2] | m[3]) & ~limit || !red.set(m[0]) || !green.set(m[1]) ||
+            !blue.set(m[2]) || !alpha.set(m[3])) {
             return fail(failure, VZ_IMAGEREAD_CORRUPT, "Bad BMP Colour Masks.");
         }
     } else {
@@ -186,20 +273,47 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Picture& picture, Fai
 
     const std::uint64_t rowBytes = ((std::uint64_t(width) * bits + 31u) / 32u) * 4u;
     if (pixelOffset < kBmpFileHeaderBytes + headerBytes || pixelOffset > size ||
-        rowBytes * std::uint64_t(height) > size - pixelOffset) {
+        (!rle && rowBytes * std::uint64_t(height) > size - pixelOffset)) {
         return fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
     }
     if (!allocatePicture(picture, static_cast<int>(width), static_cast<int>(height), failure)) {
         return false;
+    }
+    if (rle) {
+        std::vector<std::uint8_t> indices;
+        try {
+            indices.assign(std::size_t(width) * std::size_t(height), 0);
+        } catch (const std::bad_alloc&) {
+            return fail(failure, VZ_IMAGEREAD_MEMORY, "Out Of Memory.");
+        }
+        if (!decodeBmpRle(data + pixelOffset, data + size, compression == kBmpRle4,
+                          static_cast<int>(width), static_cast<int>(height), indices)) {
+            return fail(failure, VZ_IMAGEREAD_CORRUPT, "File Is Truncated.");
+        }
+        for (std::int64_t y = 0; y < height; ++y) {
+            const std::uint8_t* src = indices.data() + std::size_t(height - 1 - y) * std::size_t(width);
+            std::uint8_t* dst = picture.rgba.data() + std::uint64_t(y) * std::uint64_t(width) * 4u;
+            for (std::int64_t x = 0; x < width; ++x, dst += 4) palette.put(dst, src[x]);
+        }
+        return true;
     }
     const int bytesPerPixel = bits / 8;
     for (std::int64_t y = 0; y < height; ++y) {
         const std::int64_t fileRow = topDown ? y : height - 1 - y;
         const std::uint8_t* src = data + pixelOffset + std::uint64_t(fileRow) * rowBytes;
         std::uint8_t* dst = picture.rgba.data() + std::uint64_t(y) * std::uint64_t(width) * 4u;
+        if (paletted) {
+            const unsigned mask = (1u << bits) - 1u;
+            const int perByte = 8 / bits;
+            for (std::int64_t x = 0; x < width; ++x, dst += 4) {
+                const int shift = (perByte - 1 - static_cast<int>(x % perByte)) * bits;
+                palette.put(dst, (src[x / perByte] >> shift) & mask);
+            }
+            continue;
+        }
         for (std::int64_t x = 0; x < width; ++x, src += bytesPerPixel, dst += 4) {
-            std::uint32_t pixel = std::uint32_t(src[0]) | std::uint32_t(src[1]) << 8 |
-                                  std::uint32_t(src[2]) << 16;
+            std::uint32_t pixel = std::uint32_t(src[0]) | std::uint32_t(src[1]) << 8;
+            if (bytesPerPixel >= 3) pixel |= std::uint32_t(src[2]) << 16;
             if (bytesPerPixel == 4) pixel |= std::uint32_t(src[3]) << 24;
             dst[0] = static_cast<std::uint8_t>(red.value(pixel, 0));
             dst[1] = static_cast<std::uint8_t>(green.value(pixel, 0));
@@ -369,6 +483,27 @@ void jpegMessage(j_common_ptr cinfo, int level) {
 
 enum class JpegStep { Ok, LibError, Refused };
 
+// a * b / 255, rounded.
+inline int mulDiv255(int a, int b) {
+    const int t = a * b + 128;
+    return ((t >> 8) + t) >> 8;
+}
+
+// CMYK pixels to opaque RGB: each colour is the white left by the ink and
+// the black, (255 - K) (255 - C) / 255. Files with an Adobe marker (as
+// Photoshop and libjpeg write them) store the inks inverted.
+void cmykToRgba(const std::uint8_t* src, std::uint8_t* dst, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, src += 4, dst += 4) {
+        int ink[4] = {src[0], src[1], src[2], src[3]};
+        if (inverted) {
+            for (int& v : ink) v = 255 - v;
+        }
+        const int white = 255 - ink[3];
+        for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>(white - mulDiv255(ink[c], white));
+        dst[3] = 255;
+    }
+}
+
 // As for PNG: libjpeg's errors jump back here, to a frame without
 // destructors; the picture and the row pointer are set up by the caller's
 // objects.
@@ -390,8 +525,9 @@ JpegStep decodeJpegRows(jpeg_decompress_struct& cinfo, JpegError& error, const s
             break;
         case JCS_CMYK:
         case JCS_YCCK:
-            fail(failure, VZ_IMAGEREAD_UNSUPPORTED, "Unsupported JPEG Colour Space (CMYK).");
-            return JpegStep::Refused;
+            // libjpeg turns YCCK into CMYK; the reader turns CMYK into RGB.
+            cinfo.out_color_space = JCS_CMYK;
+            break;
         default:
             fail(failure, VZ_IMAGEREAD_UNSUPPORTED,
                  formatText("Unsupported JPEG Colour Space (%d Components).", components));
@@ -418,6 +554,10 @@ JpegStep decodeJpegRows(jpeg_decompress_struct& cinfo, JpegError& error, const s
         }
         std::uint8_t* dst = picture.rgba.data() + static_cast<std::size_t>(y) * width * 4u;
         const std::uint8_t* src = scanline.data();
+        if (channels == 4) {
+            cmykToRgba(src, dst, width, cinfo.saw_Adobe_marker != 0);
+            continue;
+        }
         for (int x = 0; x < width; ++x, dst += 4, src += channels) {
             dst[0] = src[0];
             dst[1] = channels >= 3 ? src[1] : src[0];
@@ -484,12 +624,13 @@ bool decodeAny(const std::uint8_t* data, std::size_t size, Picture& picture, Fai
 
 bool readWith(Decoder decoder, const char* method, const std::string& path, vz_Image& image) {
     std::vector<std::uint8_t> bytes;
-    std::string problem;
+    vz_FileFailure problem;
     if (!readFileBytes(path, kMaxImageFileBytes, bytes, problem)) {
         Failure failure;
-        failure.code = problem == "File Too Large." ? VZ_IMAGEREAD_TOO_LARGE : VZ_IMAGEREAD_OPEN;
-        if (problem == "Out Of Memory.") failure.code = VZ_IMAGEREAD_MEMORY;
-        failure.what = problem;
+        failure.code = problem.problem == vz_FileProblem::TOO_LARGE       ? VZ_IMAGEREAD_TOO_LARGE
+                       : problem.problem == vz_FileProblem::OUT_OF_MEMORY ? VZ_IMAGEREAD_MEMORY
+                                                                          : VZ_IMAGEREAD_OPEN;
+        failure.what = describeFileProblem(problem.problem);
         report(method, path, failure);
         return false;
     }

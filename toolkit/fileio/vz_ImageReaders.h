@@ -10,15 +10,17 @@ class vz_Texture;
 // Readers that load an image file into a vz_Image (the picture's width x
 // height pixels, red, green, blue and alpha).
 //
-//   BMP   read here: 24 bits per pixel, and 32 bits per pixel plain or with
+//   BMP   read here: 1-, 4- and 8-bit palette files (plain or run-length
+//         coded, RLE4 and RLE8), 16 bits per pixel (5-5-5, or 5-6-5 and
+//         other bit-field masks), 24 bits, and 32 bits plain or with
 //         bit-field masks (alpha kept when a mask names it), bottom-up and
-//         top-down rows. Palette, 16-bit and run-length files are refused.
+//         top-down rows. OS/2 headers are refused.
 //   PNG   read through libpng: every colour type and depth (palette, grey,
 //         grey with alpha, 16 bits, transparency chunks, interlaced) comes out
 //         as 8-bit RGBA; 16-bit samples are rounded to 8 bits.
-//   JPEG  read through libjpeg: grey and colour (YCbCr, RGB) files; CMYK and
-//         YCCK files are refused. A file libjpeg calls corrupt or cut short is
-//         refused rather than shown half grey.
+//   JPEG  read through libjpeg: grey and colour (YCbCr, RGB) files, and
+//         CMYK and YCCK files turned into RGB. A file libjpeg calls corrupt
+//         or cut short is refused rather than shown half grey.
 //
 // Every reader succeeds (true) only with a whole picture. Otherwise it
 // returns false, leaves the image exactly as it was and reports through the

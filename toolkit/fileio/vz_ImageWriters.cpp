@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "fileio/vz_AtomicFile.h"
 #include "image/vz_Image.h"
 
 namespace {
@@ -29,13 +31,15 @@ const std::uint8_t* pictureRow(const vz_Image& image, int y) {
     return image.getPixelData() + bufferRow * static_cast<std::size_t>(image.getBufferWidth()) * 4u;
 }
 
-// Closes the file and tells whether everything written reached it: stdio
-// keeps a failed write buffered until the flush, and a full disk may only
-// show at the close.
-bool closeFile(std::FILE* file) {
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-    const bool closed = std::fclose(file) == 0;
-    return flushed && closed;
+// The class and operation names image writers report under.
+const char* const kClassName = "vz_ImageWriters";
+
+// Finishes a file an encoder has written: an encoder failure keeps the old
+// file (its errno, when a write caused it, goes into the report); otherwise
+// the flush, close and rename decide.
+bool finish(vz_AtomicFile& file, bool encoded, int encodeErrno) {
+    if (!encoded) file.markFailed(encodeErrno);
+    return file.commit();
 }
 
 // --- BMP --------------------------------------------------------------------
@@ -158,9 +162,9 @@ bool writeImageBMP(const std::string& path, const vz_Image& image) {
     putLE32(info + 28, static_cast<std::uint32_t>(kBmpPixelsPerMetre));
 
     std::vector<std::uint8_t> row(rowBytes, 0);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(header, sizeof header, 1, file) == 1;
+    vz_AtomicFile file(path, kClassName, "writeImageBMP");
+    if (!file.isOpen()) return false;
+    bool written = file.write(header, sizeof header);
     for (int y = height - 1; written && y >= 0; --y) {
         const std::uint8_t* rgba = pictureRow(image, y);
         for (int x = 0; x < width; ++x) {
@@ -168,9 +172,9 @@ bool writeImageBMP(const std::string& path, const vz_Image& image) {
             row[3 * x + 1] = rgba[4 * x + 1];
             row[3 * x + 2] = rgba[4 * x];
         }
-        written = std::fwrite(row.data(), rowBytes, 1, file) == 1;
+        written = file.write(row.data(), rowBytes);
     }
-    return closeFile(file) && written;
+    return file.commit() && written;
 }
 
 bool writeImagePNG(const std::string& path, const vz_Image& image) {
@@ -181,23 +185,26 @@ bool writeImagePNG(const std::string& path, const vz_Image& image) {
     for (int y = 0; y < image.getHeight(); ++y) {
         rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(pictureRow(image, y));
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    vz_AtomicFile file(path, kClassName, "writeImagePNG");
+    if (!file.isOpen()) return false;
+    errno = 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     const bool encoded =
-        info != nullptr && encodePng(png, info, file, rows.data(),
+        info != nullptr && encodePng(png, info, file.file(), rows.data(),
                                      static_cast<png_uint_32>(image.getWidth()),
                                      static_cast<png_uint_32>(image.getHeight()));
+    const int encodeErrno = errno;
     png_destroy_write_struct(&png, &info);
-    return closeFile(file) && encoded;
+    return finish(file, encoded, encodeErrno);
 }
 
 bool writeImageJPEG(const std::string& path, const vz_Image& image, int quality) {
     if (isEmpty(image)) return false;
     std::vector<JSAMPLE> rowBuffer(static_cast<std::size_t>(image.getWidth()) * 3u);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    vz_AtomicFile file(path, kClassName, "writeImageJPEG");
+    if (!file.isOpen()) return false;
+    errno = 0;
     // Zeroed, so destroying it is safe even when creation itself failed.
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -205,7 +212,8 @@ bool writeImageJPEG(const std::string& path, const vz_Image& image, int quality)
     cinfo.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = jpegErrorExit;
     errors.base.output_message = jpegOutputMessage;
-    const bool encoded = encodeJpeg(&cinfo, &errors, file, image, rowBuffer.data(), quality);
+    const bool encoded = encodeJpeg(&cinfo, &errors, file.file(), image, rowBuffer.data(), quality);
+    const int encodeErrno = errno;
     jpeg_destroy_compress(&cinfo);
-    return closeFile(file) && encoded;
+    return finish(file, encoded, encodeErrno);
 }

@@ -8,10 +8,12 @@ class vz_Image;
 // row first, red, green, blue and alpha bytes) as an image file.
 //
 // A write succeeds only when every byte reached the file. An empty image
-// (nothing is created then), a file that cannot be opened (a missing
-// directory), a picture the format cannot hold, or a failed write or close (a
-// full disk) returns false; the file may then be left incomplete. Nothing is
-// reported through the error channel.
+// (nothing is created then) or a picture the format cannot hold returns
+// false without a report. The file is written through vz_AtomicFile: a file
+// that cannot be created (a missing directory), a failed write, flush, close
+// or rename (a full disk, a file-size limit) returns false with a report
+// (class "vz_ImageWriters", the function's name, a vz_FileWriteError code,
+// the path and the system's reason) and leaves an existing file as it was.
 
 // Windows bitmap: 24 bits per pixel, uncompressed, rows stored bottom row
 // first as the format requires. Alpha is not kept.

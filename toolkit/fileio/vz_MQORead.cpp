@@ -1,10 +1,13 @@
 // Metasequoia text documents (Format Text Ver 1.x): the Material chunk into
 // the palette and one Object chunk, chosen by its 0-based number, into the
 // mesh. Metasequoia runs the corners of a front face clockwise, so they are
-// reversed on the way in (the writer reverses them on the way out).
+// reversed on the way in (the writer reverses them on the way out). A
+// mirrored object (mirror, mirror_axis, mirror_dis) comes in whole: its
+// mirror images are added, joined at the seam when the object asks for it.
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -207,8 +210,58 @@ bool readFaces(TextCursor& t, MeshLists& lists, int materialCount, int& lines,
     return true;
 }
 
+// An object's mirror settings: `mirror` 1 adds a mirrored copy, 2 a copy
+// joined to the original at the seam; `mirror_axis` names the planes
+// (1 x = 0, 2 y = 0, 4 z = 0, or their sum); vertices of a joined copy
+// within `mirror_dis` of a plane are the original's.
+struct Mirror {
+    int mode = 0;
+    int axes = 1;
+    double seam = 0;
+};
+
+// Adds the mirror images of the object's mesh, plane after plane, each
+// copying what the planes before it made; a copy's faces run the other way
+// round, so they face outwards too.
+void addMirrorImages(MeshLists& lists, const Mirror& mirror) {
+    if (mirror.mode <= 0) return;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(mirror.axes & (1 << axis))) continue;
+        const std::size_t vertices = lists.positions.size();
+        const std::size_t faces = lists.faceSizes.size();
+        std::vector<int> image(vertices);
+        for (std::size_t v = 0; v < vertices; ++v) {
+            vz_Vector p = lists.positions[v];
+            double& c = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+            if (mirror.mode == 2 && std::fabs(c) <= mirror.seam) {
+                image[v] = static_cast<int>(v);  // on the seam: shared
+                continue;
+            }
+            c = -c;
+            image[v] = static_cast<int>(lists.positions.size());
+            lists.positions.push_back(p);
+        }
+        std::size_t at = 0;
+        std::vector<int> face;
+        for (std::size_t f = 0; f < faces; ++f) {
+            const int n = lists.faceSizes[f];
+            face.clear();
+            bool moved = false;
+            for (int k = n - 1; k >= 0; --k) {
+                const int v = lists.corners[at + static_cast<std::size_t>(k)];
+                face.push_back(image[static_cast<std::size_t>(v)]);
+                moved = moved || image[static_cast<std::size_t>(v)] != v;
+            }
+            at += static_cast<std::size_t>(n);
+            // A face lying in the seam would come back as its own back face.
+            if (moved) lists.addFace(face.data(), n, lists.faceMaterials[f]);
+        }
+    }
+}
+
 bool readObject(TextCursor& t, MeshLists& lists, int materialCount, const Source& src) {
     int lines = 0;
+    Mirror mirror;
     for (;;) {
         t.skipSpace();
         const int line = t.lineNumber();
@@ -221,6 +274,14 @@ bool readObject(TextCursor& t, MeshLists& lists, int materialCount, const Source
             if (!readFaces(t, lists, materialCount, lines, src)) return false;
         } else if (w == "BVertex") {
             return fail(src, line, "binary vertex chunks are not supported", kUnsupported);
+        } else if (w == "mirror" || w == "mirror_axis" || w == "mirror_dis") {
+            const bool ok = w == "mirror"        ? t.integer(mirror.mode)
+                            : w == "mirror_axis" ? t.integer(mirror.axes)
+                                                 : t.number(mirror.seam);
+            if (!ok || !t.atLineEnd()) {
+                return fail(src, line, "a number expected after '" + shown(w) + "'");
+            }
+            t.skipLine();
         } else {
             // Object attributes, or a nested chunk of data the face set does not keep.
             const std::string_view rest = t.restOfLine();
@@ -230,6 +291,7 @@ bool readObject(TextCursor& t, MeshLists& lists, int materialCount, const Source
         }
     }
     if (lines > 0) note(src, formatText("%d two-corner faces (lines) skipped", lines));
+    addMirrorImages(lists, mirror);
     return true;
 }
 
@@ -308,8 +370,5 @@ bool vz_readMQOFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_
 }
 
 bool vz_readFaceSetMQO(vz_IndexFaceSet& faceSet, const std::string& fileName, int objectIndex) {
-    const vz_modelread::Source src{"importMQO", fileName};
-    vz_modelread::FileBytes bytes;
-    if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readMQO(faceSet, bytes.data.get(), bytes.size, src, objectIndex, &bytes);
+    return vz_modelread::readWholeFileWith(vz_modelread::readMQO, faceSet, {"importMQO", fileName}, objectIndex);
 }

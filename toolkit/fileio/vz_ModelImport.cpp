@@ -19,12 +19,15 @@
 #include "base/vz_Error.h"
 #include "fileio/vz_FaceSetImport.h"
 #include "fileio/vz_FileBytes.h"
+#include "fileio/vz_ImportGuard.h"
 #include "fileio/vz_ModelReaders.h"
+#include "fileio/vz_ModelTextures.h"
 #include "fileio/vz_NodeMotion.h"
 #include "material/vz_Material.h"
 #include "model/vz_Model.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_MeshAnimation.h"
+#include "shape/vz_Texture.h"
 
 namespace {
 
@@ -77,25 +80,14 @@ const HandReader* handReaderFor(const std::string& path) {
 // The name reports give a file in memory.
 std::string memoryName(const std::string& formatHint) { return "memory." + formatHint; }
 
-// A file in memory stands alone: every other file it names is missing, so
-// nothing it says can make the library read from the disk (or from a device
-// that never ends).
-class NoFiles : public Assimp::IOSystem {
-public:
-    bool Exists(const char*) const override { return false; }
-    char getOsSeparator() const override { return '/'; }
-    Assimp::IOStream* Open(const char*, const char*) override { return nullptr; }
-    void Close(Assimp::IOStream*) override {}
-};
-
 // --- files ------------------------------------------------------------------
 
 // Missing, unreadable, directory or empty files are reported here, before
 // the library sees them, so every reader gives the same messages.
 bool checkFile(const char* method, const std::string& path) {
-    std::string problem;
-    if (!checkReadableFile(path, problem)) {
-        report(method, path, VZ_MODELIMPORT_OPEN, problem);
+    vz_FileFailure failure;
+    if (!checkReadableFile(path, failure)) {
+        report(method, path, VZ_MODELIMPORT_OPEN, describeFileProblem(failure.problem));
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -108,88 +100,11 @@ bool checkFile(const char* method, const std::string& path) {
     return true;
 }
 
-// --- inputs the library cannot survive -----------------------------------------
-// assimp 5.2.5's PLY reader loops for ever on a header that never ends (a
-// truncated or damaged file): such files are refused before it sees them.
-// It takes a file for PLY when its first line starts with "ply" in any case,
-// and a header line for the end when its first word is end_header; lines
-// end at CR or LF.
-
-class PlyHeaderScan {
-public:
-    // Feeds the next bytes; true once the header's end has been seen.
-    bool feed(const char* bytes, std::size_t count) {
-        for (std::size_t i = 0; i < count && !found; ++i) {
-            const char c = bytes[i];
-            if (matched == kEndLength) {
-                if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                    found = true;
-                    break;
-                }
-                matched = -1;
-            }
-            if (c == '\n' || c == '\r') {
-                matched = 0;
-            } else if (matched == 0 && (c == ' ' || c == '\t')) {
-                // blanks before the first word
-            } else if (matched >= 0 && c == kEnd[matched]) {
-                ++matched;
-            } else {
-                matched = -1;
-            }
-        }
-        return found;
-    }
-    // At the end of the input: a last line of just end_header counts too.
-    bool finish() const { return found || matched == kEndLength; }
-
-private:
-    static constexpr char kEnd[] = "end_header";
-    static constexpr int kEndLength = sizeof kEnd - 1;
-
-    int matched = 0;  // characters of end_header matched on this line; -1: not this line
-    bool found = false;
+// Owns the importer whose scene the gatherers read.
+struct Loaded {
+    Assimp::Importer importer;
+    const aiScene* scene = nullptr;
 };
-
-bool startsAsPly(const char* bytes, std::size_t count) {
-    return count >= 3 && std::tolower(static_cast<unsigned char>(bytes[0])) == 'p' &&
-           std::tolower(static_cast<unsigned char>(bytes[1])) == 'l' &&
-           std::tolower(static_cast<unsigned char>(bytes[2])) == 'y';
-}
-
-// False for a PLY file whose header does not end. Reads the file only up
-// to the end of the header.
-bool plyHeaderEnds(const std::string& path, const void* data, std::size_t size) {
-    PlyHeaderScan scan;
-    if (data) {
-        const char* bytes = static_cast<const char*>(data);
-        return !startsAsPly(bytes, size) || scan.feed(bytes, size) || scan.finish();
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return true;  // the library reports it
-    char chunk[1 << 16];
-    std::size_t count = std::fread(chunk, 1, sizeof chunk, file);
-    bool ends = !startsAsPly(chunk, count);
-    while (!ends && count > 0) {
-        ends = scan.feed(chunk, count);
-        count = std::fread(chunk, 1, sizeof chunk, file);
-    }
-    std::fclose(file);
-    return ends || scan.finish();
-}
-
-// assimp 5.2.5's OFF reader drops faces of no or more than nine corners,
-// and with such a face and lines after it, it reads outside its arrays.
-// Such files are refused: they would lose faces even where it survives. It
-// reads a file as OFF by its extension or when it starts with "off" in any
-// case, and skips blank lines (a # comment among the faces is a face of no
-// corners to it).
-
-bool startsAsOff(const char* bytes, std::size_t count) {
-    return count >= 3 && std::tolower(static_cast<unsigned char>(bytes[0])) == 'o' &&
-           std::tolower(static_cast<unsigned char>(bytes[1])) == 'f' &&
-           std::tolower(static_cast<unsigned char>(bytes[2])) == 'f';
-}
 
 bool hasExtension(const std::string& path, const char* extension) {
     const std::size_t length = std::strlen(extension);
@@ -202,93 +117,44 @@ bool hasExtension(const std::string& path, const char* extension) {
     return true;
 }
 
-// False for OFF text with a face of 0 or more than 9 corners among the
-// faces the header counts. Anything else (no header, no counts) is left
-// for the library to judge.
-bool offFacesFit(const char* bytes, std::size_t size) {
-    std::size_t at = 0;
-    // The next line that is not blank, from its first non-blank character.
-    const auto nextLine = [&](std::string& line) {
-        while (at < size) {
-            std::size_t end = at;
-            while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-            std::size_t start = at;
-            while (start < end && (bytes[start] == ' ' || bytes[start] == '\t')) ++start;
-            at = end + 1;
-            if (start < end) {
-                line.assign(bytes + start, end - start);
-                return true;
-            }
-        }
-        return false;
-    };
-    std::string line;
-    if (!nextLine(line)) return true;
-    std::size_t counts = 0;  // where the counts start on the line
-    while (counts < line.size() && !std::isspace(static_cast<unsigned char>(line[counts]))) ++counts;
-    std::string keyword = line.substr(0, counts);
-    for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (keyword.find("off") == std::string::npos) return true;
-    if (line.find_first_not_of(" \t", counts) == std::string::npos) {
-        if (!nextLine(line)) return true;
-        counts = 0;
-    }
-    char* end = nullptr;
-    const unsigned long vertices = std::strtoul(line.c_str() + counts, &end, 10);
-    const unsigned long faces = std::strtoul(end, &end, 10);
-    for (unsigned long v = 0; v < vertices; ++v) {
-        if (!nextLine(line)) return true;
-    }
-    for (unsigned long f = 0; f < faces && nextLine(line); ++f) {
-        const long corners = std::strtol(line.c_str(), nullptr, 10);
-        if (corners < 1 || corners > 9) return false;
-    }
-    return true;
-}
+// Files larger than this are refused before they are read.
+constexpr std::size_t kMaxImportBytes = std::size_t{1} << 31;
 
-bool offFileFits(const std::string& path, const void* data, std::size_t size, bool byName) {
-    if (data) {
-        const char* bytes = static_cast<const char*>(data);
-        return !(byName || startsAsOff(bytes, size)) || offFacesFit(bytes, size);
-    }
-    if (!byName) {
-        char head[3] = {};
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) return true;  // the library reports it
-        const std::size_t count = std::fread(head, 1, sizeof head, file);
-        std::fclose(file);
-        if (!startsAsOff(head, count)) return true;
-    }
-    std::vector<std::uint8_t> bytes;
-    std::string problem;
-    if (!readFileBytes(path, std::numeric_limits<std::size_t>::max(), bytes, problem)) return true;
-    return offFacesFit(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-// Owns the importer whose scene the gatherers read.
-struct Loaded {
-    Assimp::Importer importer;
-    const aiScene* scene = nullptr;
-};
+// The name assimp is given for a file in memory: a line end in it means no
+// file can name it (an OBJ's mtllib, a buffer's uri), so the file alone is
+// answered under it.
+std::string assimpMemoryName(const std::string& formatHint) { return "vz memory\n." + formatHint; }
 
 // Reads the file `path`, or, with data, the file in memory that reports
-// call `path`.
+// call `path`. Either way the bytes are checked (vz_importguard) before
+// assimp sees them, and assimp reads them from memory.
 bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool meshesNeeded,
                const void* data = nullptr, std::size_t size = 0, const std::string& formatHint = "") {
-    if (data == nullptr && formatHint.empty()) {
+    const bool inMemory = data != nullptr || !formatHint.empty();
+    vz_WholeFile file;
+    if (!inMemory) {
         if (!checkFile(method, path)) return false;
+        vz_FileFailure failure;
+        if (!readWholeFile(path, kMaxImportBytes, file, failure)) {
+            report(method, path, VZ_MODELIMPORT_OPEN, describeFileProblem(failure.problem));
+            return false;
+        }
+        data = file.data.get();
+        size = file.size;
     } else if (data == nullptr || size == 0) {
         report(method, path, VZ_MODELIMPORT_EMPTY, "Empty File.");
         return false;
     }
-    if (!plyHeaderEnds(path, data, size)) {
-        report(method, path, VZ_MODELIMPORT_PARSE, "PLY Header Without end_header.");
+    std::string problem;
+    const bool offByName = hasExtension(inMemory ? "." + formatHint : path, ".off");
+    if (!vz_importguard::checkInput(static_cast<const char*>(data), size, offByName, problem)) {
+        report(method, path, VZ_MODELIMPORT_PARSE, problem);
         return false;
     }
-    if (!offFileFits(path, data, size, hasExtension(data ? "." + formatHint : path, ".off"))) {
-        report(method, path, VZ_MODELIMPORT_PARSE, "OFF Face With No Or More Than Nine Corners.");
-        return false;
-    }
+    const std::string assimpName = inMemory ? assimpMemoryName(formatHint) : path;
+    auto* files = new vz_importguard::InputFiles(assimpName, static_cast<const char*>(data), size, inMemory,
+                                                 kMaxImportBytes);
+    loaded.importer.SetIOHandler(files);  // the importer owns it
     // Points and lines are dropped: a face set holds polygons only.
     loaded.importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                        aiPrimitiveType_POINT | aiPrimitiveType_LINE);
@@ -300,11 +166,10 @@ bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool
         // passed the library's own check of indices and counts (its
         // triangulation aborts the process on the half-filled faces of a
         // truncated OFF file, for one).
-        if (data) {
-            loaded.importer.SetIOHandler(new NoFiles);  // the importer owns it
-            loaded.scene = loaded.importer.ReadFileFromMemory(data, size, 0, formatHint.c_str());
-        } else {
-            loaded.scene = loaded.importer.ReadFile(path, 0);
+        loaded.scene = loaded.importer.ReadFile(assimpName, 0);
+        if (files->refusedLibrary()) {
+            report(method, path, VZ_MODELIMPORT_PARSE, "Material Library With A Texture Statement Before newmtl.");
+            return false;
         }
         // The check refuses files without meshes, which a skeleton alone
         // is: those have no indices to check and need no steps.
@@ -329,8 +194,17 @@ bool loadScene(const char* method, const std::string& path, Loaded& loaded, bool
     if (!loaded.scene || !loaded.scene->mRootNode) {
         std::string what = loaded.importer.GetErrorString();
         if (what.empty()) what = "Unreadable File";
+        // The library's message names the file as it was given it.
+        for (std::size_t at = what.find(assimpName); at != std::string::npos;
+             at = what.find(assimpName, at + path.size())) {
+            what.replace(at, assimpName.size(), path);
+        }
         if (what.back() != '.') what += '.';
         report(method, path, VZ_MODELIMPORT_PARSE, what);
+        return false;
+    }
+    if (!vz_importguard::sceneValuesFinite(*loaded.scene, problem)) {
+        report(method, path, VZ_MODELIMPORT_INVALID, problem);
         return false;
     }
     return true;
@@ -684,10 +558,16 @@ bool faceSetFromScene(const char* method, const std::string& name, const aiScene
     Gathered gathered;
     gathered.paletteOf.assign(scene.mNumMaterials, -1);
     if (!gatherNode(gathered, scene, *scene.mRootNode, scene.mRootNode->mTransformation, true,
-                    motion.get(), problem) ||
-        !buildFaceSet(faceSet, gathered, problem)) {
-        report(method, name, problem == "No Faces." ? VZ_MODELIMPORT_NO_FACES : VZ_MODELIMPORT_INVALID,
-               problem);
+                    motion.get(), problem)) {
+        report(method, name, VZ_MODELIMPORT_INVALID, problem);
+        return false;
+    }
+    if (gathered.faces.empty()) {
+        report(method, name, VZ_MODELIMPORT_NO_FACES, "No Faces.");
+        return false;
+    }
+    if (!buildFaceSet(faceSet, gathered, problem)) {
+        report(method, name, VZ_MODELIMPORT_INVALID, problem);
         return false;
     }
     if (motion) {
@@ -697,6 +577,109 @@ bool faceSetFromScene(const char* method, const std::string& name, const aiScene
     }
     if (texCoords) texCoords->swap(gathered.texCoords);
     return true;
+}
+
+// --- textured groups ------------------------------------------------------------
+
+// The folder a model file's external textures are resolved against.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+vz_modeltextures::Origin originOf(const char* method, const std::string& name, bool inMemory,
+                                  const vz_TextureImport& options) {
+    return vz_modeltextures::Origin{method, name, inMemory ? std::string() : folderOf(name),
+                                    options.allowOutsideFolder};
+}
+
+// Texture coordinates for a face-set texture: fractions of the picture
+// scaled to its share of the buffer while they stay within it; coordinates
+// that repeat are left as fractions of the picture, which is then drawn
+// resampled to fill its buffer.
+std::vector<vz_TexCoord> coordinatesFor(const vz_Image& image, std::vector<vz_TexCoord> coords) {
+    for (const vz_TexCoord& t : coords) {
+        if (t.x < 0 || t.x > 1 || t.y < 0 || t.y > 1) return coords;
+    }
+    const float sx = static_cast<float>(static_cast<double>(image.getWidth()) / image.getBufferWidth());
+    const float sy = static_cast<float>(static_cast<double>(image.getHeight()) / image.getBufferHeight());
+    for (vz_TexCoord& t : coords) {
+        t.x *= sx;
+        t.y *= sy;
+    }
+    return coords;
+}
+
+// One material's faces with their own vertices and coordinates.
+struct TexturedGroup {
+    int paletteEntry = -1;
+    vz_Image* image = nullptr;  // not owned: the cache's
+    std::vector<vz_Vector> positions;
+    std::vector<vz_TexCoord> texCoords;
+    std::vector<std::vector<int>> faces;  // 1-based corners
+};
+
+// Moves the faces of every textured material out of `gathered` into groups,
+// one per palette entry, and compacts what is left. Skinned gatherings stay
+// whole: their vertices' influences are listed by index.
+std::vector<TexturedGroup> splitTextured(Gathered& gathered, vz_modeltextures::TextureCache& cache) {
+    std::vector<TexturedGroup> groups;
+    if (gathered.skinned || gathered.faces.empty()) return groups;
+    std::vector<int> groupOf(gathered.palette.size(), -1);
+    for (std::size_t m = 0; m < gathered.paletteOf.size(); ++m) {
+        const int entry = gathered.paletteOf[m];
+        if (entry < 0) continue;
+        vz_Image* image = cache.imageOf(static_cast<unsigned>(m));
+        if (!image) continue;
+        groupOf[static_cast<std::size_t>(entry)] = static_cast<int>(groups.size());
+        groups.push_back(TexturedGroup{entry, image, {}, {}, {}});
+    }
+    if (groups.empty()) return groups;
+    // Every face to its group (or to the rest), with vertices renumbered there.
+    std::vector<std::vector<int>> renumber(groups.size() + 1,
+                                           std::vector<int>(gathered.positions.size(), 0));
+    Gathered rest;
+    std::vector<std::vector<int>> restFaces;
+    std::vector<int> restMaterials;
+    for (std::size_t f = 0; f < gathered.faces.size(); ++f) {
+        const int entry = gathered.materialIDs[f];
+        const int g = entry >= 0 ? groupOf[static_cast<std::size_t>(entry)] : -1;
+        std::vector<int>& map = renumber[g >= 0 ? static_cast<std::size_t>(g) : groups.size()];
+        std::vector<vz_Vector>& positions = g >= 0 ? groups[static_cast<std::size_t>(g)].positions : rest.positions;
+        std::vector<vz_TexCoord>& coords = g >= 0 ? groups[static_cast<std::size_t>(g)].texCoords : rest.texCoords;
+        std::vector<int> face;
+        for (const int corner : gathered.faces[f]) {
+            int& to = map[static_cast<std::size_t>(corner - 1)];
+            if (to == 0) {
+                positions.push_back(gathered.positions[static_cast<std::size_t>(corner - 1)]);
+                coords.push_back(gathered.texCoords[static_cast<std::size_t>(corner - 1)]);
+                to = static_cast<int>(positions.size());
+            }
+            face.push_back(to);
+        }
+        if (g >= 0) {
+            groups[static_cast<std::size_t>(g)].faces.push_back(std::move(face));
+        } else {
+            restFaces.push_back(std::move(face));
+            restMaterials.push_back(entry);
+        }
+    }
+    gathered.positions.swap(rest.positions);
+    gathered.texCoords.swap(rest.texCoords);
+    gathered.faces.swap(restFaces);
+    gathered.materialIDs.swap(restMaterials);
+    return groups;
+}
+
+// A face-set texture showing the group; null when the face set refuses it.
+std::unique_ptr<vz_IFSTexture> textureFor(const TexturedGroup& group) {
+    auto texture = std::make_unique<vz_IFSTexture>();
+    if (!texture->getFaceSet().buildFromLists(&group.positions, &group.faces, nullptr, false)) return nullptr;
+    texture->setTexCoords(coordinatesFor(*group.image, group.texCoords));
+    texture->setImage(group.image);
+    texture->setSamplingMode(VZ_SAMPLING_LINEAR);
+    return texture;
 }
 
 }  // namespace
@@ -776,7 +759,12 @@ vz_ImportedScene::~vz_ImportedScene() { clear(); }
 
 void vz_ImportedScene::clear() {
     // Children first, so no model outlives the face set it shows or is left
-    // to release children that are already gone.
+    // to release children that are already gone; the textured models hang
+    // under the nodes' models.
+    for (auto m = textureModels.rbegin(); m != textureModels.rend(); ++m) m->reset();
+    textureModels.clear();
+    textureShapes.clear();
+    images.clear();
     for (auto m = models.rbegin(); m != models.rend(); ++m) m->reset();
     models.clear();
     skinned.clear();
@@ -803,13 +791,19 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
     std::vector<bool> newOwnShape;
     std::vector<vz_IndexFaceSet*> newSkinned;
     std::shared_ptr<vz_NodeMotion> newMotion;
+    std::unique_ptr<vz_modeltextures::TextureCache> textureCache;
+    std::vector<std::unique_ptr<vz_Image>> newImages;
+    std::vector<std::unique_ptr<vz_IFSTexture>> newTextureShapes;
     // Models go before their face sets whichever way this function leaves.
     struct ModelsFirst {
         std::vector<std::unique_ptr<vz_Model>>& models;
         ~ModelsFirst() {
             for (auto m = models.rbegin(); m != models.rend(); ++m) m->reset();
         }
-    } modelsFirst{newModels};
+    };
+    std::vector<std::unique_ptr<vz_Model>> newTextureModels;
+    ModelsFirst modelsFirst{newModels};
+    ModelsFirst textureModelsFirst{newTextureModels};
 
     try {
         const HandReader* reader = handReaderFor(name);
@@ -835,6 +829,10 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
             if (!loadScene(method, name, loaded, false, data, size, formatHint)) return false;
             const aiScene& scene = *loaded.scene;
             newMotion = std::make_shared<vz_NodeMotion>(scene);
+            if (texturesOn) {
+                textureCache = std::make_unique<vz_modeltextures::TextureCache>(
+                    scene, originOf(method, name, inMemory, textureOptions));
+            }
             // Bones matter only when something can move them.
             const vz_NodeMotion* skinMotion = newMotion->getAnimationCount() > 0 ? newMotion.get() : nullptr;
             std::vector<int> paletteOf(scene.mNumMaterials, -1);
@@ -853,6 +851,18 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
                 if (source && !gatherNode(gathered, scene, *source, aiMatrix4x4(), false, skinMotion, problem)) {
                     report(method, name, VZ_MODELIMPORT_INVALID, problem);
                     return false;
+                }
+                std::vector<TexturedGroup> groups;
+                if (texturesOn) groups = splitTextured(gathered, *textureCache);
+                for (const TexturedGroup& group : groups) {
+                    std::unique_ptr<vz_IFSTexture> texture = textureFor(group);
+                    if (!texture) continue;
+                    auto textured = std::make_unique<vz_Model>(texture.get());
+                    textured->setParentModel(model.get(), false);
+                    textured->setDrawFlags(VZ_DRAW_TEXTURE);
+                    textured->assignMaterial(gathered.palette[static_cast<std::size_t>(group.paletteEntry)]);
+                    newTextureShapes.push_back(std::move(texture));
+                    newTextureModels.push_back(std::move(textured));
                 }
                 if (!gathered.faces.empty()) {
                     auto shape = std::make_unique<vz_IndexFaceSet>();
@@ -875,9 +885,11 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
                 newModels.push_back(std::move(model));
                 newNames.push_back(newMotion->getName(n));
                 newParents.push_back(parent);
-                newOwnShape.push_back(hasShape);
+                // A node whose faces all went to textured models has its shapes too.
+                newOwnShape.push_back(hasShape || !groups.empty());
             }
             if (newMotion->getAnimationCount() == 0) newMotion.reset();
+            if (textureCache) newImages = textureCache->takeImages();
         }
     } catch (const std::bad_alloc&) {
         report(method, name, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
@@ -891,6 +903,9 @@ bool vz_ImportedScene::loadFrom(const char* method, const std::string& name, con
     ownShape.swap(newOwnShape);
     skinned.swap(newSkinned);
     motion = std::move(newMotion);
+    images.swap(newImages);
+    textureShapes.swap(newTextureShapes);
+    textureModels.swap(newTextureModels);
     return true;
 }
 
@@ -967,5 +982,75 @@ bool vz_ImportedScene::applyAnimation(double seconds) {
 void vz_ImportedScene::setJointShape(vz_Shape* shape) {
     for (std::size_t i = 0; i < models.size(); ++i) {
         if (!ownShape[i]) models[i]->attachShape(shape);
+    }
+}
+
+void vz_ImportedScene::setTextureImport(bool on, const vz_TextureImport& options) {
+    texturesOn = on;
+    textureOptions = options;
+}
+
+vz_Model* vz_ImportedScene::getTexturedModel(int index) const {
+    if (index < 0 || index >= getTexturedModelCount()) return nullptr;
+    return textureModels[static_cast<std::size_t>(index)].get();
+}
+
+vz_IFSTexture* vz_ImportedScene::getTexturedShape(int index) const {
+    if (index < 0 || index >= getTexturedModelCount()) return nullptr;
+    return textureShapes[static_cast<std::size_t>(index)].get();
+}
+
+vz_Image* vz_ImportedScene::getImage(int index) const {
+    if (index < 0 || index >= getImageCount()) return nullptr;
+    return images[static_cast<std::size_t>(index)].get();
+}
+
+bool importTexturedModelFile(const std::string& path, vz_IFSTexture& texture, vz_Image& image,
+                             const vz_TextureImport& options) {
+    const char* method = "importTexturedModelFile";
+    if (handReaderFor(path)) {
+        // The hand-written formats carry no textures.
+        std::vector<vz_TexCoord> coords;
+        if (!importModelFile(path, texture.getFaceSet(), &coords)) return false;
+        texture.setTexCoords(coords);
+        return true;
+    }
+    Loaded loaded;
+    if (!loadScene(method, path, loaded, true)) return false;
+    try {
+        std::vector<vz_TexCoord> coords;
+        if (!faceSetFromScene(method, path, *loaded.scene, texture.getFaceSet(), &coords, vz_AnimationChoice())) {
+            return false;
+        }
+        // The textures of the materials the faces use, in the order of first use.
+        const aiScene& scene = *loaded.scene;
+        vz_modeltextures::TextureCache cache(scene, originOf(method, path, false, options));
+        std::vector<vz_Image*> used;
+        std::vector<bool> seen(scene.mNumMaterials, false);
+        for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+            const aiMesh* mesh = scene.mMeshes[m];
+            if (!mesh || mesh->mMaterialIndex >= scene.mNumMaterials || seen[mesh->mMaterialIndex]) continue;
+            seen[mesh->mMaterialIndex] = true;
+            vz_Image* found = cache.imageOf(mesh->mMaterialIndex);
+            if (found && std::find(used.begin(), used.end(), found) == used.end()) used.push_back(found);
+        }
+        if (used.size() > 1) {
+            report(method, path, VZ_MODELIMPORT_TEXTURE,
+                   formatText("%d Textures: Only The First Is Shown (vz_ImportedScene Shows Each).",
+                              static_cast<int>(used.size())));
+        }
+        if (!used.empty() && !image.copyImage(*used.front())) {
+            report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+            return false;
+        }
+        texture.setTexCoords(used.empty() ? coords : coordinatesFor(image, coords));
+        if (!used.empty()) {
+            texture.setImage(&image);
+            texture.setSamplingMode(VZ_SAMPLING_LINEAR);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        report(method, path, VZ_MODELIMPORT_INVALID, "Out Of Memory.");
+        return false;
     }
 }

@@ -7,6 +7,8 @@
 
 #include "math/vz_FVector.h"
 
+class vz_IFSTexture;
+class vz_Image;
 class vz_IndexFaceSet;
 class vz_Model;
 class vz_NodeMotion;
@@ -27,13 +29,16 @@ class vz_Shape;
 // naming the file and what was wrong. The face set or scene loaded into is
 // then left exactly as it was.
 //
-// Limits: assimp offers no bound on what a file declares, so none is set
-// here beyond refusing counts the face set cannot hold and reporting memory
-// that runs out; a large file takes the time and memory it needs. Callers
-// with untrusted input bound its size themselves (importModelMemory makes
-// that easy). Damaged input that assimp 5.2 cannot survive is refused
-// before it reaches the library (a PLY header without end_header), and its
-// processing steps run only on what passed its own check.
+// Limits: files (and files in memory) are checked before assimp sees them
+// for what is known to crash, hang or exhaust it (vz_ImportGuard.h: PLY and
+// OFF counts beyond the file's size, headers that never end, node trees
+// nested deeper than 1000 levels, material libraries with a texture
+// statement before newmtl), and are refused as VZ_MODELIMPORT_PARSE; files
+// larger than 2 GiB are refused as VZ_MODELIMPORT_OPEN. A file is read whole
+// once and assimp reads it from memory. Node transforms, bone offsets and
+// animation keys that are not finite are refused as VZ_MODELIMPORT_INVALID.
+// Beyond that a large valid file takes the time and memory it needs, and
+// the library's processing steps run only on what passed its own check.
 
 enum vz_ModelImportError : int {
     VZ_MODELIMPORT_OPEN = 1,      // missing, unreadable or not a regular file
@@ -42,7 +47,38 @@ enum vz_ModelImportError : int {
     VZ_MODELIMPORT_NO_FACES = 4,  // read, but holds no triangles or polygons
     VZ_MODELIMPORT_INVALID = 5,   // coordinates that are not finite numbers, counts beyond int
     VZ_MODELIMPORT_NO_ANIMATION = 6,  // the animation asked for is not in the file
+    VZ_MODELIMPORT_TEXTURE = 7,   // a texture was not read or not shown; the rest of the model is kept
 };
+
+// Textures of model files. Every material's diffuse texture (an OBJ's
+// map_Kd, a glTF base colour texture, the diffuse texture of FBX, 3DS and
+// Collada files) is read with the toolkit's image readers: from an image
+// embedded in the file (GLB and glTF buffers, data URIs, FBX) or from an
+// image file named relative to the model's folder. A reference that would
+// leave the folder (an absolute path, "..", a symbolic link pointing out) is
+// not followed unless allowOutsideFolder is set; a reference that cannot
+// be used falls back on its file name in the model's folder. A texture that
+// cannot be read is reported by name (VZ_MODELIMPORT_TEXTURE) and its faces
+// are kept untextured. Files in memory use their embedded images only.
+//
+// Texture coordinates are the file's first UV set, (0, 0) at the bottom
+// left of the picture. Within 0 ... 1 they are scaled to the picture's share
+// of its power-of-two buffer; coordinates beyond repeat the picture (see
+// vz_Texture::getDrawImage). Textured faces show the texture modulated by
+// their material's colours.
+struct vz_TextureImport {
+    bool allowOutsideFolder = false;
+};
+
+// Loads the file as importModelFile does, into the texture's face set with
+// its texture coordinates, and the diffuse texture of its textured faces
+// into `image`, which the texture then shows (the texture does not own the
+// image). A file whose faces use several textures shows the first;
+// the others are reported (VZ_MODELIMPORT_TEXTURE, vz_ImportedScene shows
+// each). A file without a readable texture loads with no image shown. On a
+// failure to read the model, reports and leaves both as they were.
+bool importTexturedModelFile(const std::string& path, vz_IFSTexture& texture, vz_Image& image,
+                             const vz_TextureImport& options = vz_TextureImport());
 
 // Which of a file's animations to take: by its number in the file (0, the
 // first, by default) or by its name. Files may carry several: the
@@ -174,6 +210,22 @@ public:
     // such as the joints of a skeleton; null takes it off again.
     void setJointShape(vz_Shape* shape);
 
+    // Off by default. With textures on, the next load reads the materials'
+    // textures (see vz_TextureImport): the faces of each textured material
+    // of a node become one more model, a child of the node's model placed
+    // where it is, showing a vz_IFSTexture with that material; the node's
+    // face set keeps the untextured faces (and is absent when none are
+    // left). Skinned meshes stay untextured. These models are listed apart
+    // from the models of the nodes; add both to a scene to show the file.
+    void setTextureImport(bool on, const vz_TextureImport& options = vz_TextureImport());
+    int getTexturedModelCount() const { return static_cast<int>(textureModels.size()); }
+    // Null outside 0 ... getTexturedModelCount() - 1.
+    vz_Model* getTexturedModel(int index) const;
+    vz_IFSTexture* getTexturedShape(int index) const;
+    // The images the textures show, each read once.
+    int getImageCount() const { return static_cast<int>(images.size()); }
+    vz_Image* getImage(int index) const;
+
 private:
     // Declared before the models, so the models (which point at the face
     // sets) go first when the scene is destroyed.
@@ -186,6 +238,13 @@ private:
     // files read by the face set's own readers and files without animations.
     std::shared_ptr<vz_NodeMotion> motion;
     std::vector<vz_IndexFaceSet*> skinned;  // not owned: face sets of `shapes` with bones
+    // The textured groups: images, the texture shapes showing them and
+    // their models, released models first.
+    std::vector<std::unique_ptr<vz_Image>> images;
+    std::vector<std::unique_ptr<vz_IFSTexture>> textureShapes;
+    std::vector<std::unique_ptr<vz_Model>> textureModels;
+    bool texturesOn = false;
+    vz_TextureImport textureOptions;
 
     bool loadFrom(const char* method, const std::string& name, const void* data, std::size_t size,
                   const std::string& formatHint);

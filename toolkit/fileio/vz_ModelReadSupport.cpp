@@ -1,7 +1,5 @@
 #include "fileio/vz_ModelReadSupport.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -30,34 +28,22 @@ void note(const Source& src, const std::string& what) {
 }
 
 bool loadFile(const Source& src, FileBytes& bytes) {
-    struct stat info;
-    if (::stat(src.name.c_str(), &info) != 0) {
-        return fail(src, 0, std::string("cannot open the file (") + std::strerror(errno) + ")",
-                    kCannotRead);
+    vz_FileFailure failure;
+    if (readWholeFile(src.name, kMaxFileBytes, bytes, failure)) return true;
+    switch (failure.problem) {
+        case vz_FileProblem::IS_DIRECTORY:
+        case vz_FileProblem::NOT_REGULAR:
+            return fail(src, 0, "not a regular file", kCannotRead);
+        case vz_FileProblem::TOO_LARGE:
+            return fail(src, 0, "file larger than 2 GiB", kCannotRead);
+        case vz_FileProblem::READ_ERROR:
+            return fail(src, 0, "cannot read the file", kCannotRead);
+        case vz_FileProblem::OUT_OF_MEMORY:
+            return fail(src, 0, "out of memory", kCannotRead);
+        default:
+            return fail(src, 0, std::string("cannot open the file (") + std::strerror(failure.systemError) + ")",
+                        kCannotRead);
     }
-    if (!S_ISREG(info.st_mode)) {
-        return fail(src, 0, "not a regular file", kCannotRead);
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
-        return fail(src, 0, "file larger than 2 GiB", kCannotRead);
-    }
-    std::FILE* fp = std::fopen(src.name.c_str(), "rb");
-    if (!fp) {
-        return fail(src, 0, std::string("cannot open the file (") + std::strerror(errno) + ")",
-                    kCannotRead);
-    }
-    bytes.size = static_cast<std::size_t>(info.st_size);
-    bytes.data.reset(new char[bytes.size + 1]);
-    const std::size_t got = bytes.size == 0 ? 0 : std::fread(bytes.data.get(), 1, bytes.size, fp);
-    const bool error = std::ferror(fp) != 0;
-    // A file that grew while it was read is taken as far as it was measured.
-    std::fclose(fp);
-    if (error || got != bytes.size) {
-        bytes.data.reset();
-        bytes.size = 0;
-        return fail(src, 0, "cannot read the file", kCannotRead);
-    }
-    return true;
 }
 
 namespace {
@@ -126,9 +112,11 @@ bool parseDouble(const char*& p, const char* end, double& value) {
         p = stop;
         return true;
     }
-    // from_chars takes "inf" and "nan" spelt out; neither is a coordinate.
+    // from_chars takes "inf" and "nan" spelt out; neither is a coordinate,
+    // and nor is a finite double beyond float range (1e300), which the face
+    // set would store as infinity.
     const std::from_chars_result r = std::from_chars(s, end, value);
-    if (r.ec != std::errc() || !std::isfinite(value)) return false;
+    if (r.ec != std::errc() || !(std::fabs(value) <= std::numeric_limits<float>::max())) return false;
     p = r.ptr;
     return true;
 }

@@ -2,7 +2,7 @@
 
 // Pieces shared by the hand-written model file readers: the report channel,
 // loading a file whole, a text cursor with line numbers, number parsing that
-// refuses NaN and infinity, a vertex welder and the lists a reader collects
+// refuses NaN, infinity and values beyond float range, a vertex welder and the lists a reader collects
 // before it builds the face set. Internal to the file module.
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/vz_FileBytes.h"
 #include "material/vz_Material.h"
 #include "math/vz_Vector.h"
 
@@ -41,17 +42,26 @@ struct Source {
 bool fail(const Source& src, int line, const std::string& what, Code code = kMalformed);
 void note(const Source& src, const std::string& what);
 
-// A whole file in memory, left uninitialised before the read: zeroing a
-// large buffer first would cost as much as the read itself.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-};
+// A whole file in memory (the file module's one whole-file reader).
+using FileBytes = vz_WholeFile;
 
 // Reads the whole file; reports and returns false when it cannot.
 bool loadFile(const Source& src, FileBytes& bytes);
 
-// Parses a finite double at [p, end); advances p. A leading '+' is accepted.
+// The file entry of a reader from the parse its memory entry runs,
+// read(faceSet, data, size, src, extra..., fileBytes): loads the file whole
+// (reporting when it cannot) and hands the parse its bytes, which the parse
+// may release once its lists no longer point into them.
+template <typename Read, typename... Extra>
+bool readWholeFileWith(Read read, vz_IndexFaceSet& faceSet, const Source& src, Extra... extra) {
+    FileBytes bytes;
+    if (!loadFile(src, bytes)) return false;
+    return read(faceSet, bytes.data.get(), bytes.size, src, extra..., &bytes);
+}
+
+// Parses a double at [p, end) that a float holds as a finite number (NaN,
+// infinity and magnitudes beyond FLT_MAX are refused); advances p. A
+// leading '+' is accepted.
 bool parseDouble(const char*& p, const char* end, double& value);
 // Parses a decimal int (optional sign) that fits an int.
 bool parseInt(const char*& p, const char* end, int& value);

@@ -1,6 +1,7 @@
 #include "fileio/vz_ModelWriters.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "base/vz_Error.h"
 #include "material/vz_Material.h"
+#include "fileio/vz_AtomicFile.h"
 #include "fileio/vz_FaceSetExport.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "solid/vz_SolidTessellation.h"
@@ -18,46 +20,41 @@ namespace {
 // MQO colour is written as white rather than divided by almost nothing.
 constexpr double kBlackDiffuse = 0.0001;
 
-// An output file opened in text mode. Stream errors are sticky, so one check
-// at close time covers every write; closing flushes the buffer, which is
-// where a full disk usually shows.
+// A model file on its way out: the bytes go to a temporary file that takes
+// the target's place only when every write, the flush and the close
+// succeeded (vz_AtomicFile), so a failed write leaves the old file whole.
+// The first failed call is remembered; the later ones cost nothing more
+// than stdio's sticky error.
 class TextFile {
 public:
-    explicit TextFile(const std::string& name) : fp(std::fopen(name.c_str(), "w")) {}
-    ~TextFile() {
-        if (fp) std::fclose(fp);
+    TextFile(const std::string& name, const char* className) : file(name, className, "write") {}
+
+    bool isOpen() const { return file.isOpen(); }
+
+    void put(const char* text) {
+        if (std::fputs(text, file.file()) == EOF) file.markFailed(errno);
     }
-    TextFile(const TextFile&) = delete;
-    TextFile& operator=(const TextFile&) = delete;
-
-    bool isOpen() const { return fp != nullptr; }
-
-    void put(const char* text) { std::fputs(text, fp); }
     // prefix, text and a newline, as print("<prefix>%s\n", text) would write
     // them, without parsing a format for every line.
     void putLine(const char* prefix, const std::string& text) {
-        std::fputs(prefix, fp);
-        std::fwrite(text.data(), 1, text.size(), fp);
-        std::fputc('\n', fp);
+        put(prefix);
+        putBlock(text);
+        if (std::fputc('\n', file.file()) == EOF) file.markFailed(errno);
     }
-    void putBlock(const std::string& text) { std::fwrite(text.data(), 1, text.size(), fp); }
+    void putBlock(const std::string& text) { file.write(text.data(), text.size()); }
     void print(const char* format, ...) VZ_PRINTF_FORMAT(2, 3) {
         va_list args;
         va_start(args, format);
-        std::vfprintf(fp, format, args);
+        if (std::vfprintf(file.file(), format, args) < 0) file.markFailed(errno);
         va_end(args);
     }
 
-    // True when everything written reached the file.
-    bool close() {
-        const bool written = !std::ferror(fp);
-        const bool closed = std::fclose(fp) == 0;
-        fp = nullptr;
-        return written && closed;
-    }
+    // True when everything written reached the file and it replaced the
+    // target; reported otherwise.
+    bool close() { return file.commit(); }
 
 private:
-    std::FILE* fp;  // owned
+    vz_AtomicFile file;
 };
 
 std::string format(const char* fmt, ...) VZ_PRINTF_FORMAT(1, 2);
@@ -147,7 +144,7 @@ bool vz_VRMLOut::writeFile(const std::string& fileName, const std::vector<double
     const Source source(faceSet, solid);
     const vz_IndexFaceSet* shape = source.get();
     if (!shape) return false;
-    TextFile out(fileName);
+    TextFile out(fileName, "vz_VRMLOut");
     if (!out.isOpen()) return false;
     const bool animated = keyTimes && keyPositions;
 
@@ -248,7 +245,7 @@ bool vz_STLOut::write(const std::string& fileName) {
     const Source source(faceSet, solid);
     const vz_IndexFaceSet* shape = source.get();
     if (!shape) return false;
-    TextFile out(fileName);
+    TextFile out(fileName, "vz_STLOut");
     if (!out.isOpen()) return false;
 
     out.put("solid design\n");
@@ -285,7 +282,7 @@ bool vz_DXFOut::write(const std::string& fileName, bool triangles) {
     const Source source(faceSet, solid);
     const vz_IndexFaceSet* shape = source.get();
     if (!shape) return false;
-    TextFile out(fileName);
+    TextFile out(fileName, "vz_DXFOut");
     if (!out.isOpen()) return false;
 
     out.put(" 0\nSECTION\n 2\nENTITIES\n 999\nCreated By Vezarin ToolKit\n");
@@ -364,7 +361,7 @@ bool vz_MQOOut::write(const std::string& fileName) {
     const vz_IndexFaceSet* shape = source.get();
     if (!shape) return false;
     collectLines(*shape);
-    TextFile out(fileName);
+    TextFile out(fileName, "vz_MQOOut");
     if (!out.isOpen()) return false;
 
     out.put("Metasequoia Document\n");

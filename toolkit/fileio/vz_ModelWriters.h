@@ -19,9 +19,11 @@ class vz_Solid;
 // and writes that. A solid that cannot be converted (vz_SolidTessellation
 // reports why) writes nothing and returns false, before any file is opened.
 //
-// A write succeeds only when every byte reached the file: an open, write or
-// close failure (a missing directory, a full disk) returns false. The file may
-// then be left incomplete.
+// A write succeeds only when every byte reached the file. The file is written
+// through vz_AtomicFile: an open, write, flush, close or rename failure (a
+// missing directory, a full disk, a file-size limit) returns false, reports
+// (the writer's class, "write", a vz_FileWriteError code, the path and the
+// system's reason) and leaves an existing file byte for byte as it was.
 
 // VRML 2.0: a transform holding a directional light, navigation info and one
 // indexed face set, optionally with a material and a coordinate animation.

@@ -1,6 +1,7 @@
 // STL, ASCII and binary. The two are told apart by content: a binary file is
 // exactly 84 bytes plus 50 per facet it declares, whatever its header says
 // (many binary files begin with "solid" too).
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,42 @@ float readF32(const unsigned char* p) {
     return f;
 }
 
+// The face set computes every normal from the corners; a facet normal that
+// could not be one (NaN, infinite or zero) is counted for the report.
+bool usableNormal(double x, double y, double z) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && (x != 0 || y != 0 || z != 0);
+}
+
+// The same test on the three little-endian floats of a binary facet, on
+// their bits: all exponent bits set is NaN or infinite, no bits but the
+// signs set is zero.
+bool usableNormalBits(const unsigned char* p) {
+    const std::uint32_t a = readU32(p), b = readU32(p + 4), c = readU32(p + 8);
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    const bool finite = (a & kExponent) != kExponent && (b & kExponent) != kExponent &&
+                        (c & kExponent) != kExponent;
+    return finite && ((a | b | c) & 0x7fffffffu) != 0;
+}
+
+void reportMendedNormals(const Source& src, std::uint64_t count) {
+    if (count == 0) return;
+    note(src, formatText("%llu facets with a NaN, infinite or zero normal: their normals are "
+                         "computed from the corners",
+                         static_cast<unsigned long long>(count)));
+}
+
+// A normal component that is a number but not a finite one ("nan", "inf",
+// "-1e999"); the cursor has moved past it when true.
+[[gnu::noinline]] bool nonFiniteNumber(TextCursor& t) {
+    const std::string_view w = t.word();
+    if (w.empty()) return false;
+    const char* b = w.data();
+    if (*b == '+') ++b;
+    double v;
+    const std::from_chars_result r = std::from_chars(b, w.data() + w.size(), v);
+    return r.ptr == w.data() + w.size() && (r.ec == std::errc::result_out_of_range || !std::isfinite(v));
+}
+
 bool readBinary(vz_IndexFaceSet& faceSet, const unsigned char* data, std::size_t size,
                 const Source& src, FileBytes* fileBytes) {
     const std::uint64_t count = readU32(data + 80);
@@ -46,6 +83,7 @@ bool readBinary(vz_IndexFaceSet& faceSet, const unsigned char* data, std::size_t
         return fail(src, 0, "binary STL with too many facets");
     }
     MeshLists lists;
+    std::uint64_t mendedNormals = 0;
     lists.corners.reserve(3 * count);
     lists.faceSizes.reserve(count);
     lists.faceMaterials.reserve(count);
@@ -56,6 +94,7 @@ bool readBinary(vz_IndexFaceSet& faceSet, const unsigned char* data, std::size_t
         welder.reserve(count / 2);
         const unsigned char* p = data + kBinaryHeader;
         for (std::uint64_t f = 0; f < count; ++f, p += kBinaryFacet) {
+            mendedNormals += usableNormalBits(p) ? 0u : 1u;
             int c[3];
             for (int k = 0; k < 3; ++k) {
                 const unsigned char* v = p + 12 + 12 * k;
@@ -74,6 +113,7 @@ bool readBinary(vz_IndexFaceSet& faceSet, const unsigned char* data, std::size_t
         note(src, formatText("%llu bytes after the last facet ignored",
                              static_cast<unsigned long long>(size - needed)));
     }
+    reportMendedNormals(src, mendedNormals);
     return buildFaceSet(faceSet, lists, src, fileBytes);
 }
 
@@ -97,6 +137,7 @@ bool readAscii(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, con
     VertexWelder welder(lists.positions);
     std::vector<int> loop;
     int solids = 0;
+    std::uint64_t mendedNormals = 0, largeFacets = 0;
     for (;;) {
         t.skipSpace();
         if (t.atEnd()) break;
@@ -120,9 +161,13 @@ bool readAscii(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, con
             }
             if (!expectWord(t, "normal", src)) return false;
             double n[3];
+            bool finite = true;
             for (double& v : n) {
-                if (!t.number(v)) return fail(src, t.lineNumber(), "a finite normal component expected");
+                if (t.number(v)) continue;
+                if (!nonFiniteNumber(t)) return fail(src, t.lineNumber(), "a normal component expected");
+                finite = false;
             }
+            if (!finite || !usableNormal(n[0], n[1], n[2])) ++mendedNormals;
             if (!expectWord(t, "outer", src) || !expectWord(t, "loop", src)) return false;
             loop.clear();
             for (;;) {
@@ -145,11 +190,18 @@ bool readAscii(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, con
                 return fail(src, t.lineNumber(), "a facet with fewer than three vertices");
             }
             if (loop.size() > static_cast<std::size_t>(INT_MAX)) return fail(src, 0, "facet too large");
+            if (loop.size() > 3) ++largeFacets;
             lists.addFace(loop.data(), static_cast<int>(loop.size()));
             if (!expectWord(t, "endfacet", src)) return false;
         }
     }
     if (solids == 0) return fail(src, 0, "empty file");
+    reportMendedNormals(src, mendedNormals);
+    if (largeFacets > 0) {
+        note(src, formatText("%llu facets with more than three vertices (STL facets are triangles): each "
+                             "is read as one polygon",
+                             static_cast<unsigned long long>(largeFacets)));
+    }
     return buildFaceSet(faceSet, lists, src, fileBytes);
 }
 
@@ -188,8 +240,5 @@ bool vz_readSTLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_
 }
 
 bool vz_readFaceSetSTL(vz_IndexFaceSet& faceSet, const std::string& fileName) {
-    const Source src{"importSTL", fileName};
-    vz_modelread::FileBytes bytes;
-    if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readSTL(faceSet, bytes.data.get(), bytes.size, src, &bytes);
+    return vz_modelread::readWholeFileWith(vz_modelread::readSTL, faceSet, {"importSTL", fileName});
 }

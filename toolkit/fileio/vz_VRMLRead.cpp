@@ -1,11 +1,15 @@
 // VRML 2.0, the subset that carries polygon meshes: IndexedFaceSet geometry
-// (coord, coordIndex, ccw, colours) in Shapes with an Appearance and a
-// Material, under Transform and the other grouping nodes, with DEF and USE.
-// Every shape is merged into one mesh with its transforms applied. Other
-// geometry (primitives, line and point sets) and unknown nodes are skipped
-// with one report. USE re-reads the node DEF named, so instancing keeps the
-// instance's own transform; a budget on the text read bounds what repeated
-// instancing can cost, and a nesting limit keeps the recursion shallow.
+// (coord, coordIndex, ccw, colours) and the primitives Box, Sphere,
+// Cylinder, Cone, ElevationGrid and Extrusion (made into faces, see
+// vz_VRMLGeometry.h) in Shapes with an Appearance and a Material, under
+// Transform, Switch (its chosen child only) and the other grouping nodes,
+// with DEF and USE. Every shape is merged into one mesh with its transforms
+// applied. Other geometry (line and point sets, text), unknown nodes,
+// prototypes, routes and empty faces are skipped with one report. USE
+// re-reads the node DEF named, so instancing keeps the instance's own
+// transform; a budget on the text read bounds what repeated instancing can
+// cost, and a nesting limit keeps the recursion shallow. gzip-compressed
+// files are inflated first.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,7 +22,10 @@
 #include "base/vz_Error.h"
 #include "fileio/vz_ModelReadSupport.h"
 #include "fileio/vz_ModelReaders.h"
+#include "fileio/vz_VRMLGeometry.h"
+#include "fileio/vz_Gunzip.h"
 #include "fileio/vz_FaceSetImport.h"
+#include "math/vz_Matrix.h"
 
 namespace vz_modelread {
 namespace {
@@ -132,63 +139,6 @@ private:
     bool unterminated = false;
 };
 
-// Affine transform: rows of (3 x 3 | translation).
-struct Affine {
-    double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-
-    Affine operator*(const Affine& b) const {
-        Affine r;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                r.m[i][j] = m[i][0] * b.m[0][j] + m[i][1] * b.m[1][j] + m[i][2] * b.m[2][j] +
-                            (j == 3 ? m[i][3] : 0.0);
-            }
-        }
-        return r;
-    }
-    vz_Vector apply(const vz_Vector& v) const {
-        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3],
-                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3],
-                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + m[2][3]};
-    }
-    double determinant() const {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    }
-    static Affine translation(double x, double y, double z) {
-        Affine a;
-        a.m[0][3] = x;
-        a.m[1][3] = y;
-        a.m[2][3] = z;
-        return a;
-    }
-    static Affine scale(double x, double y, double z) {
-        Affine a;
-        a.m[0][0] = x;
-        a.m[1][1] = y;
-        a.m[2][2] = z;
-        return a;
-    }
-    // Rotation by angle about the axis (x, y, z); a null axis gives identity.
-    static Affine rotation(double x, double y, double z, double angle) {
-        Affine a;
-        const double len = std::sqrt(x * x + y * y + z * z);
-        if (len < 1e-12) return a;
-        x /= len;
-        y /= len;
-        z /= len;
-        const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
-        const double r[3][3] = {{t * x * x + c, t * x * y - s * z, t * x * z + s * y},
-                                {t * x * y + s * z, t * y * y + c, t * y * z - s * x},
-                                {t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) a.m[i][j] = r[i][j];
-        }
-        return a;
-    }
-};
-
 struct ShapeLook {
     // The Material of the shape's Appearance, when it has one.
     bool hasMaterial = false;
@@ -238,30 +188,44 @@ private:
                                                              t.text.data()));
     }
 
-    // A top-level statement: a node, PROTO, EXTERNPROTO or ROUTE.
-    bool statement(int depth) {
-        const Token t = lex.peek();
-        if (t.kind == Tok::Word && (t.text == "PROTO" || t.text == "EXTERNPROTO")) {
-            // A prototype's definition is skipped; its instances are unknown
-            // nodes and are skipped where they stand.
-            lex.next();
-            const Token name = lex.next();
-            if (name.kind != Tok::Word || !expect(Tok::OpenBracket, "'['") || !skipBody(t.line)) {
-                return name.kind == Tok::Word ? false : error(name.line, "a prototype name expected");
+    static bool isDeclaration(const Token& t) {
+        return t.kind == Tok::Word &&
+               (t.text == "PROTO" || t.text == "EXTERNPROTO" || t.text == "ROUTE");
+    }
+
+    // PROTO, EXTERNPROTO or ROUTE, its first word `t` already read. A
+    // prototype's definition is skipped (its instances are unknown nodes and
+    // are skipped where they stand); a route moves events, which a mesh has
+    // none of. Each kind is counted for the report.
+    bool declaration(const Token& t) {
+        if (t.text == "ROUTE") {
+            ++skipped["ROUTE statements"];
+            const Token from = lex.next();
+            const Token to = lex.next();
+            const Token target = lex.next();
+            if (from.kind != Tok::Word || to.kind != Tok::Word || to.text != "TO" ||
+                target.kind != Tok::Word) {
+                return error(t.line, "a ROUTE needs 'node.event TO node.event'");
             }
-            ++skipped[std::string(t.text) + " definitions"];
-            const Token body = lex.next();
-            if (t.text == "PROTO") {
-                if (body.kind != Tok::Open) return error(body.line, "'{' expected");
-                return skipBody(t.line);
-            }
-            if (body.kind == Tok::OpenBracket) return skipBody(t.line);
-            return body.kind == Tok::String ? true : error(body.line, "a URL expected");
-        }
-        if (t.kind == Tok::Word && t.text == "ROUTE") {
-            for (int i = 0; i < 4; ++i) lex.next();  // ROUTE a.b TO c.d
             return true;
         }
+        const Token name = lex.next();
+        if (name.kind != Tok::Word) return error(name.line, "a prototype name expected");
+        if (!expect(Tok::OpenBracket, "'['") || !skipBody(t.line)) return false;
+        ++skipped[std::string(t.text) + " definitions"];
+        const Token body = lex.next();
+        if (t.text == "PROTO") {
+            if (body.kind != Tok::Open) return error(body.line, "'{' expected");
+            return skipBody(t.line);
+        }
+        if (body.kind == Tok::OpenBracket) return skipBody(t.line);
+        return body.kind == Tok::String ? true : error(body.line, "a URL expected");
+    }
+
+    // A statement: a node, PROTO, EXTERNPROTO or ROUTE.
+    bool statement(int depth) {
+        const Token t = lex.peek();
+        if (isDeclaration(t)) return declaration(lex.next());
         return node(depth, nullptr);
     }
 
@@ -308,6 +272,7 @@ private:
         if (type == "Group" || type == "Anchor" || type == "Billboard" || type == "Collision") {
             return grouping(depth, false);
         }
+        if (type == "Switch") return switchNode(depth);
         if (type == "Shape") return shape(depth);
         if (type == "Appearance") return appearance(depth, look);
         // Lights, viewpoints, sensors and the like are no part of a mesh;
@@ -354,10 +319,14 @@ private:
         if (t.kind == Tok::Word && (t.text == "DEF" || t.text == "USE")) {
             lex.next();
             const Token name = lex.next();
+            if (name.kind != Tok::Word) {
+                return error(name.line, "a name expected after " + std::string(t.text));
+            }
             if (t.text == "USE") return true;
             const Mark start = lex.mark();
             const Token type = lex.next();
-            if (type.kind != Tok::Word || !expect(Tok::Open, "'{'") || !skipBody(type.line)) return false;
+            if (type.kind != Tok::Word) return error(type.line, "a node type expected after DEF");
+            if (!expect(Tok::Open, "'{'") || !skipBody(type.line)) return false;
             if (name.kind == Tok::Word) defs[std::string(name.text)] = start;
             return true;
         }
@@ -383,8 +352,7 @@ private:
     static bool holdsGeometry(std::string_view type) {
         static const char* const kinds[] = {"Box",      "Cone",           "Cylinder", "Sphere",
                                             "Extrusion", "ElevationGrid", "IndexedLineSet",
-                                            "PointSet", "Text",           "Inline",   "Switch",
-                                            "LOD"};
+                                            "PointSet", "Text",           "Inline",   "LOD"};
         for (const char* k : kinds) {
             if (type == k) return true;
         }
@@ -437,6 +405,15 @@ private:
         }
         return true;
     }
+    // An SFInt32 (given bare or as a list of one).
+    bool oneInteger(int& value) {
+        const int line = lex.lineNumber();
+        std::vector<int> values;
+        if (!integers(values)) return false;
+        if (values.size() != 1) return error(line, "one integer expected");
+        value = values[0];
+        return true;
+    }
     bool integers(std::vector<int>& out) {
         out.clear();
         const bool list = lex.peek().kind == Tok::OpenBracket;
@@ -468,6 +445,11 @@ private:
                              t.kind == Tok::End ? "node not closed before the end of the file"
                                                 : "a field name expected");
             }
+            // A node's body may hold routes and prototypes among its fields.
+            if (isDeclaration(t)) {
+                if (!declaration(t)) return false;
+                continue;
+            }
             bool known = false;
             if (!field(t.text, known)) return false;
             if (!known && !skipValue(t.line)) return false;
@@ -486,6 +468,77 @@ private:
             }
             if (t.kind == Tok::End) return error(t.line, "children not closed before the end of the file");
             if (!statement(depth + 1)) return false;
+        }
+    }
+
+    // Where the geometry of one child begins in the lists.
+    struct ListMark {
+        std::size_t position, face, corner;
+    };
+    ListMark listMark() const {
+        return {lists.positions.size(), lists.faceSizes.size(), lists.corners.size()};
+    }
+
+    // A Switch shows only the choice whichChoice names (none when it names
+    // none). Every choice is read, so the names it DEFines are known to the
+    // rest of the file; the faces of the others are dropped at the end.
+    bool switchNode(int depth) {
+        const int line = lex.lineNumber();
+        const ListMark first = listMark();
+        std::vector<ListMark> starts;
+        int which = -1;
+        const bool ok = fields(line, [&](std::string_view name, bool& known) {
+            known = true;
+            if (name == "choice" || name == "children") return choices(depth, starts);
+            if (name == "whichChoice") return oneInteger(which);
+            known = false;
+            return true;
+        });
+        if (!ok) return false;
+        const ListMark end = listMark();
+        starts.push_back(end);
+        ListMark keep = end, keepEnd = end;
+        if (which >= 0 && static_cast<std::size_t>(which) + 1 < starts.size()) {
+            keep = starts[static_cast<std::size_t>(which)];
+            keepEnd = starts[static_cast<std::size_t>(which) + 1];
+        }
+        if (end.face - first.face > keepEnd.face - keep.face) ++skipped["Switch choices not chosen"];
+        auto cut = [](auto& v, std::size_t a, std::size_t b, std::size_t c, std::size_t per) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(c * per), v.end());
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(a * per), v.begin() + static_cast<std::ptrdiff_t>(b * per));
+        };
+        const int shift = static_cast<int>(keep.position - first.position);
+        for (std::size_t i = keep.corner; i < keepEnd.corner; ++i) lists.corners[i] -= shift;
+        cut(lists.positions, first.position, keep.position, keepEnd.position, 1);
+        cut(lists.corners, first.corner, keep.corner, keepEnd.corner, 1);
+        cut(lists.faceSizes, first.face, keep.face, keepEnd.face, 1);
+        cut(lists.faceMaterials, first.face, keep.face, keepEnd.face, 1);
+        cut(faceColours, first.face, keep.face, keepEnd.face, 3);
+        return true;
+    }
+
+    // The choices of a Switch: one node or a bracketed list; `starts` gets
+    // where each one's geometry begins.
+    bool choices(int depth, std::vector<ListMark>& starts) {
+        starts.clear();
+        if (lex.peek().kind != Tok::OpenBracket) {
+            starts.push_back(listMark());
+            return node(depth + 1, nullptr);
+        }
+        lex.next();
+        for (;;) {
+            const Token t = lex.peek();
+            if (t.kind == Tok::CloseBracket) {
+                lex.next();
+                return true;
+            }
+            if (t.kind == Tok::End) return error(t.line, "choices not closed before the end of the file");
+            if (isDeclaration(t)) {
+                if (!declaration(lex.next())) return false;
+                continue;
+            }
+            starts.push_back(listMark());
+            if (!node(depth + 1, nullptr)) return false;
         }
     }
 
@@ -515,15 +568,15 @@ private:
             return true;
         });
         if (!ok || !transform) return ok;
-        const Affine local =
-            Affine::translation(t[0], t[1], t[2]) * Affine::translation(c[0], c[1], c[2]) *
-            Affine::rotation(r[0], r[1], r[2], r[3]) * Affine::rotation(so[0], so[1], so[2], so[3]) *
-            Affine::scale(s[0], s[1], s[2]) * Affine::rotation(so[0], so[1], so[2], -so[3]) *
-            Affine::translation(-c[0], -c[1], -c[2]);
-        for (std::size_t i = firstPosition; i < lists.positions.size(); ++i) {
-            lists.positions[i] = local.apply(lists.positions[i]);
-        }
-        if (local.determinant() < 0) {
+        const vz_Vector axis(r[0], r[1], r[2]);
+        const vz_Vector scaleAxis(so[0], so[1], so[2]);
+        const vz_Matrix local =
+            vz_Matrix::translation(t[0], t[1], t[2]) * vz_Matrix::translation(c[0], c[1], c[2]) *
+            vz_Matrix::axisRotation(axis, r[3]) * vz_Matrix::axisRotation(scaleAxis, so[3]) *
+            vz_Matrix::scaling(s[0], s[1], s[2]) * vz_Matrix::axisRotation(scaleAxis, -so[3]) *
+            vz_Matrix::translation(-c[0], -c[1], -c[2]);
+        for (std::size_t i = firstPosition; i < lists.positions.size(); ++i) lists.positions[i] *= local;
+        if (local.linearDeterminant() < 0) {
             std::size_t at = firstCorner;
             for (std::size_t f = firstFace; f < lists.faceSizes.size(); ++f) {
                 const std::size_t n = static_cast<std::size_t>(lists.faceSizes[f]);
@@ -661,12 +714,81 @@ private:
         return typedNode(depth, [&](const Token& t, int at) {
             if (t.kind != Tok::Word) return error(t.line, "a geometry node expected");
             if (!expect(Tok::Open, "'{'")) return false;
-            if (t.text != "IndexedFaceSet") {
-                ++skipped[std::string(t.text.substr(0, 32))];  // any other geometry
-                return skipBody(t.line);
-            }
-            return faceSet(at, t.line);
+            if (t.text == "IndexedFaceSet") return faceSet(at, t.line);
+            if (isPrimitive(t.text)) return primitive(t.text, t.line);
+            ++skipped[std::string(t.text.substr(0, 32))];  // any other geometry
+            return skipBody(t.line);
         });
+    }
+
+    static bool isPrimitive(std::string_view type) {
+        return type == "Box" || type == "Sphere" || type == "Cylinder" || type == "Cone" ||
+               type == "ElevationGrid" || type == "Extrusion";
+    }
+
+    // Box, Sphere, Cylinder, Cone, ElevationGrid and Extrusion, with the
+    // field defaults of VRML 97, become faces of the mesh.
+    bool primitive(std::string_view type, int line) {
+        double size[3] = {2, 2, 2}, radius = 1, height = 2, bottomRadius = 1;
+        double xSpacing = 1, zSpacing = 1;
+        int xDimension = 0, zDimension = 0;
+        bool bottom = true, side = true, top = true, ccw = true, beginCap = true, endCap = true;
+        std::vector<double> heights, crossSection{1, 1, 1, -1, -1, -1, -1, 1, 1, 1},
+            spine{0, 0, 0, 0, 1, 0}, scale{1, 1}, orientation{0, 0, 1, 0};
+        const bool ok = fields(line, [&](std::string_view name, bool& known) {
+            known = true;
+            if (name == "size") return numbers(size, 3);
+            if (name == "radius") return numbers(&radius, 1);
+            if (name == "height") {
+                return type == "ElevationGrid" ? tuples(heights, 1) : numbers(&height, 1);
+            }
+            if (name == "bottomRadius") return numbers(&bottomRadius, 1);
+            if (name == "bottom") return boolean(bottom);
+            if (name == "side") return boolean(side);
+            if (name == "top") return boolean(top);
+            if (name == "ccw") return boolean(ccw);
+            if (name == "beginCap") return boolean(beginCap);
+            if (name == "endCap") return boolean(endCap);
+            if (name == "xSpacing") return numbers(&xSpacing, 1);
+            if (name == "zSpacing") return numbers(&zSpacing, 1);
+            if (name == "xDimension") return oneInteger(xDimension);
+            if (name == "zDimension") return oneInteger(zDimension);
+            if (name == "crossSection") return tuples(crossSection, 2);
+            if (name == "spine") return tuples(spine, 3);
+            if (name == "scale") return tuples(scale, 2);
+            if (name == "orientation") return tuples(orientation, 4);
+            known = false;
+            return true;
+        });
+        if (!ok) return false;
+        PrimitiveMesh mesh;
+        if (type == "Box") boxFaces(size[0], size[1], size[2], mesh);
+        else if (type == "Sphere") sphereFaces(radius, mesh);
+        else if (type == "Cylinder") cylinderFaces(radius, height, bottom, side, top, mesh);
+        else if (type == "Cone") coneFaces(bottomRadius, height, bottom, side, mesh);
+        else if (type == "ElevationGrid") {
+            if (!elevationGridFaces(xDimension, zDimension, xSpacing, zSpacing, heights, mesh)) {
+                ++skipped["ElevationGrid without enough heights"];
+            }
+        } else if (!extrusionFaces(crossSection, spine, scale, orientation, beginCap, endCap, mesh)) {
+            ++skipped["Extrusion without enough points"];
+        }
+        const std::size_t first = lists.positions.size();
+        if (first + mesh.positions.size() > static_cast<std::size_t>(INT_MAX)) {
+            return error(line, "too many vertices");
+        }
+        lists.positions.insert(lists.positions.end(), mesh.positions.begin(), mesh.positions.end());
+        std::size_t at = 0;
+        std::vector<int> face;
+        for (const int n : mesh.faceSizes) {
+            face.clear();
+            for (int k = 0; k < n; ++k) face.push_back(static_cast<int>(first) + mesh.corners[at + static_cast<std::size_t>(k)]);
+            at += static_cast<std::size_t>(n);
+            if (!ccw) std::reverse(face.begin(), face.end());
+            lists.addFace(face.data(), n, -1);
+            faceColours.insert(faceColours.end(), {-1.0f, -1.0f, -1.0f});
+        }
+        return true;
     }
 
     int paletteEntry(const vz_Material& m) {
@@ -717,6 +839,10 @@ private:
                 return error(line, formatText("coordIndex %d out of range", coordIndex[i]));
             }
             if (face.empty() && i == coordIndex.size()) break;  // the list ended with -1
+            if (face.empty()) {  // "-1, -1": a face of no corners
+                ++skipped["empty faces"];
+                continue;
+            }
             if (face.size() < 3) {
                 return error(line, formatText("face %zu of an IndexedFaceSet has fewer than three corners",
                                               faceNumber + 1));
@@ -763,6 +889,18 @@ bool readVRML(vz_IndexFaceSet& faceSet, const char* data, std::size_t size, cons
               FileBytes* fileBytes = nullptr) {
     static const char kHeader[] = "#VRML V2.0";
     if (size == 0) return fail(src, 0, "empty file");
+    if (isGzip(data, size)) {
+        FileBytes inflated;
+        std::string problem;
+        if (!gunzip(data, size, kMaxFileBytes, inflated, problem)) {
+            return fail(src, 0, "gzip-compressed file: " + problem);
+        }
+        if (fileBytes) fileBytes->data.reset();
+        if (isGzip(inflated.data.get(), inflated.size)) {
+            return fail(src, 0, "gzip-compressed file holding another compressed file");
+        }
+        return readVRML(faceSet, inflated.data.get(), inflated.size, src, &inflated);
+    }
     if (size >= 10 && std::memcmp(data, "#VRML V1.0", 10) == 0) {
         return fail(src, 1, "VRML 1.0 is not supported", kUnsupported);
     }
@@ -782,8 +920,5 @@ bool vz_readVRMLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size
 }
 
 bool vz_readFaceSetVRML(vz_IndexFaceSet& faceSet, const std::string& fileName) {
-    const vz_modelread::Source src{"importVRML", fileName};
-    vz_modelread::FileBytes bytes;
-    if (!vz_modelread::loadFile(src, bytes)) return false;
-    return vz_modelread::readVRML(faceSet, bytes.data.get(), bytes.size, src, &bytes);
+    return vz_modelread::readWholeFileWith(vz_modelread::readVRML, faceSet, {"importVRML", fileName});
 }

@@ -29,6 +29,46 @@ void vz_Matrix::buildScale(double x, double y, double z) {
 
 void vz_Matrix::buildScale(const vz_Vector& v) { buildScale(v.x, v.y, v.z); }
 
+void vz_Matrix::buildAxisRotation(const vz_Vector& axis, double angle) {
+    setIdentity();
+    const double len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    if (len < 1e-12) return;
+    const double x = axis.x / len, y = axis.y / len, z = axis.z / len;
+    const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    m[0] = t * x * x + c;
+    m[1] = t * x * y - s * z;
+    m[2] = t * x * z + s * y;
+    m[4] = t * x * y + s * z;
+    m[5] = t * y * y + c;
+    m[6] = t * y * z - s * x;
+    m[8] = t * x * z - s * y;
+    m[9] = t * y * z + s * x;
+    m[10] = t * z * z + c;
+}
+
+double vz_Matrix::linearDeterminant() const {
+    return m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+           m[2] * (m[4] * m[9] - m[5] * m[8]);
+}
+
+vz_Matrix vz_Matrix::translation(double x, double y, double z) {
+    vz_Matrix r;
+    r.buildTranslation(x, y, z);
+    return r;
+}
+
+vz_Matrix vz_Matrix::scaling(double x, double y, double z) {
+    vz_Matrix r;
+    r.buildScale(x, y, z);
+    return r;
+}
+
+vz_Matrix vz_Matrix::axisRotation(const vz_Vector& axis, double angle) {
+    vz_Matrix r;
+    r.buildAxisRotation(axis, angle);
+    return r;
+}
+
 bool vz_Matrix::decompose(double lu[16], int index[4]) const {
     double scale[4];
     for (int i = 0; i < 4; ++i) {

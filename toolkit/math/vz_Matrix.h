@@ -17,6 +17,16 @@ public:
 
     void buildScale(double x, double y, double z);
     void buildScale(const vz_Vector& v);
+    // Counter-clockwise by angle (radians) about the axis through the origin,
+    // seen from the axis's positive end; the identity for a (nearly) null axis.
+    void buildAxisRotation(const vz_Vector& axis, double angle);
+    // The determinant of the 3 x 3 block: negative for a map that mirrors.
+    double linearDeterminant() const;
+
+    // The same as one-line values, for composing maps.
+    static vz_Matrix translation(double x, double y, double z);
+    static vz_Matrix scaling(double x, double y, double z);
+    static vz_Matrix axisRotation(const vz_Vector& axis, double angle);
 
     // False, with the matrix left exactly as it was, when there is no inverse.
     bool invert();

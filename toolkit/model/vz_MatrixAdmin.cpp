@@ -5,11 +5,11 @@
 
 #include "base/vz_Error.h"
 #include "base/vz_Revision.h"
+#include "math/vz_Constants.h"
 #include "math/vz_Tolerance.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 const char* const kClass = "vz_MatrixAdmin";
 
 // +-pi/2 by the sign of v, or 0 when v itself is negligible: the limit of

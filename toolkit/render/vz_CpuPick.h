@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "math/vz_Vector.h"
+#include "render/vz_PickSceneCache.h"
+#include "render/vz_PickVolume.h"
 #include "render/vz_SceneBVH.h"
+#include "render/vz_ViewState.h"
 
 class vz_DisplayLink;
 class vz_IndexFaceSet;
@@ -58,20 +61,18 @@ public:
     // are culled the way the last face-drawing model before them left it.
     // GL's clipper hands faces on with the polygon offset applied, so face
     // depths include it.
-    struct DrawState {
-        bool cullEnabled = true;
-        bool cullFront = false;  // false: back faces are culled
-        bool offsetEnabled = false;
-        double offsetFactor = 0.0;
-        double offsetUnits = 0.0;
-    };
+    using DrawState = vz_PickDrawState;
 
-    vz_CpuPick() = default;
+    // World matrices come from viewState (not owned; it must outlive the
+    // pick), the engine's own, so drawing and picking share them; without
+    // one the pick keeps its own.
+    explicit vz_CpuPick(vz_ViewState* viewState = nullptr)
+        : viewState(viewState != nullptr ? viewState : &ownViewState) {}
+    // A copy would point at the original's own view state.
+    vz_CpuPick(const vz_CpuPick&) = delete;
+    vz_CpuPick& operator=(const vz_CpuPick&) = delete;
 
-    // The depth step GL's selection pass scales the polygon offset's units
-    // by. It is its clipper's own, not the depth buffer's, and Mesa leaves it
-    // at zero there: only the slope term moves the depths of picked faces.
-    static constexpr double kOffsetUnitDepth = 0.0;
+    static constexpr double kOffsetUnitDepth = vz_PickVolume::kOffsetUnitDepth;
 
     // Replaces the entries of data by the elements the selection pass would
     // report for a pickSize x pickSize pixel area centred on window point
@@ -104,81 +105,30 @@ public:
     // Heap bytes of the hierarchy over the models of the last link picked
     // (0 before the first pick), and how often it was built from scratch and
     // refitted after some of its models moved: for benchmarks and tests.
-    std::size_t getSceneByteCount() const;
-    int getSceneBuildCount() const { return sceneBuilds; }
-    int getSceneRefitCount() const { return sceneRefits; }
+    std::size_t getSceneByteCount() const { return scene.getByteCount(); }
+    int getSceneBuildCount() const { return scene.getBuildCount(); }
+    int getSceneRefitCount() const { return scene.getRefitCount(); }
 
 private:
-    // Brings the hierarchy over link's models up to date (see the members).
-    void updateScene(const vz_DisplayLink* link);
-    void buildScene(const vz_DisplayLink* link);
     // The draw flags of the model that sets the face culling for the entry
     // at index (models, then overlays) as the drawing walks the lists, or -1
     // where none before it does.
     std::int64_t cullingFlagsBefore(const vz_DisplayLink* link, int index);
 
     double margin = 0.0;
+    vz_ViewState ownViewState;  // used when no view state was given
+    vz_ViewState* viewState;    // not owned unless it points at ownViewState
 
-    // The hierarchy over the world bounding spheres of the models of the
-    // link picked last. Entries of the link's model list, then of its
-    // overlay list, are numbered in that order (their index). A model whose
-    // face set (its own or its texture's) has bounds is an item of the
-    // hierarchy; one without bounds (point and line sets, texture shapes
-    // without a face set) or with non-finite world bounds is tested on every
-    // pick; an empty face set, a null model or shape never hit anything.
-    //
-    // What makes it stale; each pick first compares the stamps it was built
-    // at with the latest (O(1)), and only on a difference looks further:
-    // - another link, or a change of its lists (getListRevision): rebuilt;
-    // - a model attaching or losing a shape (vz_Revision::ATTACHMENT):
-    //   rebuilt;
-    // - any placement change in the process (PLACEMENT, also a camera's) or
-    //   change of a mesh (BOUNDS): each item whose model or an ancestor has
-    //   a newer placement stamp, or whose face set a newer mesh stamp, gets
-    //   its sphere recomputed and the boxes above it refitted (all boxes at
-    //   once when more than a quarter of the items changed); when a mesh
-    //   became empty or bounds non-finite, an empty one got faces, or the
-    //   refitted spheres since the build reach four times the items (the
-    //   boxes of wandering models grow loose), the hierarchy is rebuilt.
-    // Draw flags and pickable switches are read on every pick, so they do
-    // not touch the hierarchy; the culling that texture shapes inherit from
-    // the models drawn before them is worked out once per DRAWING revision
-    // and build (cullingBefore), when a texture shape is first a candidate.
-    struct SceneItem {
-        vz_Model* model;               // not owned; listed in sceneLink
-        const vz_IndexFaceSet* bounds;  // not owned; shown by the model
-        int index;                     // entry number in the lists
-        bool parented;                 // the model had a parent when built or last refitted
-    };
-    const vz_DisplayLink* sceneLink = nullptr;  // not owned; only compared
-    std::uint64_t sceneListRevision = 0;
-    std::uint64_t sceneAttachmentRevision = 0;
-    std::uint64_t sceneBoundsRevision = 0;
-    std::uint64_t scenePlacementRevision = 0;
-    std::vector<SceneItem> sceneItems;  // by item of sceneTree
-    std::vector<int> sceneAlways;       // entries tested on every pick, ascending
-    // Not owned: the empty face sets of entries (shown by them, so alive
-    // while the attachments are unchanged); faces given to one rebuild.
-    std::vector<const vz_IndexFaceSet*> sceneEmpty;
-    vz_SceneBVH sceneTree;
+    // The hierarchy over the models' world bounding spheres.
+    vz_PickSceneCache scene{viewState};
     // By entry: the draw flags cullingFlagsBefore reports; valid while
-    // cullingRevision is the DRAWING revision and the hierarchy not rebuilt.
+    // cullingRevision is the DRAWING revision and cullingBuild the
+    // hierarchy's build count.
     std::vector<std::int64_t> cullingBefore;
     std::uint64_t cullingRevision = 0;
-    bool cullingValid = false;
-    std::size_t sceneRefitted = 0;  // spheres refitted since the build
-    int sceneBuilds = 0;
-    int sceneRefits = 0;
-    std::vector<vz_SceneBVH::Sphere> sceneSpheres;  // build scratch
-    std::vector<int> sceneMoved;                    // refit scratch
+    int cullingBuild = -1;
     std::vector<int> entries;                       // pick scratch
     // Scratch of one pick, kept to save allocations.
     std::vector<int> faces;
     std::vector<int> candidates;
-    struct Hit {
-        int id;
-        double nearDepth;
-        double farDepth;
-    };
-    std::vector<Hit> hits;
 };

@@ -1,6 +1,6 @@
 #include "render/vz_DrawState.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "material/vz_Color.h"
 #include "material/vz_Material.h"
@@ -89,23 +89,33 @@ void vz_DrawState::setSides(Sides s) {
 
 void vz_DrawState::setMaterial(const vz_Material* m, bool lit) {
     if (!lit) {
-        glColor4fv(m->getAmbient()->col);
+        sendMaterial(m, false);
         return;
     }
     GLfloat values[17];
-    std::memcpy(values, m->getAmbient()->col, 4 * sizeof(GLfloat));
-    std::memcpy(values + 4, m->getDiffuse()->col, 4 * sizeof(GLfloat));
-    std::memcpy(values + 8, m->getSpecular()->col, 4 * sizeof(GLfloat));
-    std::memcpy(values + 12, m->getEmission()->col, 4 * sizeof(GLfloat));
+    std::copy(m->getAmbient()->col, m->getAmbient()->col + 4, values);
+    std::copy(m->getDiffuse()->col, m->getDiffuse()->col + 4, values + 4);
+    std::copy(m->getSpecular()->col, m->getSpecular()->col + 4, values + 8);
+    std::copy(m->getEmission()->col, m->getEmission()->col + 4, values + 12);
     values[16] = m->getShininess();
-    if (caching && materialKnown && std::memcmp(values, material, sizeof values) == 0) return;
-    glMaterialfv(GL_FRONT, GL_AMBIENT, values);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, values + 4);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, values + 8);
-    glMaterialfv(GL_FRONT, GL_EMISSION, values + 12);
-    glMaterialf(GL_FRONT, GL_SHININESS, values[16]);
-    std::memcpy(material, values, sizeof values);
+    // Compared as values: +0 and -0 are the same material to GL, and a NaN
+    // never matches, so it is handed on as it is.
+    if (caching && materialKnown && std::equal(values, values + 17, material)) return;
+    sendMaterial(m, true);
+    std::copy(values, values + 17, material);
     materialKnown = true;
+}
+
+void vz_DrawState::sendMaterial(const vz_Material* m, bool lit) {
+    if (lit) {
+        glMaterialfv(GL_FRONT, GL_AMBIENT, m->getAmbient()->col);
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, m->getDiffuse()->col);
+        glMaterialfv(GL_FRONT, GL_SPECULAR, m->getSpecular()->col);
+        glMaterialfv(GL_FRONT, GL_EMISSION, m->getEmission()->col);
+        glMaterialf(GL_FRONT, GL_SHININESS, m->getShininess());
+    } else {
+        glColor4fv(m->getAmbient()->col);
+    }
 }
 
 void vz_DrawState::setClientArrays(bool vertex, bool normal, bool texCoord, bool color) {

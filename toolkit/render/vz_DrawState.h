@@ -32,6 +32,11 @@ public:
     void setMaterial(const vz_Material* material, bool lit);
     // Materials were set behind the cache's back (per-face palette materials).
     void forgetMaterial() { materialKnown = false; }
+    // The material calls themselves, uncached and without switching
+    // lighting (GL accepts them between glBegin and glEnd, unlike enables):
+    // lit, the front material's five values; unlit, the ambient colour as
+    // the current colour. Every material the renderers set goes through it.
+    static void sendMaterial(const vz_Material* material, bool lit);
     // Client arrays besides the vertex array; the vertex array is switched
     // on or off with vertex.
     void setClientArrays(bool vertex, bool normal, bool texCoord, bool color);

@@ -8,17 +8,12 @@
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_LineSet.h"
 #include "shape/vz_Shape.h"
+#include "shape/vz_ShapeKinds.h"
 
 const vz_IndexFaceSet* vz_DrawSupport::faceSetOf(const vz_Shape* shape) {
     if (shape == nullptr) return nullptr;
-    // Of these kinds the toolkit has the sphere (11), the block (12) and the
-    // plain face set (16).
-    switch (static_cast<int>(shape->getType())) {
-    case 10: case 11: case 12: case 14: case 15: case 16:
-        return dynamic_cast<const vz_IndexFaceSet*>(shape);
-    default:
-        return nullptr;
-    }
+    if (!vz_ShapeKinds::isFaceSet(shape->getType())) return nullptr;
+    return dynamic_cast<const vz_IndexFaceSet*>(shape);
 }
 
 vz_IndexFaceSet* vz_DrawSupport::faceSetOf(vz_Shape* shape) {

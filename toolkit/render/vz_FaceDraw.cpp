@@ -23,21 +23,6 @@ int drawableFaceCount(const vz_IndexFaceSet& set, int corners) {
     return faces;
 }
 
-// The material calls alone, without switching lighting: OpenGL accepts
-// glMaterialfv and glColor4fv between glBegin and glEnd, but no enable or
-// disable.
-void materialCalls(const vz_Material* m, bool lightsOn) {
-    if (lightsOn) {
-        glMaterialfv(GL_FRONT, GL_AMBIENT, m->getAmbient()->col);
-        glMaterialfv(GL_FRONT, GL_DIFFUSE, m->getDiffuse()->col);
-        glMaterialfv(GL_FRONT, GL_SPECULAR, m->getSpecular()->col);
-        glMaterialfv(GL_FRONT, GL_EMISSION, m->getEmission()->col);
-        glMaterialf(GL_FRONT, GL_SHININESS, m->getShininess());
-    } else {
-        glColor4fv(m->getAmbient()->col);
-    }
-}
-
 const vz_Material* modelMaterial(vz_Model* model, bool useModelMaterial) {
     vz_Shape* shape = model->getAttachedShape();
     if (!useModelMaterial && shape != nullptr) return shape->getMaterial(0);
@@ -45,21 +30,6 @@ const vz_Material* modelMaterial(vz_Model* model, bool useModelMaterial) {
 }
 
 }  // namespace
-
-void applyMaterial(const vz_Material* material, bool lightsOn) {
-    if (material == nullptr) return;
-    if (lightsOn) {
-        glEnable(GL_LIGHTING);
-    } else {
-        glDisable(GL_LIGHTING);
-    }
-    materialCalls(material, lightsOn);
-}
-
-void applyModelMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial) {
-    if (model == nullptr) return;
-    applyMaterial(modelMaterial(model, useModelMaterial), lightsOn);
-}
 
 void vz_FaceDraw::applyFaceMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial) {
     const vz_Material* material = modelMaterial(model, useModelMaterial);
@@ -216,14 +186,14 @@ void vz_FaceDraw::drawPaletteFaces(vz_Model* model, bool lightsOn) {
     // cannot follow them.
     state->forgetMaterial();
     glBegin(primitive);
-    if (materialMode == 0) materialCalls(fallback, lightsOn);
+    if (materialMode == 0) vz_DrawState::sendMaterial(fallback, lightsOn);
     int current = -2;  // no material yet
     for (int i = 0; i < faces; ++i) {
         if (materialMode == 1) {
             int id = static_cast<std::size_t>(i) < ids.size() ? ids[i] : -1;
             if (id < 0 || id >= paletteSize) id = -1;
             if (id != current) {
-                materialCalls(id == -1 ? fallback : &palette[id], lightsOn);
+                vz_DrawState::sendMaterial(id == -1 ? fallback : &palette[id], lightsOn);
                 current = id;
             }
         }

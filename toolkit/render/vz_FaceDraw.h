@@ -46,17 +46,3 @@ private:
     vz_DrawState ownState;
     vz_DrawState* state = &ownState;
 };
-
-// Material application shared by the face and texture renderers.
-//
-// Lit: enables GL_LIGHTING and sets the front material's ambient, diffuse,
-// specular, emission and shininess. Unlit: disables GL_LIGHTING and makes the
-// ambient colour (with its alpha) the current colour, so unlit faces show the
-// material's ambient colour.
-void applyMaterial(const vz_Material* material, bool lightsOn);
-
-// Applies the model's effective material, or, when useModelMaterial is false
-// and the model has a shape, the shape's first palette entry (MatFallback for
-// an empty palette).
-void applyModelMaterial(vz_Model* model, bool lightsOn, bool useModelMaterial);
-

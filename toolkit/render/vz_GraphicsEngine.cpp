@@ -1,16 +1,17 @@
 #include "render/vz_GraphicsEngine.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <typeinfo>
+#include <utility>
 
 #include "image/vz_Image.h"
 #include "material/vz_Color.h"
 #include "material/vz_Material.h"
-#include "math/vz_Angle.h"
+#include "math/vz_Constants.h"
 #include "math/vz_HVector.h"
 #include "math/vz_Matrix.h"
 #include "math/vz_Tolerance.h"
@@ -26,17 +27,28 @@
 #include "scene/vz_Fog.h"
 #include "scene/vz_Projection.h"
 #include "scene/vz_Scene.h"
+#include "render/vz_DrawSupport.h"
+#include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Light.h"
 #include "shape/vz_Shape.h"
+#include "shape/vz_ShapeKinds.h"
+#include "shape/vz_Texture.h"
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
-
-// The view used when no display link is attached.
-constexpr double kDefaultFovyDegrees = 40.0;
-constexpr double kDefaultNear = 1.0;
-constexpr double kDefaultFar = 6000.0;
+// A model is culled only when its sphere lies outside a culling plane by
+// more than this fraction of its radius and distance: GL clips in single
+// precision, the test runs in double.
+constexpr double kCullSlack = 1e-5;
+// Points and lines wider than a pixel can reach into the view from outside
+// it (the rasteriser clips them against a guard band): the side planes are
+// moved out by half their width and this many pixels more.
+constexpr double kWideSlackPixels = 2.0;
+// How many frames the world-matrix cache keeps the entries of models no
+// longer drawn.
+constexpr int kFramesPerSweep = 64;
+// A material alpha below this counts as translucent.
+constexpr float kOpaqueAlpha = 1.0f - 0.0001f;
 
 // Fixed-function GL offers eight lights; further light models are ignored.
 constexpr int kMaxLights = 8;
@@ -79,14 +91,6 @@ vz_ObjectType elementTypeOfKind(GLuint kind) {
     }
 }
 
-// A GL matrix (column-major) as a vz_Matrix (row-major).
-vz_Matrix matrixFromGL(const GLdouble gl[16]) {
-    vz_Matrix m;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) m[row][col] = gl[4 * col + row];
-    return m;
-}
-
 // M * (v, w), divided by its fourth component. False when that component is
 // too small to divide by.
 bool projectHomogeneous(const vz_Matrix& m, const vz_HVector& v, vz_Vector* out) {
@@ -96,7 +100,12 @@ bool projectHomogeneous(const vz_Matrix& m, const vz_HVector& v, vz_Vector* out)
     return true;
 }
 
-bool isTextureKind(int type) { return type >= VZ_RECTTEXTURE && type <= VZ_IFSTEXTURE; }
+
+bool isTranslucent(const vz_Model* model) {
+    const vz_Material* m = model->getEffectiveMaterial();
+    return m != nullptr &&
+           (m->getDiffuse()->col[3] < kOpaqueAlpha || m->getAmbient()->col[3] < kOpaqueAlpha);
+}
 
 // The scene behind a display link, or null for a plain display link. The type
 // decides, as for every toolkit object; the cast guards against a type that
@@ -149,9 +158,15 @@ vz_GraphicsEngine::vz_GraphicsEngine()
     pointDraw->setDrawState(&drawState);
     lineDraw->setDrawState(&drawState);
     faceDraw->setDrawState(&drawState);
+    textureDraw->setDrawState(&drawState);
 }
 
 vz_GraphicsEngine::~vz_GraphicsEngine() = default;
+
+void vz_GraphicsEngine::setFrameLayer(std::unique_ptr<vz_FrameLayer> layer) {
+    if (frameLayer) frameLayer->releaseGL();
+    frameLayer = std::move(layer);
+}
 
 void vz_GraphicsEngine::prepare(int width, int height) {
     ++contextGeneration;
@@ -242,9 +257,12 @@ void vz_GraphicsEngine::renderView() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     applyCamera();
+    frameStatistics = vz_FrameStatistics();
     drawDisplayLists(false);
+    if (frameLayer) frameLayer->drawLayer(*this);
     glPopMatrix();
     glFlush();
+    sweepViewState();
     if (keepShownFrame) {
         glReadBuffer(GL_BACK);
         readRgbRows(shownFrame);
@@ -261,9 +279,13 @@ void vz_GraphicsEngine::renderEye(int eye) {
     applyEyeProjection(eye);
     glPushMatrix();
     applyEyeCamera(eye);
-    drawEyeDisplayLists(false);
+    // The statistics of a stereo frame cover both eyes.
+    if (eye != 1) frameStatistics = vz_FrameStatistics();
+    drawDisplayLists(false, true);
+    if (frameLayer) frameLayer->drawLayer(*this);
     glPopMatrix();
     glFlush();
+    sweepViewState();
 }
 
 void vz_GraphicsEngine::setVertexArrayMode(bool on) {
@@ -280,6 +302,7 @@ bool vz_GraphicsEngine::getTextureBindCache() const { return textureDraw->getBin
 
 void vz_GraphicsEngine::discardTextures() {
     textureDraw->releaseAllTextures();
+    if (frameLayer) frameLayer->releaseGL();
     ++contextGeneration;
 }
 
@@ -287,53 +310,39 @@ int vz_GraphicsEngine::getTextureBytes() const { return textureDraw->getTextureB
 
 // --- viewport and projection ----------------------------------------------
 
-void vz_GraphicsEngine::loadDefaultProjection() {
-    const double aspect =
-        viewHeight > 0 ? static_cast<double>(viewWidth) / static_cast<double>(viewHeight) : 1.0;
-    gluPerspective(kDefaultFovyDegrees, aspect, kDefaultNear, kDefaultFar);
+void vz_GraphicsEngine::sweepViewState() {
+    if (++framesSinceSweep < kFramesPerSweep) return;
+    framesSinceSweep = 0;
+    viewState.sweep();
 }
 
-void vz_GraphicsEngine::loadProjection(const vz_ProjectBase* p) {
-    if (p == nullptr) return;
-    switch (p->getProjectionMode()) {
-        case VZ_PROJECTION_PERSPECTIVE:
-            if (auto* s = dynamic_cast<const vz_Perspective*>(p)) {
-                // A view of no height has no aspect; square keeps the matrix finite.
-                const double aspect = viewHeight > 0 ? static_cast<double>(viewWidth) /
-                                                           static_cast<double>(viewHeight)
-                                                     : 1.0;
-                gluPerspective(s->getFovy() * kRadToDeg, aspect, s->getNear(), s->getFar());
-            }
-            break;
-        case VZ_PROJECTION_FRUSTUM:
-            if (auto* f = dynamic_cast<const vz_Frustum*>(p)) {
-                glFrustum(f->getLeft(), f->getRight(), f->getBottom(), f->getTop(), f->getNear(),
-                          f->getFar());
-            }
-            break;
-        case VZ_PROJECTION_ORTHO:
-            if (auto* o = dynamic_cast<const vz_Ortho*>(p)) {
-                glOrtho(o->getLeft(), o->getRight(), o->getBottom(), o->getTop(), o->getNear(),
-                        o->getFar());
-            }
-            break;
-        default:
-            break;
-    }
+void vz_GraphicsEngine::loadMatrix(const vz_Matrix& m) {
+    GLdouble gl[16];  // column-major
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) gl[4 * col + row] = m[row][col];
+    glLoadMatrixd(gl);
+}
+
+void vz_GraphicsEngine::setViewport(int width, int height) {
+    glViewport(0, 0, width, height);
+    viewport[0] = 0;
+    viewport[1] = 0;
+    viewport[2] = width;
+    viewport[3] = height;
+    viewportSet = true;
 }
 
 void vz_GraphicsEngine::loadViewportAndProjection(const vz_ProjectBase* p) {
-    glViewport(0, 0, viewWidth, viewHeight);
+    setViewport(viewWidth, viewHeight);
+    loadedProjection = displayLink != nullptr
+                           ? vz_ViewState::projectionMatrix(p, viewWidth, viewHeight)
+                           : vz_ViewState::defaultProjection(viewWidth, viewHeight);
+    cullPlanesValid = false;
     glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (displayLink != nullptr) {
-        loadProjection(p);
-    } else {
-        loadDefaultProjection();
-    }
+    loadMatrix(loadedProjection);
+    // The look-at from the origin toward -z with y up is the identity.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(0.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
 }
 
 void vz_GraphicsEngine::applyViewProjection() {
@@ -440,46 +449,31 @@ void vz_GraphicsEngine::applyEyeCamera(int eye) {
 }
 
 void vz_GraphicsEngine::applyCameraTransform(const vz_Model* camera) {
-    // The inverse of parent * own is own⁻¹ * parent⁻¹: the camera's own
-    // inverse goes first, then the parent's, up the chain.
-    for (const vz_Model* c = camera; c != nullptr; c = c->getParentModel()) {
-        const vz_Angle a = c->getOrientation();
-        const vz_Vector p = c->getPos();
-        glRotated(a.bank * kRadToDeg, 0.0, 0.0, 1.0);
-        glRotated(-a.pitch * kRadToDeg, 1.0, 0.0, 0.0);
-        glRotated(a.head * kRadToDeg, 0.0, 1.0, 0.0);
-        glTranslated(-p.x, -p.y, -p.z);
-    }
+    cameraView = vz_ViewState::viewMatrix(camera);
+    cullPlanesValid = false;
+    loadMatrix(cameraView);
 }
 
 // --- models -----------------------------------------------------------------
 
-void vz_GraphicsEngine::drawDisplayLists(bool pickPass) {
+void vz_GraphicsEngine::drawDisplayLists(bool pickPass, bool perEye) {
     if (displayLink == nullptr) return;
     // Application code may have changed any GL state since the last frame.
     drawState.invalidate();
+    cullThisPass = !pickPass && frustumCulling && cullingAllowed();
     const bool lightsOn = setupLights();
     if (pickPass) pickModels.clear();
     textureDraw->resetBoundTexture();
-    drawModelList(displayLink->getModels(), lightsOn, pickPass);
-    const std::vector<vz_Model*>& overlays = displayLink->getOverlayModels();
-    if (!overlays.empty()) {
-        glDisable(GL_DEPTH_TEST);
-        drawModelList(overlays, lightsOn, pickPass);
-        glEnable(GL_DEPTH_TEST);
+    const std::vector<vz_Model*>& models = displayLink->getModels();
+    const vz_Scene* scene = sceneOf(displayLink);
+    if (!pickPass && backToFrontSorting && scene != nullptr && scene->isBlending()) {
+        drawModelList(sortedModels(models), lightsOn, pickPass);
+    } else {
+        drawModelList(models, lightsOn, pickPass);
     }
-}
-
-void vz_GraphicsEngine::drawEyeDisplayLists(bool pickPass) {
-    if (displayLink == nullptr) return;
-    drawState.invalidate();
-    const bool lightsOn = setupLights();
-    if (pickPass) pickModels.clear();
-    textureDraw->resetBoundTexture();
-    drawModelList(displayLink->getModels(), lightsOn, pickPass);
     const std::vector<vz_Model*>& overlays = displayLink->getOverlayModels();
     if (!overlays.empty()) {
-        if (!displayLink->isOverlayPerEye()) {
+        if (perEye && !displayLink->isOverlayPerEye()) {
             // Overlays shared by both eyes use the ordinary view.
             applyViewProjection();
             applyCamera();
@@ -488,6 +482,37 @@ void vz_GraphicsEngine::drawEyeDisplayLists(bool pickPass) {
         drawModelList(overlays, lightsOn, pickPass);
         glEnable(GL_DEPTH_TEST);
     }
+}
+
+const std::vector<vz_Model*>& vz_GraphicsEngine::sortedModels(const std::vector<vz_Model*>& models) {
+    drawOrder.clear();
+    blendedOrder.clear();
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        vz_Model* model = models[i];
+        if (model == nullptr || model->getAttachedShape() == nullptr || !isTranslucent(model)) {
+            drawOrder.push_back(model);
+            continue;
+        }
+        // The centre's depth along the view direction: its eye-space z,
+        // which grows toward the viewer.
+        const vz_Matrix world = viewState.worldMatrix(model);
+        double centre[3] = {world[0][3], world[1][3], world[2][3]};
+        if (const vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(model->getAttachedShape())) {
+            const vz_ViewState::Sphere& local = viewState.localBounds(set);
+            if (local.radius >= 0.0) {
+                const vz_ViewState::Sphere s = vz_ViewState::transformSphere(world, local.centre, 0.0);
+                for (int k = 0; k < 3; ++k) centre[k] = s.centre[k];
+            }
+        }
+        const double z = cameraView[2][0] * centre[0] + cameraView[2][1] * centre[1] +
+                         cameraView[2][2] * centre[2] + cameraView[2][3];
+        blendedOrder.emplace_back(z, i);
+    }
+    std::stable_sort(blendedOrder.begin(), blendedOrder.end(),
+                     [](const std::pair<double, std::size_t>& a,
+                        const std::pair<double, std::size_t>& b) { return a.first < b.first; });
+    for (const auto& b : blendedOrder) drawOrder.push_back(models[b.second]);
+    return drawOrder;
 }
 
 void vz_GraphicsEngine::drawModelList(const std::vector<vz_Model*>& models, bool lightsOn,
@@ -520,6 +545,108 @@ bool vz_GraphicsEngine::setupLights() {
     return true;
 }
 
+bool vz_GraphicsEngine::cullingAllowed() const {
+    // A texture shape inherits the face culling and material the models
+    // before it left, and a derived model's hooks draw with whatever state
+    // is current: leaving out any model could then change them.
+    for (const std::vector<vz_Model*>* list :
+         {&displayLink->getModels(), &displayLink->getOverlayModels()}) {
+        for (const vz_Model* model : *list) {
+            if (model == nullptr) continue;
+            if (typeid(*model) != typeid(vz_Model)) return false;
+            const vz_Shape* shape = model->getAttachedShape();
+            if (shape != nullptr && vz_ShapeKinds::isTexture(shape->getType())) return false;
+        }
+    }
+    return true;
+}
+
+bool vz_GraphicsEngine::outsideView(const vz_Model* model, const vz_IndexFaceSet* set,
+                                    const vz_Matrix& world) {
+    if (set == nullptr) return false;
+    const vz_ViewState::Sphere& local = viewState.localBounds(set);
+    if (local.radius < 0.0) return false;
+    const vz_ViewState::Sphere s = vz_ViewState::transformSphere(world, local.centre, local.radius);
+    if (!cullPlanesValid) {
+        cullClip = loadedProjection * cameraView;
+        const vz_Matrix& clip = cullClip;
+        for (int i = 0; i < 6; ++i) {
+            const double sign = (i % 2 == 0) ? 1.0 : -1.0;
+            double* p = cullPlanes[i];
+            for (int k = 0; k < 4; ++k) p[k] = clip[3][k] + sign * clip[i / 2][k];
+            const double len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (len > 0.0) {
+                for (int k = 0; k < 4; ++k) p[k] /= len;
+            } else {
+                for (int k = 0; k < 4; ++k) p[k] = 0.0;  // no plane: nothing lies outside
+            }
+        }
+        cullPlanesValid = true;
+    }
+    // Wide points and lines reach past the side planes by their half width.
+    double widen[2] = {0.0, 0.0};
+    const vz_DrawMode mode = model->getDrawFlags();
+    if ((mode & (VZ_DRAW_POINTS | VZ_DRAW_LINES)) != 0 && viewport[2] > 0 && viewport[3] > 0) {
+        const double width =
+            std::max((mode & VZ_DRAW_POINTS) ? model->getPointSize() : 0.0,
+                     (mode & VZ_DRAW_LINES) ? model->getLineWidth() : 0.0);
+        const double pixels = width / 2.0 + kWideSlackPixels;
+        widen[0] = 2.0 * pixels / viewport[2];
+        widen[1] = 2.0 * pixels / viewport[3];
+    }
+    for (int i = 0; i < 6; ++i) {
+        const double* p = cullPlanes[i];
+        double d = p[0] * s.centre[0] + p[1] * s.centre[1] + p[2] * s.centre[2] + p[3];
+        double r = s.radius;
+        if (i < 4 && widen[i / 2] != 0.0) {
+            // The widened plane w (1 + m) +- x, measured with the plane's
+            // own normal: the w row's share grows by m.
+            const vz_Matrix& clip = cullClip;
+            double q[4];
+            const double sign = (i % 2 == 0) ? 1.0 : -1.0;
+            for (int k = 0; k < 4; ++k) q[k] = clip[3][k] * (1.0 + widen[i / 2]) + sign * clip[i / 2][k];
+            const double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+            if (!(len > 0.0)) continue;
+            d = (q[0] * s.centre[0] + q[1] * s.centre[1] + q[2] * s.centre[2] + q[3]) / len;
+        }
+        if (d + r < -kCullSlack * (std::fabs(d) + r)) return true;
+    }
+    return false;
+}
+
+void vz_GraphicsEngine::countTriangles(const vz_Model* model, const vz_Shape* shape,
+                                       const vz_IndexFaceSet* faceSet) {
+    const vz_DrawMode mode = model->getDrawFlags();
+    const vz_IndexFaceSet* set = nullptr;
+    long long extra = 0;
+    switch (shape->getType()) {
+        case VZ_RECTTEXTURE:
+            extra = (mode & VZ_DRAW_TEXTURE) ? 2 : 0;
+            break;
+        case VZ_TRITEXTURE:
+            extra = (mode & VZ_DRAW_TEXTURE) ? 1 : 0;
+            break;
+        case VZ_MESHTEXTURE:
+            if (mode & VZ_DRAW_TEXTURE)
+                if (auto* mesh = dynamic_cast<const vz_MeshTexture*>(shape)) extra = mesh->getTriangleCount();
+            break;
+        case VZ_IFSTEXTURE:
+            if (mode & VZ_DRAW_TEXTURE)
+                if (auto* ifs = dynamic_cast<const vz_IFSTexture*>(shape)) set = &ifs->getFaceSet();
+            break;
+        default:
+            if (mode & VZ_DRAW_FACES) set = faceSet;
+            break;
+    }
+    if (set != nullptr) {
+        int corners = 0;
+        GLenum primitive = GL_TRIANGLES;
+        if (vz_DrawSupport::facePrimitive(*set, corners, primitive))
+            extra = static_cast<long long>(set->getFaceCount()) * (corners - 2);
+    }
+    frameStatistics.triangles += extra;
+}
+
 void vz_GraphicsEngine::drawModel(vz_Model* model, bool lightsOn, bool pickPass) {
     if (model == nullptr) return;
     if (pickPass) {
@@ -529,48 +656,41 @@ void vz_GraphicsEngine::drawModel(vz_Model* model, bool lightsOn, bool pickPass)
     }
     vz_Shape* shape = model->getAttachedShape();
     if (shape == nullptr) return;
+    // The model's world matrix: its ancestors' placements, then its own,
+    // with scale.
+    const vz_Matrix world = viewState.worldMatrix(model);
+    if (!pickPass) {
+        const vz_IndexFaceSet* set = vz_DrawSupport::faceSetOf(shape);
+        if (cullThisPass && model->getDrawFlags() != VZ_DRAW_NONE && outsideView(model, set, world)) {
+            ++frameStatistics.culledModels;
+            return;
+        }
+        ++frameStatistics.drawnModels;
+        countTriangles(model, shape, set);
+    }
     glPushMatrix();
-    applyModelTransform(model);
+    loadMatrix(cameraView * world);
     // The hooks of vz_Model itself do nothing; those of a derived class may
     // change any GL state, so what the state cache remembers is dropped.
     const bool ownHooks = typeid(*model) != typeid(vz_Model);
     model->beforeDraw();
     if (ownHooks) drawState.invalidate();
-    if (isTextureKind(shape->getType())) {
+    if (vz_ShapeKinds::isTexture(shape->getType())) {
         if (!textureActive) {
             glEnable(GL_TEXTURE_2D);
             textureActive = true;
         }
         textureDraw->drawTexture(model, lightsOn, pickPass);
-        drawState.invalidate();
     } else {
         dispatchRenderers(model, lightsOn, pickPass);
     }
     model->afterDraw();
-    if (ownHooks) drawState.invalidate();
+    if (ownHooks) {
+        // The hooks may have bound or deleted textures too.
+        drawState.invalidate();
+        textureDraw->resetBoundTexture();
+    }
     glPopMatrix();
-}
-
-void vz_GraphicsEngine::applyModelTransform(const vz_Model* model) {
-    // A child's placement is relative to its parent's frame.
-    if (const vz_Model* parent = model->getParentModel()) applyModelTransform(parent);
-    // The model keeps Trans(position) * RotY(-head) * RotX(pitch) *
-    // RotZ(-bank) up to date; times the scale it is what translate, three
-    // rotations and scale would build, in one call.
-    const vz_OrthoMatrix rigid = model->getRigidTransform();
-    double scale[3] = {1.0, 1.0, 1.0};
-    if (model->isScaled()) {
-        const double s = model->getScaleFactor();
-        scale[0] = model->getAxisScale(VZ_AXIS_X) * s;
-        scale[1] = model->getAxisScale(VZ_AXIS_Y) * s;
-        scale[2] = model->getAxisScale(VZ_AXIS_Z) * s;
-    }
-    GLdouble gl[16];  // column-major
-    for (int col = 0; col < 4; ++col) {
-        const double f = col < 3 ? scale[col] : 1.0;
-        for (int row = 0; row < 4; ++row) gl[4 * col + row] = rigid[row][col] * f;
-    }
-    glMultMatrixd(gl);
 }
 
 void vz_GraphicsEngine::dispatchRenderers(vz_Model* model, bool lightsOn, bool pickPass) {
@@ -650,25 +770,21 @@ bool vz_GraphicsEngine::pickRay(const vz_Vector& origin, const vz_Vector& direct
 }
 
 void vz_GraphicsEngine::applyPickProjection(int pickSize, int x, int y) {
-    glViewport(0, 0, viewWidth, viewHeight);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    setViewport(viewWidth, viewHeight);
     glSelectBuffer(kSelectBufferSize, selectBuffer);
     glRenderMode(GL_SELECT);
     glInitNames();
     glPushName(0);
+    const vz_Matrix projection =
+        displayLink != nullptr
+            ? vz_ViewState::projectionMatrix(displayLink->getProjection(), viewWidth, viewHeight)
+            : vz_ViewState::defaultProjection(viewWidth, viewHeight);
+    loadedProjection = vz_ViewState::pickMatrix(pickSize, x, y, viewWidth, viewHeight) * projection;
+    cullPlanesValid = false;
     glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    // In double: any int y flips without overflow.
-    gluPickMatrix(static_cast<GLdouble>(x), static_cast<GLdouble>(viewHeight) - static_cast<GLdouble>(y),
-                  static_cast<GLdouble>(pickSize), static_cast<GLdouble>(pickSize), viewport);
-    if (displayLink != nullptr) {
-        loadProjection(displayLink->getProjection());
-    } else {
-        loadDefaultProjection();
-    }
+    loadMatrix(loadedProjection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(0.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
 }
 
 void vz_GraphicsEngine::decodeHits(vz_PickData* data, int hits) {
@@ -700,16 +816,19 @@ void vz_GraphicsEngine::decodeHits(vz_PickData* data, int hits) {
 // --- window and space conversions -----------------------------------------
 
 vz_Matrix vz_GraphicsEngine::computeViewProjection() {
-    GLdouble projection[16];
-    GLdouble modelview[16];
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    applyCamera();
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glPopMatrix();
-    return matrixFromGL(projection) * matrixFromGL(modelview);
+    if (!viewportSet) {
+        // GL starts with the viewport of the whole drawable.
+        viewport[2] = viewWidth;
+        viewport[3] = viewHeight;
+    }
+    if (displayLink == nullptr) return loadedProjection;
+    return loadedProjection * vz_ViewState::viewMatrix(displayLink->getCamera());
+}
+
+vz_Matrix vz_GraphicsEngine::getViewProjection(int viewportOut[4]) {
+    const vz_Matrix m = computeViewProjection();
+    for (int i = 0; i < 4; ++i) viewportOut[i] = viewport[i];
+    return m;
 }
 
 bool vz_GraphicsEngine::windowToLine(double x, double y, vz_Vector* nearPoint,

@@ -6,12 +6,16 @@
 
 #include "math/vz_Matrix.h"
 #include "math/vz_Vector.h"
-#include "render/vz_DrawState.h"
 #include "render/vz_CpuPick.h"
+#include "render/vz_DrawState.h"
+#include "render/vz_FrameLayer.h"
+#include "render/vz_FrameStatistics.h"
+#include "render/vz_ViewState.h"
 
 class vz_DisplayLink;
 class vz_FaceDraw;
 class vz_Image;
+class vz_IndexFaceSet;
 class vz_LineDraw;
 class vz_Model;
 class vz_PickData;
@@ -19,6 +23,7 @@ class vz_Plane;
 class vz_PointDraw;
 class vz_ProjectBase;
 class vz_Scene;
+class vz_Shape;
 class vz_TextureDraw;
 
 // Turns a scene into OpenGL calls, one frame at a time. A view holds one
@@ -76,6 +81,31 @@ public:
 
     void setVertexArrayMode(bool on);
     bool getVertexArrayMode() const { return vertexArrayMode; }
+
+    // View-frustum culling of drawn frames (on at construction): a model
+    // whose world bounding sphere lies wholly outside the view volume (of
+    // the frame, or of each stereo eye) is not handed to the renderers.
+    // Only models that cannot change the picture by being left out are
+    // culled: plain vz_Model objects (a derived class's draw hooks always
+    // run) showing a face set, in frames whose lists hold no texture shape
+    // and no model of a derived class (those draw with whatever GL state
+    // the models before them left). Models without bounds are drawn. The
+    // selection pass of VZ_PICK_GL_SELECT is never culled.
+    void setFrustumCulling(bool on) { frustumCulling = on; }
+    bool getFrustumCulling() const { return frustumCulling; }
+    // Back-to-front drawing of blended models (off at construction, so the
+    // list order is kept): with it on and the scene blending, the ordinary
+    // models whose material is translucent (diffuse or ambient alpha below
+    // 1) are drawn after the others, far to near by the distance of their
+    // bounding sphere's centre (their origin without bounds) along the
+    // view direction; equal distances keep the list order. Overlays and the
+    // selection pass keep the list order.
+    void setBackToFrontSorting(bool on) { backToFrontSorting = on; }
+    bool getBackToFrontSorting() const { return backToFrontSorting; }
+    // What the last drawn frame drew (both eyes of a stereo frame).
+    const vz_FrameStatistics& getFrameStatistics() const { return frameStatistics; }
+    // The matrices the engine draws, picks and converts with.
+    vz_ViewState& getViewState() { return viewState; }
     void setTextureBindCache(bool on);
     bool getTextureBindCache() const;
 
@@ -117,6 +147,10 @@ public:
     // the projection currently loaded. False, with out unwritten, for an
     // empty view or a point in the camera's plane.
     bool spaceToWindow(const vz_Vector& position, vz_Vector* out);
+    // Projection x camera view matrix and the viewport (x, y, width, height)
+    // that the conversions above work with; whatever draws at world points
+    // over the frame (labels, manipulators) uses the same.
+    vz_Matrix getViewProjection(int viewportOut[4]);
     // Reads the view's colour buffer into image, top row first, resizing it
     // to the view. fromBackBuffer reads the back buffer as it stands (inside
     // a draw, before the swap). Otherwise the picture on show: the frame kept
@@ -136,33 +170,49 @@ public:
     int getViewHeight() const { return viewHeight; }
     bool getKeepShownFrame() const { return keepShownFrame; }
 
+
+    // The layer drawn over every frame (null: none). The engine takes it
+    // over; a layer already set is destroyed (its GL objects released first).
+    void setFrameLayer(std::unique_ptr<vz_FrameLayer> layer);
+    vz_FrameLayer* getFrameLayer() const { return frameLayer.get(); }
+
 private:
     void applyViewProjection();
     void applyEyeProjection(int eye);
-    // Loads the projection matrix of p onto the current matrix; any kind other
-    // than perspective, frustum and ortho loads nothing.
-    void loadProjection(const vz_ProjectBase* p);
-    void loadDefaultProjection();
+    // Viewport of the view size and the projection of p (the default one
+    // without a display link); the modelview the identity.
     void loadViewportAndProjection(const vz_ProjectBase* p);
+    // Lets the world-matrix cache forget models no longer drawn, now and then.
+    void sweepViewState();
     void applySceneState(bool updateProjection);
     void applyFog(vz_Scene* scene);
     void applyCamera();
     void applyEyeCamera(int eye);
     void applyCameraTransform(const vz_Model* camera);
-    void drawDisplayLists(bool pickPass);
-    void drawEyeDisplayLists(bool pickPass);
+    // Loads a row-major matrix onto GL's current matrix.
+    static void loadMatrix(const vz_Matrix& m);
+    // Draws the lists. perEye: a stereo eye, whose overlays use the ordinary
+    // view unless the display link draws them per eye.
+    void drawDisplayLists(bool pickPass, bool perEye = false);
     void drawModelList(const std::vector<vz_Model*>& models, bool lightsOn, bool pickPass);
+    // The ordinary models in back-to-front order (see setBackToFrontSorting).
+    const std::vector<vz_Model*>& sortedModels(const std::vector<vz_Model*>& models);
     bool setupLights();
     void drawModel(vz_Model* model, bool lightsOn, bool pickPass);
-    void applyModelTransform(const vz_Model* model);
+    // Whether the frame may leave models out at all (see setFrustumCulling).
+    bool cullingAllowed() const;
+    // Whether the model's bounding sphere lies wholly outside the view volume.
+    // set: the model's face set, or null for a shape without bounds.
+    bool outsideView(const vz_Model* model, const vz_IndexFaceSet* set, const vz_Matrix& world);
+    void countTriangles(const vz_Model* model, const vz_Shape* shape, const vz_IndexFaceSet* faceSet);
     void dispatchRenderers(vz_Model* model, bool lightsOn, bool pickPass);
 
     void applyPickProjection(int pickSize, int x, int y);
     // Turns the selection buffer's hit records into entries of data.
     void decodeHits(vz_PickData* data, int hits);
-    // Projection x modelview (with the camera) as GL has them; also reads
-    // the GL viewport into viewport.
+    // The projection loaded last times the camera's view matrix.
     vz_Matrix computeViewProjection();
+    void setViewport(int width, int height);
     // The near and far points of the view line through window point (x, y).
     bool windowToLine(double x, double y, vz_Vector* nearPoint, vz_Vector* farPoint);
     // Reads the current read buffer into readBuffer and then into image.
@@ -190,8 +240,10 @@ private:
     bool textureActive = false;  // whether this engine left GL_TEXTURE_2D enabled
     // Models in the order the last pick pass named them: index = pick name.
     std::vector<vz_Model*> pickModels;  // not owned
-    // The GL viewport (x, y, width, height) read by the last conversion.
+    // The GL viewport (x, y, width, height) the engine set last; the view
+    // size until it sets one.
     int viewport[4] = {0, 0, 0, 0};
+    bool viewportSet = false;
     // RGB rows of the last capture, bottom row first as GL reads them.
     std::vector<std::uint8_t> readBuffer;
     // GL state of the renderers within a frame, shared by the face, line and
@@ -207,5 +259,27 @@ private:
     int shownWidth = 0;
     int shownHeight = 0;
     vz_PickMethod pickMethod = VZ_PICK_CPU;
-    vz_CpuPick cpuPick;
+    // World matrices of the models, shared with the CPU pick.
+    vz_ViewState viewState;
+    vz_CpuPick cpuPick{&viewState};
+    // The projection loaded into GL last (identity until one is) and the
+    // camera's view matrix of the pass being drawn.
+    vz_Matrix loadedProjection;
+    vz_Matrix cameraView;
+    // The culling planes of loadedProjection * cameraView (a, b, c of unit
+    // length; a point p is inside where a x + b y + c z + d >= 0), and the
+    // clip rows they come from; recomputed when either matrix changes.
+    double cullPlanes[6][4] = {};
+    vz_Matrix cullClip;
+    bool cullPlanesValid = false;
+    bool frustumCulling = true;
+    bool cullThisPass = false;  // decided per drawn pass by cullingAllowed
+    bool backToFrontSorting = false;
+    std::vector<vz_Model*> drawOrder;  // scratch of sortedModels
+    std::vector<std::pair<double, std::size_t>> blendedOrder;  // scratch of sortedModels
+    int framesSinceSweep = 0;
+    vz_FrameStatistics frameStatistics;  // filled by each frame
+    // Owned: its GL objects live in this engine's context and go with
+    // discardTextures, as the textures do.
+    std::unique_ptr<vz_FrameLayer> frameLayer;
 };

@@ -15,6 +15,7 @@
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Point.h"
 #include "shape/vz_Shape.h"
+#include "shape/vz_ShapeKinds.h"
 
 namespace {
 
@@ -22,12 +23,8 @@ namespace {
 // Half-edge solid kinds (6, 8, 13, 46) have no point routine and, like
 // unknown kinds, get null from both lookups.
 const vz_Point* pointSetOf(const vz_Shape* shape) {
-    switch (static_cast<int>(shape->getType())) {
-    case 9: case 49:
-        return dynamic_cast<const vz_Point*>(shape);
-    default:
-        return nullptr;
-    }
+    if (!vz_ShapeKinds::isPointSet(shape->getType())) return nullptr;
+    return dynamic_cast<const vz_Point*>(shape);
 }
 
 // A face set's vertices as far as positions are stored for them.

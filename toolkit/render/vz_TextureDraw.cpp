@@ -16,7 +16,6 @@
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
 #include "render/vz_DrawSupport.h"
-#include "render/vz_FaceDraw.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Shape.h"
 #include "shape/vz_Texture.h"
@@ -335,7 +334,7 @@ bool arraysComplete(const vz_IndexFaceSet& faceSet, int corners, bool withNormal
            (!withNormals || faceSet.getVertexNormals().size() >= vertices);
 }
 
-void drawFaceSet(vz_IFSTexture& ifs, const vz_Image& image, bool vertexArrayMode) {
+void drawFaceSet(vz_IFSTexture& ifs, const vz_Image& image, bool vertexArrayMode, vz_DrawState& state) {
     if (!hasDrawableBuffer(image)) return;
     // Without one coordinate per vertex an array draw would read past the
     // coordinates: such a face set is not drawn textured.
@@ -356,18 +355,16 @@ void drawFaceSet(vz_IFSTexture& ifs, const vz_Image& image, bool vertexArrayMode
     const std::vector<int>& indices = faceSet.getFaceIndices();
     const std::vector<vz_TexCoord>& coords = ifs.getTexCoords();
 
-    glShadeModel(GL_SMOOTH);
+    state.setShadeModel(GL_SMOOTH);
     if (vertexArrayMode) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        state.setClientArrays(true, true, true, false);
         glVertexPointer(3, GL_FLOAT, 0, positions.data());
         glNormalPointer(GL_FLOAT, 0, normals.data());
         glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
         glDrawElements(primitive, corners * faces, GL_UNSIGNED_INT, indices.data());
         // The coordinate pointer refers to this shape's data: no later array
         // draw may fetch through it.
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        state.setClientArrays(true, true, false, false);
         return;
     }
     glBegin(primitive);
@@ -477,7 +474,9 @@ void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) 
     if (!model || !(model->getDrawFlags() & VZ_DRAW_TEXTURE)) return;
     vz_Texture* texture = textureOf(model->getAttachedShape());
     if (!texture || !texture->getImage()) return;
-    vz_Image& image = *texture->getImage();
+    // Repeats over a picture of other than power-of-two sides draw a copy
+    // resampled to fill its buffer.
+    vz_Image& image = *texture->getDrawImage();
 
     if (pickPass) {
         switch (texture->getType()) {
@@ -502,10 +501,14 @@ void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) 
             return;
         case VZ_SHAPEMAT_ID:
             // Unlike the face renderer, the entry of the shape's colour ID.
-            applyMaterial(texture->getMaterial(texture->getColorID()), lightsOn);
+            state->setLighting(lightsOn);
+            state->setMaterial(texture->getMaterial(texture->getColorID()), lightsOn);
             break;
         default:
-            applyModelMaterial(model, lightsOn, true);
+            if (const vz_Material* m = model->getEffectiveMaterial()) {
+                state->setLighting(lightsOn);
+                state->setMaterial(m, lightsOn);
+            }
             break;
     }
 
@@ -515,8 +518,10 @@ void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) 
     // A new texture may get the name of one deleted since the last bind, so
     // the cache cannot vouch for it.
     bool created = false;
+    // Asked once per texture and pass: within a pass only a model's own
+    // hooks could delete it, and the engine starts a new pass after them.
     Entry* entry = findEntry(&image);
-    if (entry && !glIsTexture(entry->name)) {
+    if (entry && entry->verifiedPass != pass && !glIsTexture(entry->name)) {
         dropEntry(static_cast<std::size_t>(entry - entries.data()), false);
         pendingDeletes.pop_back();  // not a texture: nothing to delete
         entry = nullptr;
@@ -524,7 +529,7 @@ void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) 
     if (!entry) {
         const std::uint64_t change = image.getChangeCount();
         const GLuint made = createTexture(image, texture->getSamplingMode());
-        entries.push_back(Entry{made, &image, change, bufferBytes(image)});
+        entries.push_back(Entry{made, &image, change, bufferBytes(image), pass});
         bytes += bufferBytes(image);
         entry = &entries.back();
         created = true;
@@ -537,6 +542,7 @@ void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) 
         entry->bytes = held;
         entry->uploadedChange = change;
     }
+    entry->verifiedPass = pass;
     image.setTextureName(entry->name);
 
     const unsigned int name = entry->name;
@@ -564,15 +570,11 @@ void vz_TextureDraw::drawTexture(vz_Model* model, bool lightsOn, bool pickPass) 
             if (auto* mesh = dynamic_cast<vz_MeshTexture*>(texture)) drawMesh(*mesh, image);
             break;
         default:
-            if (auto* ifs = dynamic_cast<vz_IFSTexture*>(texture)) drawFaceSet(*ifs, image, vertexArrayMode);
+            if (auto* ifs = dynamic_cast<vz_IFSTexture*>(texture)) drawFaceSet(*ifs, image, vertexArrayMode, *state);
             break;
     }
 
-    if (lightsOn) {
-        glEnable(GL_LIGHTING);
-    } else {
-        glDisable(GL_LIGHTING);
-    }
+    state->setLighting(lightsOn);
 }
 
 void vz_TextureDraw::releaseAllTextures() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/vz_DrawState.h"
+
 class vz_Image;
 class vz_Model;
 
@@ -34,9 +36,19 @@ public:
     void setBindCache(bool on) { bindCache = on; }
     bool getBindCache() const { return bindCache; }
 
-    // Forgets the last bound texture; the engine calls it at the start of
-    // every model-list pass so the first texture model of a frame binds.
-    void resetBoundTexture() { lastBoundTexture = 0; }
+    // Forgets the last bound texture and starts a new pass, in which each
+    // texture's name is checked with GL once before it is bound; the engine
+    // calls it at the start of every model-list pass, so the first texture
+    // model of a frame binds, and after a model's own draw hooks.
+    void resetBoundTexture() {
+        lastBoundTexture = 0;
+        ++pass;
+    }
+    // The state cache shared with the engine's other renderers (not owned;
+    // the engine's outlives its renderers' use of it): lighting, material,
+    // shade model and client arrays go through it. Null returns to this
+    // renderer's own, which caches nothing.
+    void setDrawState(vz_DrawState* shared) { state = shared != nullptr ? shared : &ownState; }
 
     // Draws one texture-kind model, creating or re-uploading the texture of
     // its image first. A pick pass draws the plain geometry under element
@@ -63,6 +75,7 @@ private:
         vz_Image* image;              // not owned: an image leaves through releaseImageTexture
         std::uint64_t uploadedChange; // the image's change count the texture shows
         std::int64_t bytes;
+        std::uint64_t verifiedPass;   // the pass in which GL last confirmed the name
     };
     Entry* findEntry(const vz_Image* image);
     bool inOwnContext() const;
@@ -79,4 +92,7 @@ private:
     bool vertexArrayMode = false;
     bool bindCache = false;
     unsigned int lastBoundTexture = 0;
+    std::uint64_t pass = 1;  // see resetBoundTexture
+    vz_DrawState ownState;
+    vz_DrawState* state = &ownState;
 };

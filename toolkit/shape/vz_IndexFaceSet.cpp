@@ -93,16 +93,13 @@ vz_FVector faceNormalOf(const std::vector<vz_FVector>& positions, const int* ind
 
 vz_IndexFaceSet::vz_IndexFaceSet() {
     setType(VZ_INDEXFACESET);
-    vz_Shape::palette = &palette;
+    palette = &ownPalette;
 }
 
 vz_IndexFaceSet::~vz_IndexFaceSet() {
     if (cloneSource) {
         std::vector<vz_IndexFaceSet*>& siblings = cloneSource->clones;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    }
-    if (!sharesAnimation) {
-        delete animation;
     }
     cutCloneLinks(*this);
 }
@@ -113,7 +110,7 @@ void vz_IndexFaceSet::cutCloneLinks(vz_IndexFaceSet& set) {
         // A clone that took an animation of its own keeps it; shared ones go
         // with the face set that owns them.
         if (clone->sharesAnimation) {
-            clone->animation = nullptr;
+            clone->animation.reset();
             clone->sharesAnimation = false;
         }
         cutCloneLinks(*clone);
@@ -652,7 +649,7 @@ bool vz_IndexFaceSet::cloneFrom(vz_IndexFaceSet* source) {
         }
     }
 
-    palette = source->palette;
+    ownPalette = source->ownPalette;
     positions = source->positions;
     dropBVH();
     restPositions = source->restPositions;
@@ -678,9 +675,6 @@ bool vz_IndexFaceSet::cloneFrom(vz_IndexFaceSet* source) {
         std::vector<vz_IndexFaceSet*>& siblings = cloneSource->clones;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
-    if (!sharesAnimation) {
-        delete animation;
-    }
     animation = source->animation;
     sharesAnimation = true;
     cloneSource = source;
@@ -699,10 +693,7 @@ void vz_IndexFaceSet::shareAnimationWithClones() {
 }
 
 void vz_IndexFaceSet::setAnimation(std::unique_ptr<vz_MeshAnimation> newAnimation) {
-    if (!sharesAnimation) {
-        delete animation;
-    }
-    animation = newAnimation.release();
+    animation = std::move(newAnimation);
     sharesAnimation = false;
     // Rest positions kept for the previous record may belong to another mesh
     // of the same vertex count (a file read into this face set): the new

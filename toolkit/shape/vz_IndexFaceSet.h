@@ -171,7 +171,7 @@ public:
     // Takes ownership of the animation and releases the one this face set
     // owned before; clones sharing the animation follow the change.
     void setAnimation(std::unique_ptr<vz_MeshAnimation> newAnimation);
-    const vz_MeshAnimation* getAnimation() const { return animation; }
+    const vz_MeshAnimation* getAnimation() const { return animation.get(); }
     bool isSharingAnimation() const { return sharesAnimation; }
     // Moves every vertex to the animation's position at the time, starting
     // from the rest positions (taken from the current positions the first
@@ -255,7 +255,7 @@ private:
     vz_Vector boxLengths() const { return getVertexPosition(0) * 2.0; }
     bool scaleAll(double factor, bool flattenZ, int firstVertex);
 
-    vz_Palette palette;
+    vz_Palette ownPalette;  // owned; vz_Shape::palette points here
     std::vector<vz_FVector> positions;
     std::vector<vz_FVector> restPositions;  // empty until an animation is applied
     std::vector<vz_FVector> vertexNormals;  // empty until first computed
@@ -279,9 +279,10 @@ private:
     std::vector<vz_FVector> flatNormals;
     bool flatStale = true;
     std::uint8_t faceMaterialMode = 0;
-    // Owned unless sharesAnimation: then it belongs to the face set this one
-    // was cloned from (or to one further up the clone chain).
-    vz_MeshAnimation* animation = nullptr;
+    // Shared with the clones that share it (sharesAnimation). A clone lets
+    // go of a shared one when the face set it was cloned from goes, or
+    // takes one of its own (cutCloneLinks, setAnimation).
+    std::shared_ptr<const vz_MeshAnimation> animation;
     int vertexCount = -1;
     int faceCount = -1;
     vz_FaceKind faceKind = VZ_FACE_NONE;

@@ -8,12 +8,12 @@
 
 #include "base/vz_Allocation.h"
 #include "base/vz_Error.h"
+#include "math/vz_Constants.h"
 #include "math/vz_Tolerance.h"
 #include "shape/vz_IndexFaceSet.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 const char* const kClassName = "vz_IndexFaceSet";
 
 // Corner factors of the box: each coordinate is the factor times the edge

@@ -1,8 +1,8 @@
 #include "shape/vz_Light.h"
 
-namespace {
+#include "math/vz_Constants.h"
 
-constexpr double kPi = 3.14159265358979323846;
+namespace {
 
 // NaN fails the comparison and is stored as 0.0 with the other small values.
 double floored(double value) { return value >= kLightValueFloor ? value : 0.0; }
@@ -11,7 +11,7 @@ double floored(double value) { return value >= kLightValueFloor ? value : 0.0; }
 
 vz_Light::vz_Light(vz_LightKind kind)
     : vz_Shape(VZ_LIGHT), lightKind(kind), spotConeAngle(kPi / 16.0) {
-    vz_Shape::palette = &palette;
+    palette = &ownPalette;
 }
 
 void vz_Light::setAttenuationTerms(double linear, double quadratic, double constant) {

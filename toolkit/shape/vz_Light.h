@@ -41,7 +41,7 @@ public:
     double getSpotConeAngle() const { return spotConeAngle; }
 
 private:
-    vz_Palette palette;  // owned; vz_Shape::palette points here
+    vz_Palette ownPalette;  // owned; vz_Shape::palette points here
     vz_LightKind lightKind;
     double attenuation[3] = {0.0, 0.0, 1.0};  // linear, quadratic, constant
     double spotConcentration = 0.0;

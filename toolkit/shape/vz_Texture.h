@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/vz_Image.h"
@@ -40,6 +42,17 @@ public:
     void setImage(vz_Image* newImage);
     vz_Image* getImage() const { return image; }
 
+    // The image the renderer uploads: the shown image, except when the
+    // kind's texture coordinates repeat (run outside 0 ... 1) over a picture
+    // whose sides are not both powers of two. Then the padding of its buffer
+    // would show between the repeats, so the renderer gets a copy of the
+    // picture resampled (bilinear, wrapping round) to fill its whole buffer;
+    // coordinates then repeat the picture itself. The copy is remade after
+    // every change of the image. Null without an image.
+    vz_Image* getDrawImage();
+    // Whether the kind's texture coordinates run outside 0 ... 1.
+    virtual bool repeatsTexture() const { return false; }
+
     // Any int is kept; see vz_TextureMode and vz_SamplingMode for the
     // meaning. The sampling mode applies when the image's texture is made.
     void setTextureMode(int mode) { textureMode = mode; }
@@ -55,10 +68,16 @@ private:
     // The shown image is being destroyed: forget it.
     void imageDestroyed(vz_Image* dying) override;
 
-    vz_Palette palette;  // owned; vz_Shape::palette points here
+    vz_Palette ownPalette;  // owned; vz_Shape::palette points here
     // Not owned. The texture is registered with its image, which clears this
     // pointer when it is destroyed first.
     vz_Image* image = nullptr;
+    // Owned: the resampled copy getDrawImage hands out for repeats, made on
+    // first need; remade when `image` or its change count differs from
+    // the two below.
+    std::unique_ptr<vz_Image> repeatCopy;
+    const vz_Image* repeatCopySource = nullptr;
+    std::uint64_t repeatCopyChange = 0;
     int textureMode = VZ_TEXMODE_MODULATE;
     int samplingMode = VZ_SAMPLING_NEAREST;
 };
@@ -85,6 +104,7 @@ public:
     }
     float getRepeatU() const { return repeatU; }
     float getRepeatV() const { return repeatV; }
+    bool repeatsTexture() const override { return repeat; }
 
     // Texture coordinate (0, 0) is the bottom-left corner of the picture.
     void setTextureRegion(const vz_TexCoord& start, const vz_TexCoord& end) {
@@ -117,6 +137,7 @@ public:
     // (0, 0, 0) and (0, 0) outside 0 ... 2.
     vz_Vector getPosition(int corner) const;
     vz_TexCoord getTexCoord(int corner) const;
+    bool repeatsTexture() const override;
 
 private:
     vz_Vector positions[3];
@@ -138,10 +159,12 @@ public:
     // Corner c of triangle t at 3 * t + c.
     const std::vector<vz_Vector>& getPositions() const { return positions; }
     const std::vector<vz_TexCoord>& getTexCoords() const { return texCoords; }
+    bool repeatsTexture() const override { return repeating; }
 
 private:
     std::vector<vz_Vector> positions;
     std::vector<vz_TexCoord> texCoords;
+    bool repeating = false;  // a coordinate lies outside 0 ... 1; set with the mesh
 };
 
 // A face set drawn smooth shaded with one texture coordinate per vertex.
@@ -155,9 +178,13 @@ public:
     vz_IndexFaceSet& getFaceSet() { return faceSet; }
     const vz_IndexFaceSet& getFaceSet() const { return faceSet; }
 
-    // Contiguous (two floats each), handed to OpenGL as they are.
-    void setTexCoords(const std::vector<vz_TexCoord>& coords) { texCoords = coords; }
+    // Contiguous (two floats each), handed to OpenGL as they are. While
+    // every coordinate lies in 0 ... 1 they are fractions of the buffer;
+    // coordinates outside repeat the picture (see getDrawImage), so they are
+    // fractions of the picture.
+    void setTexCoords(const std::vector<vz_TexCoord>& coords);
     const std::vector<vz_TexCoord>& getTexCoords() const { return texCoords; }
+    bool repeatsTexture() const override { return repeating; }
     bool hasCoordPerVertex() const {
         return texCoords.size() == static_cast<std::size_t>(faceSet.getVertexCount());
     }
@@ -165,4 +192,5 @@ public:
 private:
     vz_IndexFaceSet faceSet;  // owned
     std::vector<vz_TexCoord> texCoords;
+    bool repeating = false;  // a coordinate lies outside 0 ... 1; set with them
 };

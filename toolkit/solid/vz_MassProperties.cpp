@@ -9,6 +9,51 @@
 
 namespace {
 
+// Eigenvalues (ascending) and unit eigenvectors of a symmetric 3 x 3 matrix
+// by cyclic Jacobi rotations: each rotation zeroes one off-diagonal entry,
+// and the sweeps converge quadratically to the diagonal form; the columns of
+// the accumulated rotation are the eigenvectors, orthonormal to rounding.
+void principalAxes(const double m[3][3], double values[3], vz_Vector vectors[3]) {
+    double a[3][3], v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) a[i][j] = m[i][j];
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        const double off = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
+        const double diag = std::fabs(a[0][0]) + std::fabs(a[1][1]) + std::fabs(a[2][2]);
+        if (!(off > 1e-17 * diag)) break;
+        for (int p = 0; p < 2; ++p) {
+            for (int q = p + 1; q < 3; ++q) {
+                if (a[p][q] == 0.0) continue;
+                const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (int k = 0; k < 3; ++k) {  // A <- A J
+                    const double akp = a[k][p], akq = a[k][q];
+                    a[k][p] = c * akp - s * akq;
+                    a[k][q] = s * akp + c * akq;
+                }
+                for (int k = 0; k < 3; ++k) {  // A <- J^T A
+                    const double apk = a[p][k], aqk = a[q][k];
+                    a[p][k] = c * apk - s * aqk;
+                    a[q][k] = s * apk + c * aqk;
+                }
+                for (int k = 0; k < 3; ++k) {  // V <- V J
+                    const double vkp = v[k][p], vkq = v[k][q];
+                    v[k][p] = c * vkp - s * vkq;
+                    v[k][q] = s * vkp + c * vkq;
+                }
+            }
+        }
+    }
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int x, int y) { return a[x][x] < a[y][y]; });
+    for (int i = 0; i < 3; ++i) {
+        values[i] = a[order[i]][order[i]];
+        vectors[i] = vz_Vector(v[0][order[i]], v[1][order[i]], v[2][order[i]]);
+    }
+    vectors[2] = cross(vectors[0], vectors[1]);  // right-handed
+}
+
 const char* const kClassName = "vz_MassProperties";
 
 // A volume below this fraction of (area)^(3/2) is no volume: a flat or
@@ -66,6 +111,8 @@ void vz_MassProperties::clear() {
     volume = 0.0;
     centroid = vz_Vector();
     for (auto& row : inertia) std::fill(row, row + 3, 0.0);
+    std::fill(moments, moments + 3, 0.0);
+    for (vz_Vector& a : axes) a = vz_Vector();
 }
 
 double vz_MassProperties::getInertia(int row, int column) const {
@@ -99,8 +146,13 @@ bool vz_MassProperties::finish(const Sums& sums) {
     inertia[0][1] = inertia[1][0] = -xy;
     inertia[1][2] = inertia[2][1] = -yz;
     inertia[2][0] = inertia[0][2] = -zx;
+    principalAxes(inertia, moments, axes);
     return true;
 }
+
+double vz_MassProperties::getPrincipalMoment(int i) const { return i >= 0 && i < 3 ? moments[i] : 0.0; }
+
+vz_Vector vz_MassProperties::getPrincipalAxis(int i) const { return i >= 0 && i < 3 ? axes[i] : vz_Vector(); }
 
 bool vz_MassProperties::compute(const std::vector<vz_Vector>& positions,
                                 const std::vector<int>& triangles) {

@@ -47,6 +47,13 @@ public:
     const vz_Vector& getCentroid() const { return centroid; }
     // Row and column 0 to 2 (x, y, z); 0 outside.
     double getInertia(int row, int column) const;
+    // The eigenvalues of the inertia tensor (the moments about the principal
+    // axes through the centroid), ascending, i = 0 ... 2; 0 outside.
+    double getPrincipalMoment(int i) const;
+    // The unit principal axis of moment i (0 ... 2); the three form a
+    // right-handed frame (axis 2 = axis 0 x axis 1). (0, 0, 0) outside. Where
+    // moments are equal the axes among them are any orthonormal choice.
+    vz_Vector getPrincipalAxis(int i) const;
 
 private:
     // The integrals over the boundary, summed about a reference point; the
@@ -67,4 +74,6 @@ private:
     double volume = 0.0;
     vz_Vector centroid;
     double inertia[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    double moments[3] = {0, 0, 0};
+    vz_Vector axes[3];  // filled with moments by finish()
 };

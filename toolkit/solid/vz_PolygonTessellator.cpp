@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "base/vz_Error.h"
+#include "math/vz_Constants.h"
 
 namespace {
 
 const char* const kClassName = "vz_PolygonTessellator";
-constexpr double kPi = 3.14159265358979323846;
 
 // A loop whose area is below this fraction of its squared size is a line or
 // a point: it has no normal to project along.

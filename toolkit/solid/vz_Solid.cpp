@@ -1,5 +1,6 @@
 #include "solid/vz_Solid.h"
 
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <unordered_map>
@@ -133,7 +134,7 @@ bool vz_Solid::buildFromArrays(int faceCount, int corners, const int* indices, i
         return false;
     }
     const std::size_t total = static_cast<std::size_t>(faceCount) * static_cast<std::size_t>(corners);
-    if (total > static_cast<std::size_t>(INT32_MAX)) {
+    if (total > static_cast<std::size_t>(kMaxHalfEdges / 2)) {
         putError(kClassName, "buildFromArrays", 1, "Face Count Error.");
         return false;
     }
@@ -171,7 +172,8 @@ bool vz_Solid::buildFromArrays(int faceCount, const int* cornersPerFace, const i
             putError(kClassName, method, 3, formatText("Corner Count Error: face %d has %d corners.", f, n));
             return false;
         }
-        if (static_cast<long long>(first[static_cast<std::size_t>(f)]) + n > INT32_MAX / 2) {
+        // Each corner makes a half-edge and may need a filler half-edge.
+        if (static_cast<long long>(first[static_cast<std::size_t>(f)]) + n > kMaxHalfEdges / 2) {
             putError(kClassName, method, 1, "Face Count Error.");
             return false;
         }
@@ -192,6 +194,14 @@ bool vz_Solid::buildFromArrays(int faceCount, const int* cornersPerFace, const i
                     return false;
                 }
             }
+        }
+    }
+
+    for (int i = 0; i < cornerTotal; ++i) {
+        const vz_Vector& p = positions[indices[i]];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            putError(kClassName, method, 4, formatText("Position Error: vertex %d is not finite.", indices[i]));
+            return false;
         }
     }
 

@@ -36,6 +36,11 @@ public:
     vz_Solid(const vz_Solid&) = delete;
     vz_Solid& operator=(const vz_Solid&) = delete;
 
+    // The most half-edges (ids included) the editing operations and the array
+    // build let a solid reach: about four million faces, several gigabytes
+    // with the undo records. Larger requests are refused with a report.
+    static constexpr int kMaxHalfEdges = 1 << 24;
+
     // Given by the database that made the solid; 0 for a solid made alone.
     int getId() const { return id; }
 
@@ -81,7 +86,9 @@ public:
     // a face of fewer than 3 corners, an index out of range, a vertex twice
     // in one face, an edge used twice in the same direction (three faces on
     // an edge, or neighbours of opposite orientation) and non-manifold
-    // vertices, and while a transaction is open. A history attached to the
+    // vertices, code 4 "Position Error" for a position some face uses that
+    // is not finite (as the operators), code 1 for more corners than
+    // kMaxHalfEdges / 2, and while a transaction is open. A history attached to the
     // solid is cleared by a build.
     bool buildFromArrays(int faceCount, const int* cornersPerFace, const int* indices,
                          int vertexCount, const vz_Vector* positions);

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "base/vz_Error.h"
+#include "math/vz_Constants.h"
 #include "solid/vz_Solid.h"
 #include "solid/vz_SolidHistory.h"
 
 namespace {
 
 const char* const kClassName = "vz_SolidEdit";
-constexpr double kPi = 3.14159265358979323846;
 // Below this a length or area counts as zero.
 constexpr double kDegenerate = 1e-12;
 
@@ -27,6 +27,26 @@ bool failed(const char* method) {
 }
 
 bool finite(const vz_Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// True when a sweep by d leaves the plane of a polygon with the (Newell)
+// normal n: the polygon has an area and d moves out of its plane by more than
+// rounding of coordinates of d's size could.
+bool leavesPlane(const vz_Vector& n, const vz_Vector& d) {
+    const double len = n.length();
+    return len > kDegenerate && std::fabs(dot(n, d)) > kDegenerate * len * std::max(1.0, d.length());
+}
+
+// Refuses an edit that would add `added` half-edges (counted in double, so
+// that no product of counts can overflow) beyond what a solid holds, before
+// anything is allocated.
+bool roomFor(const vz_Solid* s, const char* method, double added) {
+    const double total = static_cast<double>(s->getHalfEdges().getNextId()) + added;
+    if (total <= vz_Solid::kMaxHalfEdges) return true;
+    putError(kClassName, method, 1,
+             formatText("Size Error: the edit needs %.0f half-edges; a solid holds at most %d.", added,
+                        vz_Solid::kMaxHalfEdges));
+    return false;
+}
 
 // Newell's normal of a closed polygon (not unit length).
 vz_Vector polygonNormal(const std::vector<vz_Vector>& p) {
@@ -75,6 +95,30 @@ bool sweepLoop(vz_Solid* s, int loopId, const vz_Vector& d) {
     return s->mef(scan->getPrev()->getId(), scan->getNext()->getNext()->getId(), &made);
 }
 
+// Sweeps the loop like sweepLoop, each new vertex at the place `to` gives
+// for the vertex it grows from, and notes which vertex grew from which.
+template <class To>
+bool sweepLoopTo(vz_Solid* s, int loopId, const To& to, std::vector<int>& grownFrom) {
+    const auto grow = [&](const vz_HalfEdge* h, vz_EulerMade& made) {
+        const int from = h->getVertex()->getId();
+        if (!s->mev(h->getId(), to(from), &made)) return false;
+        if (grownFrom.size() <= static_cast<std::size_t>(made.vertex)) grownFrom.resize(made.vertex + 1, -1);
+        grownFrom[static_cast<std::size_t>(made.vertex)] = from;
+        return true;
+    };
+    const vz_HalfEdge* first = s->findLoop(loopId)->getHalfEdge();
+    const vz_HalfEdge* scan = first->getNext();
+    vz_EulerMade made;
+    if (!grow(scan, made)) return false;
+    while (scan != first) {
+        const vz_HalfEdge* next = scan->getNext();
+        if (!grow(next, made)) return false;
+        if (!s->mef(scan->getPrev()->getId(), scan->getNext()->getNext()->getId(), &made)) return false;
+        scan = scan->getNext()->getMate()->getNext();
+    }
+    return s->mef(scan->getPrev()->getId(), scan->getNext()->getNext()->getId(), &made);
+}
+
 bool sweep(vz_Solid* s, int faceId, const vz_Vector& d) {
     std::vector<int> loopIds;
     for (const vz_Loop* l : s->findFace(faceId)->getLoops()) loopIds.push_back(l->getId());
@@ -105,6 +149,7 @@ bool vz_SolidEdit::makeLamina(vz_Solid* solid, const std::vector<vz_Vector>& poi
                               int* backFace) {
     const char* method = "makeLamina";
     if (!checkSolid(solid, method) || !checkPoints(points, method)) return false;
+    if (!roomFor(solid, method, 2.0 * static_cast<double>(points.size()))) return false;
     vz_SolidTransaction t(solid, "lamina");
     if (!lamina(solid, points, frontFace, backFace)) return failed(method);
     t.commit();
@@ -118,8 +163,9 @@ bool vz_SolidEdit::makeExtrusion(vz_Solid* solid, const std::vector<vz_Vector>& 
     if (!finite(direction)) return refuse(method, "Position Error: not finite.");
     const vz_Vector n = polygonNormal(polygon);
     const double along = dot(n, direction);
-    if (std::fabs(along) <= kDegenerate * n.length() || n.length() <= kDegenerate)
+    if (!leavesPlane(n, direction))
         return refuse(method, "Degenerate Error: the direction does not leave the polygon's plane.");
+    if (!roomFor(solid, method, 6.0 * static_cast<double>(polygon.size()))) return false;
     vz_SolidTransaction t(solid, "extrusion");
     int front = -1, back = -1;
     // The face that looks along the direction moves; the other stays as the base.
@@ -134,6 +180,7 @@ bool vz_SolidEdit::makeBlock(vz_Solid* solid, double sx, double sy, double sz) {
     if (!checkSolid(solid, method)) return false;
     if (!(sx > 0 && sy > 0 && sz > 0) || !std::isfinite(sx + sy + sz))
         return refuse(method, "Size Error: edge lengths must be positive.");
+    if (!roomFor(solid, method, 24.0)) return false;
     const double x = sx / 2, y = sy / 2, z = sz / 2;
     vz_SolidTransaction t(solid, "block");
     int front = -1;
@@ -150,6 +197,7 @@ bool vz_SolidEdit::makePrism(vz_Solid* solid, int sides, double radius, double h
     if (sides < 3) return refuse(method, "Division Count Error: fewer than 3 sides.");
     if (!(radius > 0 && height > 0) || !std::isfinite(radius + height))
         return refuse(method, "Size Error: radius and height must be positive.");
+    if (!roomFor(solid, method, 6.0 * sides)) return false;
     std::vector<vz_Vector> ring;
     for (int i = 0; i < sides; ++i) {
         const double a = 2 * kPi * i / sides;
@@ -167,6 +215,9 @@ bool vz_SolidEdit::makeRevolution(vz_Solid* solid, const std::vector<vz_Vector>&
     if (!checkSolid(solid, method)) return false;
     if (steps < 3) return refuse(method, "Division Count Error: fewer than 3 steps.");
     if (profile.size() < 3) return refuse(method, "Point Count Error: fewer than 3 points.");
+    // k meridian edges and k - 1 parallels per step, two half-edges each.
+    if (!roomFor(solid, method, 2.0 * steps * (2.0 * static_cast<double>(profile.size() - 1) - 1.0)))
+        return false;
     const std::size_t k = profile.size() - 1;
     for (std::size_t i = 0; i <= k; ++i) {
         const vz_Vector& p = profile[i];
@@ -228,6 +279,7 @@ bool vz_SolidEdit::makeSphere(vz_Solid* solid, double radius, int sides, int rin
     if (!checkSolid(solid, method)) return false;
     if (sides < 3 || rings < 2) return refuse(method, "Division Count Error: fewer than 3 sides or 2 rings.");
     if (!(radius > 0) || !std::isfinite(radius)) return refuse(method, "Size Error: radius must be positive.");
+    if (!roomFor(solid, method, 2.0 * sides * (2.0 * rings - 1.0))) return false;
     std::vector<vz_Vector> profile;
     for (int i = 0; i <= rings; ++i) {
         const double a = kPi * i / rings;
@@ -243,9 +295,17 @@ bool vz_SolidEdit::sweepFace(vz_Solid* solid, int faceId, const vz_Vector& offse
     if (!f) return refuse(method, formatText("Id Error: no face %d.", faceId));
     if (!finite(offset) || offset.length() <= kDegenerate)
         return refuse(method, "Position Error: the offset must be finite and not zero.");
-    for (const vz_Loop* l : f->getLoops())
+    double added = 0.0;
+    for (const vz_Loop* l : f->getLoops()) {
         if (l->getLength() < 3)
             return refuse(method, formatText("Degenerate Error: loop %d has fewer than 3 half-edges.", l->getId()));
+        added += 4.0 * l->getLength();
+    }
+    std::vector<vz_Vector> outer;
+    f->getOuterLoop()->getPositions(outer);
+    if (!leavesPlane(polygonNormal(outer), offset))
+        return refuse(method, "Degenerate Error: the offset does not leave the face's plane.");
+    if (!roomFor(solid, method, added)) return false;
     vz_SolidTransaction t(solid, "sweep");
     if (!sweep(solid, faceId, offset)) return failed(method);
     t.commit();
@@ -321,4 +381,92 @@ bool vz_SolidEdit::glue(vz_Solid* solid, int faceA, int faceB, double tolerance)
     if (!solid->kef(y->getEdge()->getId(), faceA)) return failed(method);
     t.commit();
     return true;
+}
+
+// --- sweeps along curves -------------------------------------------------------
+
+bool vz_SolidEdit::sweepAlongCurve(vz_Solid* solid, const std::vector<vz_Vector>& profile, const vz_Curve& curve,
+                                   double tolerance, vz_CurveFrameKind frames) {
+    const char* method = "sweepAlongCurve";
+    if (!checkSolid(solid, method)) return false;
+    std::vector<vz_Vector> flat(profile);
+    for (vz_Vector& p : flat) p.z = 0.0;
+    if (!checkPoints(flat, method)) return false;
+    if (curve.isEmpty()) return refuse(method, "Curve Error: the curve is empty.");
+    const double area = polygonNormal(flat).z;
+    if (std::fabs(area) <= kDegenerate) return refuse(method, "Degenerate Error: the profile has no area.");
+    std::vector<double> parameters;
+    std::vector<vz_CurveFrame> frame;
+    if (!curve.tessellate(tolerance, &parameters) || !curve.framesAt(parameters, frames, &frame))
+        return refuse(method, "Curve Error: the curve gives no frames there (its own report came first).");
+    const std::size_t rings = frame.size();
+    const double n = static_cast<double>(flat.size());
+    // The lamina, then per ring a sweep (4 half-edges per corner) and a
+    // diagonal per side face at most.
+    if (!roomFor(solid, method, 2.0 * n + static_cast<double>(rings - 1) * 6.0 * n)) return false;
+    const auto place = [&](std::size_t ring, std::size_t corner) {
+        const vz_CurveFrame& f = frame[ring];
+        return f.point + f.normal * flat[corner].x + f.binormal * flat[corner].y;
+    };
+    for (std::size_t r = 0; r < rings; ++r)
+        for (std::size_t i = 0; i < flat.size(); ++i)
+            if (!finite(place(r, i))) return refuse(method, "Position Error: not finite.");
+
+    vz_SolidTransaction t(solid, "sweep along curve");
+    std::vector<vz_Vector> first(flat.size());
+    for (std::size_t i = 0; i < flat.size(); ++i) first[i] = place(0, i);
+    int front = -1, back = -1;
+    const int firstVertex = solid->getVertices().getNextId();
+    if (!lamina(solid, first, &front, &back)) return failed(method);
+    // A counter-clockwise profile (seen along the binormal's cross) makes
+    // the front face look along the tangent: that face travels.
+    const int moving = area > 0 ? front : back;
+    // corner[v]: the profile corner vertex v stands for.
+    std::vector<int> corner(static_cast<std::size_t>(firstVertex) + flat.size(), -1);
+    for (std::size_t i = 0; i < flat.size(); ++i) corner[static_cast<std::size_t>(firstVertex) + i] = static_cast<int>(i);
+    std::vector<int> grownFrom;
+    const double scale = std::max(1.0, (frame.front().point - frame.back().point).length());
+    for (std::size_t r = 1; r < rings; ++r) {
+        const int loopId = solid->findFace(moving)->getOuterLoop()->getId();
+        grownFrom.clear();
+        const auto to = [&](int v) { return place(r, static_cast<std::size_t>(corner[static_cast<std::size_t>(v)])); };
+        if (!sweepLoopTo(solid, loopId, to, grownFrom)) return failed(method);
+        if (corner.size() < grownFrom.size()) corner.resize(grownFrom.size(), -1);
+        for (std::size_t v = 0; v < grownFrom.size(); ++v)
+            if (grownFrom[v] >= 0) corner[v] = corner[static_cast<std::size_t>(grownFrom[v])];
+        // Each side face q(j+1) q(j) p(j) p(j+1) borders the moving face
+        // along q(j) q(j+1); one that is not flat is cut from q(j) to p(j+1).
+        std::vector<int> sides;
+        const vz_HalfEdge* h0 = solid->findLoop(loopId)->getHalfEdge();
+        const vz_HalfEdge* h = h0;
+        do {
+            sides.push_back(h->getMate()->getId());
+            h = h->getNext();
+        } while (h != h0);
+        for (int m : sides) {
+            const vz_HalfEdge* a = solid->findHalfEdge(m)->getNext();  // from q(j)
+            const vz_HalfEdge* c = a->getNext()->getNext();            // from p(j+1)
+            const vz_Vector pa = a->getVertex()->getPosition();
+            const vz_Vector pb = a->getNext()->getVertex()->getPosition();
+            const vz_Vector pc = c->getVertex()->getPosition();
+            const vz_Vector pd = c->getNext()->getVertex()->getPosition();
+            const vz_Vector normal = cross(pb - pa, pc - pa);
+            const double len = normal.length();
+            const bool flatQuad = len > 0.0 && std::fabs(dot(normal, pd - pa)) <= 1e-12 * scale * len;
+            if (!flatQuad && !solid->mef(a->getId(), c->getId())) return failed(method);
+        }
+    }
+    t.commit();
+    return true;
+}
+
+bool vz_SolidEdit::makeRevolution(vz_Solid* solid, const vz_Curve& profile, double tolerance, int steps) {
+    const char* method = "makeRevolution";
+    if (!checkSolid(solid, method)) return false;
+    std::vector<double> parameters;
+    if (profile.isEmpty() || !profile.tessellate(tolerance, &parameters))
+        return refuse(method, "Curve Error: the profile curve cannot be tessellated (its own report came first).");
+    std::vector<vz_Vector> points;
+    for (double u : parameters) points.push_back(profile.pointAt(u));
+    return makeRevolution(solid, points, steps);
 }

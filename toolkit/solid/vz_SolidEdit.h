@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "curve/vz_Curve.h"
 #include "math/vz_Vector.h"
 
 class vz_Solid;
@@ -10,7 +11,9 @@ class vz_Solid;
 // one transaction: one command in the solid's history (undone and redone as
 // a whole), and when it fails it reports (class vz_SolidEdit, the operation,
 // code 1 for bad arguments, 2 when an operator refused) and leaves the solid
-// as it was. The make operations add a new shell to the solid, so several
+// as it was. An edit whose element count would take the solid beyond
+// vz_Solid::kMaxHalfEdges is refused (code 1, "Size Error") before it
+// allocates anything. The make operations add a new shell to the solid, so several
 // solids built in one vz_Solid can be glued. Faces are oriented as in
 // vz_SolidElements.h (outer loops counter-clockwise seen from outside).
 class vz_SolidEdit {
@@ -40,10 +43,26 @@ public:
     // bands (>= 2) from the pole at -Z to the pole at +Z.
     static bool makeSphere(vz_Solid* solid, double radius, int sides, int rings);
 
+    // A closed profile swept along the curve into a solid with closed ends.
+    // The profile's points (x, y) (z is ignored; at least 3, no two
+    // neighbours alike, not self-crossing) lie in the plane of the curve's
+    // frame: the point x, y sits at C(u) + x normal + y binormal. Rings are
+    // placed at the parameters of the curve's tessellation to `tolerance`
+    // (vz_Curve::tessellate), framed as `frames` says; side quadrilaterals
+    // that are not flat (twisting or bending between rings) are split into
+    // two triangles. The caller keeps the sweep free of self-intersection
+    // (bends tighter than the profile's size fold the solid through itself).
+    static bool sweepAlongCurve(vz_Solid* solid, const std::vector<vz_Vector>& profile, const vz_Curve& curve,
+                                double tolerance, vz_CurveFrameKind frames = VZ_CURVEFRAME_ROTATION_MINIMISING);
+    // makeRevolution of the points of the profile curve's tessellation to
+    // `tolerance`: the curve starts and ends on the Z axis.
+    static bool makeRevolution(vz_Solid* solid, const vz_Curve& profile, double tolerance, int steps);
+
     // Translational sweep: the face moves by offset and new side faces join
     // it to where it was. An offset along the face's outside normal grows the
     // solid; against it digs a pocket. Every loop of the face needs 3
-    // half-edges at least.
+    // half-edges at least, and the offset must leave the face's plane (as the
+    // direction of makeExtrusion must).
     static bool sweepFace(vz_Solid* solid, int faceId, const vz_Vector& offset);
     // Moves a vertex (one command).
     static bool moveVertex(vz_Solid* solid, int vertexId, const vz_Vector& position);

@@ -4,6 +4,7 @@
 #include <FL/gl.h>
 
 #include <climits>
+#include <memory>
 
 #include "base/vz_OutputSink.h"
 #include "fileio/vz_FaceSetFileOps.h"
@@ -39,6 +40,7 @@ constexpr int kMouseButtonCount = sizeof(kMouseButtonBits) / sizeof(kMouseButton
 vz_Window::vz_Window(int x, int y, int width, int height, std::string label)
     : Fl_Gl_Window(x, y, width, height),
       vz_BaseObject(VZ_WINDOW),
+      textLayer(new vz_TextLayer),
       viewWidth(width),
       viewHeight(height),
       viewX(x),
@@ -46,6 +48,7 @@ vz_Window::vz_Window(int x, int y, int width, int height, std::string label)
     // The caller's string may go away; FLTK keeps only a pointer otherwise.
     copy_label(label.c_str());
     engine.prepare(width, height);
+    engine.setFrameLayer(std::unique_ptr<vz_FrameLayer>(textLayer));
     // A program with a view has the whole toolkit at hand: the error and
     // text windows as output sink (unless the program installed a sink of
     // its own), the model file readers and writers behind the face set's
@@ -94,6 +97,7 @@ bool vz_Window::renderFrame(bool draw) {
                 static_cast<std::uint64_t>(frameInterval) * static_cast<std::uint64_t>(skipCount);
             if (allowed < elapsed) {
                 if (skipCount < INT_MAX) ++skipCount;
+                ++droppedTotal;
                 return true;
             }
             skipCount = 1;
@@ -133,6 +137,8 @@ void vz_Window::draw() {
         afterInit();
     }
     beforeFrame();
+    textLayer->setDroppedFrames(droppedTotal);
+    textLayer->beginFrame();
     if (stereo) {
         engine.selectDrawBuffer(0);
         beforeLeftEye();

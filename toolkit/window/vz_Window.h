@@ -11,6 +11,7 @@
 #include "math/vz_Vector.h"
 #include "render/vz_GraphicsEngine.h"
 #include "scene/vz_DisplayLink.h"
+#include "text/vz_TextLayer.h"
 
 class Fl_Widget;
 class vz_PickData;
@@ -109,6 +110,8 @@ public:
     int getFrameInterval() const { return frameInterval; }
     // Redraws skipped since the last one scheduled.
     int getDroppedFrames() const { return skipCount - 1; }
+    // Redraws skipped over the view's life.
+    long long getTotalDroppedFrames() const { return droppedTotal; }
     // One unpaced ordinary frame in the current GL context.
     void renderView();
 
@@ -191,6 +194,24 @@ public:
     bool getTextureBindCache() const { return engine.getTextureBindCache(); }
     void discardTextures() { engine.discardTextures(); }
     int getTextureBytes() const { return engine.getTextureBytes(); }
+    // View-frustum culling and back-to-front drawing of blended models, and
+    // what the last frame drew (see vz_GraphicsEngine).
+    void setFrustumCulling(bool on) { engine.setFrustumCulling(on); }
+    bool getFrustumCulling() const { return engine.getFrustumCulling(); }
+    void setBackToFrontSorting(bool on) { engine.setBackToFrontSorting(on); }
+    bool getBackToFrontSorting() const { return engine.getBackToFrontSorting(); }
+    const vz_FrameStatistics& getFrameStatistics() const { return engine.getFrameStatistics(); }
+
+    // --- text over the scene ------------------------------------------------
+    // Not owned; a destroyed text leaves by itself. See vz_Text.
+    void addText(vz_Text* text) { textLayer->addText(text); }
+    void removeText(vz_Text* text) { textLayer->removeText(text); }
+    // The frame statistics readout (frames per second, frame time, models,
+    // triangles, dropped redraws) at the top-left corner.
+    void setStatisticsShown(bool on) { textLayer->setStatisticsShown(on); }
+    bool isStatisticsShown() const { return textLayer->isStatisticsShown(); }
+    // Fonts, measuring and the readout's own text.
+    vz_TextLayer& getTextLayer() { return *textLayer; }
 
     // Number of views alive in the process.
     static int getInstanceCount() { return instanceCount; }
@@ -215,6 +236,8 @@ private:
     void displayLinkDestroyed(vz_DisplayLink* link) override;
 
     vz_GraphicsEngine engine;  // owned
+    vz_TextLayer* textLayer;   // not owned: the engine owns it (its glyph texture is the engine's)
+    long long droppedTotal = 0;
     // Not owned; also held by the engine. The view is registered with the
     // scene, which detaches itself when destroyed while attached.
     vz_DisplayLink* attachedScene = nullptr;

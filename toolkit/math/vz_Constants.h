@@ -1,0 +1,7 @@
+#pragma once
+
+// Mathematical constants of the toolkit, defined once.
+
+inline constexpr double kPi = 3.14159265358979323846;
+// Degrees per radian: OpenGL's rotation and GLU's field of view take degrees.
+inline constexpr double kRadToDeg = 180.0 / kPi;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "render/vz_FrameStatistics.h"
+#include "text/vz_Text.h"
+
+// The frame statistics readout of a view: frames per second over a sliding
+// window of the last kWindowSeconds, the mean and longest frame time in it,
+// the models and triangles of the last frame and the redraws the view's
+// pacing dropped. Each frame costs a clock reading, a few hundred bytes of
+// formatting and the readout's glyphs (about 80 quads).
+class vz_StatisticsOverlay {
+public:
+    static constexpr double kWindowSeconds = 1.0;
+
+    vz_StatisticsOverlay();
+
+    // One finished frame at clock time `seconds`.
+    void recordFrame(double seconds, const vz_FrameStatistics& frame, long long droppedTotal);
+    // The clock recordFrame is fed from by the text layer (seconds, steady);
+    // null restores the steady clock. A fixed-step clock makes the readout,
+    // and so a screenshot, independent of the machine.
+    void setClock(std::function<double()> clock);
+    double now() const;
+
+    double getFramesPerSecond() const { return fps; }
+    double getMeanFrameMilliseconds() const { return meanMs; }
+    double getMaxFrameMilliseconds() const { return maxMs; }
+    // The readout's lines, as last formatted.
+    const std::string& getLines() const { return text.getText(); }
+    // The block drawn (top-left corner, white on a translucent box); the
+    // application may restyle or move it.
+    vz_Text& getText() { return text; }
+
+private:
+    std::deque<double> times;  // clock times of the frames in the window, oldest first
+    std::function<double()> clock;  // empty: the steady clock
+    double fps = 0.0, meanMs = 0.0, maxMs = 0.0;
+    vz_Text text;
+};
