@@ -97,7 +97,9 @@ void bindSolid(py::module_& m) {
                     py::arg("sz"), Checked())
         .def_static("makePrism", &vz_SolidEdit::makePrism, py::arg("solid"), py::arg("sides"),
                     py::arg("radius"), py::arg("height"), Checked())
-        .def_static("makeRevolution", &vz_SolidEdit::makeRevolution, Checked())
+        .def_static("makeRevolution",
+                    py::overload_cast<vz_Solid*, const std::vector<vz_Vector>&, int>(&vz_SolidEdit::makeRevolution),
+                    py::arg("solid"), py::arg("profile"), py::arg("steps"), Checked())
         .def_static("makeSphere", &vz_SolidEdit::makeSphere, py::arg("solid"), py::arg("radius"),
                     py::arg("sides"), py::arg("rings"), Checked())
         .def_static("sweepFace", &vz_SolidEdit::sweepFace, py::arg("solid"), py::arg("faceId"),

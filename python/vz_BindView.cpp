@@ -33,8 +33,8 @@ std::size_t rowOffset(const vz_Image& image, int y) {
            static_cast<std::size_t>(image.getHeight() - 1 - y);
 }
 
-// (height, width, 4) uint8, the top row first (a copy: the picture's buffer
-// may be wider than the picture).
+}  // namespace
+
 py::array_t<std::uint8_t> pixelsOf(const vz_Image& image) {
     const py::ssize_t w = image.getWidth(), h = image.getHeight();
     py::array_t<std::uint8_t> out({h, w, py::ssize_t(4)});
@@ -44,6 +44,8 @@ py::array_t<std::uint8_t> pixelsOf(const vz_Image& image) {
                     static_cast<std::size_t>(4 * w));
     return out;
 }
+
+namespace {
 
 bool setPixels(vz_Image& image,
                const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& a) {

@@ -17,5 +17,6 @@ PYBIND11_MODULE(vz, m) {
     vzpy::bindScene(m);
     vzpy::bindView(m);
     vzpy::bindSolid(m);
+    vzpy::bindWindow(m);
     m.attr("__version__") = VZ_VERSION_STRING;
 }

@@ -23,12 +23,15 @@ def read_png(path):
     return image.toNumpy()
 
 
-def assert_pictures_match(picture, reference_path, fuzz=15, max_share=0.005):
+def assert_pictures_match(picture, reference_path, fuzz=15, max_share=0.005, ignore=None):
     """Whole-picture comparison: a pixel differs when a channel is off by
-    more than fuzz; at most max_share of the pixels may differ."""
+    more than fuzz; at most max_share of the pixels may differ. ignore is a
+    (rows, columns) pair of slices left out of the comparison."""
     reference = read_png(reference_path)
     assert picture.shape == reference.shape
     differs = (np.abs(picture.astype(int) - reference.astype(int)) > fuzz).any(axis=2)
+    if ignore is not None:
+        differs[ignore] = False
     share = differs.mean()
     if share > max_share:
         out = pathlib.Path(os.environ.get("VZ_TEST_OUT", "/tmp")) / ("diff-" + pathlib.Path(reference_path).name)

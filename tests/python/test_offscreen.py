@@ -42,7 +42,11 @@ def test_picked_face_is_highlighted_as_in_the_cpp_example(capsys):
     scene.pickAt(view, 200, 150)
     assert capsys.readouterr().out.startswith("pick at (200, 150): cube, face ")
     view.renderFrame()
-    assert_pictures_match(view.captureToNumpy(), SOURCE_DIR / "examples" / "reference" / "picking.png")
+    # The C++ example also labels the face with text, which the Python one
+    # does not draw: the label's box is left out.
+    label = (slice(120, 150), slice(140, 260))
+    assert_pictures_match(view.captureToNumpy(), SOURCE_DIR / "examples" / "reference" / "picking.png",
+                          ignore=label)
 
 
 def test_capture_to_file_is_the_captured_frame(tmp_path):

@@ -38,7 +38,13 @@ def test_sweep_is_undone_and_redone_whole():
     # the block to a height of 5; every undo gives the block back.
     grown = []
     for face in solid.getFaceIds():
-        assert vz.SolidEdit.sweepFace(solid, face, (0.0, 0.0, 3.0))
+        try:
+            vz.SolidEdit.sweepFace(solid, face, (0.0, 0.0, 3.0))
+        except vz.Error as refused:
+            # A side face: the offset lies in its plane. Nothing changed.
+            assert refused.message.startswith("Degenerate Error")
+            assert counts(solid) == (6, 12, 8) and history.getUndoName() == "block"
+            continue
         assert counts(solid) == (10, 20, 12)
         if extent(solid) == (2.0, 2.0, 5.0):
             grown.append(face)
