@@ -22,6 +22,11 @@ cmake -S . -B build-install -DVZ_BUILD_TESTS=OFF -DVZ_BUILD_DEMO=OFF -DVZ_BUILD_
 cmake --build build-install -j"$(nproc)"
 cmake --install build-install --prefix "$work/prefix" > "$work/install.log"
 
+if grep -q '^VZ_BUILD_PYTHON:BOOL=ON' build-install/CMakeCache.txt; then
+  echo "== import vz from the prefix"
+  (cd "$work" && PYTHONPATH="$work/prefix/lib/python3/dist-packages" /usr/bin/python3 -c "import vz")
+fi
+
 echo "== find_package(vz)"
 cmake -S tests/install/find-package -B "$work/find-package" \
       -DCMAKE_PREFIX_PATH="$work/prefix" > "$work/find-package.log"
