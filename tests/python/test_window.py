@@ -82,3 +82,40 @@ def test_orbit_manipulator_turns_the_camera_about_its_target(window):
     assert np.linalg.norm(after - before) > 1.0
     target = np.array(orbit.getTarget().toTuple())
     assert np.linalg.norm(after - target) == pytest.approx(distance, rel=1e-6)
+
+
+def test_other_threads_run_while_the_loop_waits(window):
+    import sys
+    import threading
+    import time
+
+    window.show()
+    run_frames(window, 1)
+    counter = [0]
+    started, stop = threading.Event(), threading.Event()
+
+    def spin():
+        started.set()
+        while not stop.is_set():
+            counter[0] += 1
+            time.sleep(0)  # hands the GIL back at once
+
+    interval = sys.getswitchinterval()
+    # No forced hand-over of the GIL during the test: the other thread runs
+    # only while this one releases it.
+    sys.setswitchinterval(30.0)
+    thread = threading.Thread(target=spin)
+    try:
+        thread.start()
+        started.wait()
+        before = counter[0]
+        for _ in range(20):
+            vz.wait(0.05)
+            if counter[0] != before:
+                break
+        advanced = counter[0] != before
+    finally:
+        stop.set()
+        sys.setswitchinterval(interval)
+        thread.join()
+    assert advanced
