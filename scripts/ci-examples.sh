@@ -12,11 +12,14 @@ cd "$(dirname "$0")/.."
 EXAMPLES=(orbit planets picking capture_export fog_overlay stereo many_models load_model curves solid text)
 # Build target and program of an example: most are examples/<name>.cpp, three
 # have folders of their own.
+# py_<name> is the Python example examples/python/<name>.py, checked against
+# the picture of the C++ example of the same name.
 target_of() {
-  case "$1" in load_model) echo load_model ;; curves) echo vzcurves ;; solid) echo vzsolid ;; *) echo "example_$1" ;; esac
+  case "$1" in py_*) echo vz_python ;; load_model) echo load_model ;; curves) echo vzcurves ;; solid) echo vzsolid ;; *) echo "example_$1" ;; esac
 }
 program_of() {
   case "$1" in
+    py_*) echo "examples/python/${1#py_}.py" ;;
     load_model) echo "$BUILD/examples/load_model/load_model" ;;
     curves) echo "$BUILD/examples/curves/vzcurves" ;;
     solid) echo "$BUILD/examples/solid/vzsolid" ;;
@@ -39,6 +42,9 @@ fi
 
 scripts/setup-deps.sh
 cmake -S . -B "$BUILD" -DVZ_BUILD_EXAMPLES=ON >/dev/null
+if grep -q '^VZ_BUILD_PYTHON:BOOL=ON' "$BUILD/CMakeCache.txt"; then
+  EXAMPLES+=(py_orbit)  # py_picking draws no face label, so its picture differs
+fi
 targets=()
 for name in "${EXAMPLES[@]}"; do targets+=("$(target_of "$name")"); done
 cmake --build "$BUILD" -j2 --target "${targets[@]}"
@@ -50,14 +56,19 @@ for name in "${EXAMPLES[@]}"; do
   rm -f "$shot" "$OUT/$name-diff.png"
   extra=()
   if [ "$name" = capture_export ]; then extra=(--out "$OUT"); fi
-  if ! "$(program_of "$name")" --frames "$FRAMES" --screenshot "$shot" "${extra[@]}" \
+  runner=()
+  case "$name" in py_*) runner=(env "PYTHONPATH=$BUILD/python" /usr/bin/python3) ;; esac
+  if ! "${runner[@]}" "$(program_of "$name")" --frames "$FRAMES" --screenshot "$shot" "${extra[@]}" \
       >"$OUT/$name.log" 2>&1; then
     echo "FAIL $name: the program failed (see $OUT/$name.log)"
     cat "$OUT/$name.log"
     failed+=("$name")
     continue
   fi
-  ref="examples/reference/$name.png"
+  ref="examples/reference/${name#py_}.png"
+  if [ "$update" = 1 ] && [ "${name#py_}" != "$name" ]; then
+    continue  # the C++ example's picture is the reference
+  fi
   if [ "$update" = 1 ]; then
     cp "$shot" "$ref"
     echo "updated $ref"

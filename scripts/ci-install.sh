@@ -53,6 +53,10 @@ cmake --install build-install-shared --prefix "$work/shared" > "$work/install-sh
 test -L "$work/shared/lib/libvz_window.so" && test -f "$work/shared/lib/libvz_window.so.1"
 test -f "$work/static/lib/libvz_window.a" && ! ls "$work/static/lib/"*.so > /dev/null 2>&1
 "$work/shared/bin/vzview" --help > /dev/null
+if grep -q '^VZ_BUILD_PYTHON:BOOL=ON' build-install/CMakeCache.txt; then
+  echo "== import vz from the prefix"
+  (cd "$work" && PYTHONPATH="$work/static/lib/python3/dist-packages" /usr/bin/python3 -c "import vz")
+fi
 # FLTK's own package file (which needs Debian's fluid program) is never used.
 if grep -rn 'FLTK CONFIG\|FLTKConfig\|find_dependency(FLTK' "$work/shared/lib/cmake/vz" CMakeLists.txt; then
   echo "ci-install: the package looks for FLTK through FLTK's package file" >&2

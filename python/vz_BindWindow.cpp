@@ -1,0 +1,163 @@
+// Windows and the frame loop (FLTK), the interactive view's events and the
+// camera manipulators. The loop's waits release the GIL; the windows are
+// used from the thread that made them, as FLTK requires.
+#include <string>
+#include <vector>
+
+#include <FL/Fl.H>
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "image/vz_Image.h"
+#include "render/vz_CpuPick.h"
+#include "render/vz_PickData.h"
+#include "window/vz_CameraManipulator.h"
+#include "window/vz_InputEvent.h"
+#include "window/vz_InteractiveWindow.h"
+#include "window/vz_OrbitManipulator.h"
+#include "window/vz_Window.h"
+#include "vz_Bindings.h"
+#include "vz_PyErrors.h"
+
+namespace py = pybind11;
+
+namespace vzpy {
+
+void bindWindow(py::module_& m) {
+    m.def("wait", [](double seconds) { return Fl::wait(seconds) > 0; }, py::arg("seconds"),
+          CheckedNoGil(), "Handles the windows' events and redraws for at most the given time");
+    m.def("check", []() { return Fl::check() != 0; }, CheckedNoGil(),
+          "Handles what is pending without waiting; False once no window is shown");
+
+    py::enum_<vz_MouseButton>(m, "MouseButton")
+        .value("MOUSE_LEFT", VZ_MOUSE_LEFT)
+        .value("MOUSE_MIDDLE", VZ_MOUSE_MIDDLE)
+        .value("MOUSE_RIGHT", VZ_MOUSE_RIGHT)
+        .export_values();
+    py::enum_<vz_CaptureSource>(m, "CaptureSource")
+        .value("CAPTURE_FRONT_BUFFER", VZ_CAPTURE_FRONT_BUFFER)
+        .value("CAPTURE_BACK_BUFFER", VZ_CAPTURE_BACK_BUFFER)
+        .value("CAPTURE_SCREEN", VZ_CAPTURE_SCREEN)
+        .export_values();
+    py::enum_<vz_EventKind>(m, "EventKind")
+        .value("EVENT_PRESS", VZ_EVENT_PRESS)
+        .value("EVENT_RELEASE", VZ_EVENT_RELEASE)
+        .value("EVENT_DRAG", VZ_EVENT_DRAG)
+        .value("EVENT_MOVE", VZ_EVENT_MOVE)
+        .value("EVENT_WHEEL", VZ_EVENT_WHEEL)
+        .value("EVENT_KEY_PRESS", VZ_EVENT_KEY_PRESS)
+        .value("EVENT_KEY_RELEASE", VZ_EVENT_KEY_RELEASE)
+        .value("EVENT_ENTER", VZ_EVENT_ENTER)
+        .value("EVENT_LEAVE", VZ_EVENT_LEAVE)
+        .value("EVENT_FOCUS", VZ_EVENT_FOCUS)
+        .value("EVENT_UNFOCUS", VZ_EVENT_UNFOCUS)
+        .value("EVENT_RESIZE", VZ_EVENT_RESIZE)
+        .export_values();
+    py::class_<vz_InputEvent>(m, "InputEvent")
+        .def(py::init<>())
+        .def_readwrite("kind", &vz_InputEvent::kind)
+        .def_readwrite("x", &vz_InputEvent::x)
+        .def_readwrite("y", &vz_InputEvent::y)
+        .def_readwrite("button", &vz_InputEvent::button)
+        .def_readwrite("buttons", &vz_InputEvent::buttons)
+        .def_readwrite("modifiers", &vz_InputEvent::modifiers)
+        .def_readwrite("clicks", &vz_InputEvent::clicks)
+        .def_readwrite("wheelX", &vz_InputEvent::wheelX)
+        .def_readwrite("wheelY", &vz_InputEvent::wheelY)
+        .def_readwrite("key", &vz_InputEvent::key)
+        .def_readwrite("text", &vz_InputEvent::text)
+        .def_readwrite("width", &vz_InputEvent::width)
+        .def_readwrite("height", &vz_InputEvent::height)
+        .def_readwrite("time", &vz_InputEvent::time);
+
+    py::class_<vz_Window>(m, "Window")
+        .def(py::init<int, int, int, int, std::string>(), py::arg("x"), py::arg("y"), py::arg("width"),
+             py::arg("height"), py::arg("label") = std::string("VZ"), Checked())
+        .def("show", [](vz_Window& w) { w.show(); }, Checked())
+        .def("hide", [](vz_Window& w) { w.hide(); }, Checked())
+        .def("shown", [](vz_Window& w) { return w.shown() != 0; })
+        .def("w", [](vz_Window& w) { return w.w(); })
+        .def("h", [](vz_Window& w) { return w.h(); })
+        // The window keeps its scene alive (and the scene its models).
+        .def("attachScene", &vz_Window::attachScene, py::keep_alive<1, 2>(), Checked())
+        .def("getAttachedScene", &vz_Window::getAttachedScene, py::return_value_policy::reference)
+        .def("renderFrame", &vz_Window::renderFrame, py::arg("draw") = true, CheckedNoGil(),
+             "Draws (or schedules) a frame; the pacing wait runs with the GIL released")
+        .def("isViewOpen", &vz_Window::isViewOpen)
+        .def("setFramePacing", &vz_Window::setFramePacing)
+        .def("setFrameInterval", &vz_Window::setFrameInterval)
+        .def("getFrameInterval", &vz_Window::getFrameInterval)
+        .def("resizeView", &vz_Window::resizeView, Checked())
+        .def("setKeepShownFrame", &vz_Window::setKeepShownFrame)
+        .def("captureToFile", &vz_Window::captureToFile, py::arg("path"), py::arg("format") = VZ_IMAGE_PNG,
+             py::arg("source") = VZ_CAPTURE_FRONT_BUFFER, Checked())
+        .def("captureToNumpy",
+             [](vz_Window& w, vz_CaptureSource source) -> py::object {
+                 vz_Image image;
+                 if (!w.captureImage(&image, source)) return py::none();
+                 return pixelsOf(image);
+             },
+             py::arg("source") = VZ_CAPTURE_FRONT_BUFFER, Checked())
+        .def("pickElements",
+             [](vz_Window& w, int pickSize, int x, int y) {
+                 vz_PickData data;
+                 w.pickElements(&data, pickSize, x, y);
+                 py::list out;
+                 for (int i = 0; i < data.getEntryCount(); ++i)
+                     out.append(py::make_tuple(py::cast(data.getEntryModel(i), py::return_value_policy::reference),
+                                               data.getEntryId(i), static_cast<int>(data.getEntryType(i)),
+                                               data.getEntryNear(i), data.getEntryFar(i)));
+                 return out;
+             },
+             Checked())
+        .def("pickRay",
+             [](vz_Window& w, const vz_Vector& origin, const vz_Vector& direction) -> py::object {
+                 vz_RayHit hit;
+                 if (!w.pickRay(origin, direction, &hit)) return py::none();
+                 return py::make_tuple(py::cast(hit.model, py::return_value_policy::reference), hit.face,
+                                       hit.point, hit.distance);
+             },
+             Checked());
+
+    py::class_<vz_CameraManipulator>(m, "CameraManipulator")
+        .def("getTarget", &vz_CameraManipulator::getTarget)
+        .def("getDistance", &vz_CameraManipulator::getDistance)
+        .def("setTarget", &vz_CameraManipulator::setTarget, Checked())
+        .def("fitToAll", &vz_CameraManipulator::fitToAll, Checked())
+        .def("fitToModel", &vz_CameraManipulator::fitToModel, Checked());
+    py::enum_<vz_OrbitStyle>(m, "OrbitStyle")
+        .value("ORBIT_TURNTABLE", VZ_ORBIT_TURNTABLE)
+        .export_values();
+    py::class_<vz_OrbitManipulator, vz_CameraManipulator>(m, "OrbitManipulator")
+        .def(py::init<vz_OrbitStyle>(), py::arg("style") = VZ_ORBIT_TURNTABLE)
+        .def("setRotateSpeed", &vz_OrbitManipulator::setRotateSpeed)
+        .def("getRotateSpeed", &vz_OrbitManipulator::getRotateSpeed)
+        .def("setZoomFactor", &vz_OrbitManipulator::setZoomFactor, Checked())
+        .def("setWheelZoom", &vz_OrbitManipulator::setWheelZoom)
+        .def("rotate", &vz_OrbitManipulator::rotate, Checked())
+        .def("pan", &vz_OrbitManipulator::pan, Checked())
+        .def("zoom", &vz_OrbitManipulator::zoom, Checked());
+
+    py::class_<vz_InteractiveWindow, vz_Window>(m, "InteractiveWindow")
+        .def(py::init<int, int, int, int, std::string>(), py::arg("x"), py::arg("y"), py::arg("width"),
+             py::arg("height"), py::arg("label") = std::string("VZ"), Checked())
+        .def("takeEvents", &vz_InteractiveWindow::takeEvents,
+             "The events recorded since the last call, oldest first (copies)")
+        .def("recordEvent", &vz_InteractiveWindow::recordEvent)
+        .def("getPendingEventCount", &vz_InteractiveWindow::getPendingEventCount)
+        .def("getDroppedEventCount", &vz_InteractiveWindow::getDroppedEventCount)
+        .def("wasButtonPressed", &vz_InteractiveWindow::wasButtonPressed)
+        .def("wasButtonReleased", &vz_InteractiveWindow::wasButtonReleased)
+        .def("wasKeyPressed", &vz_InteractiveWindow::wasKeyPressed)
+        .def("wasKeyReleased", &vz_InteractiveWindow::wasKeyReleased)
+        .def("getWheelNotches", &vz_InteractiveWindow::getWheelNotches)
+        // The window keeps its manipulator alive.
+        .def("attachManipulator", &vz_InteractiveWindow::attachManipulator, py::keep_alive<1, 2>(), Checked())
+        .def("getManipulator", &vz_InteractiveWindow::getManipulator, py::return_value_policy::reference)
+        .def("setFollowWindow", &vz_InteractiveWindow::setFollowWindow)
+        .def("isFollowingWindow", &vz_InteractiveWindow::isFollowingWindow)
+        .def("setMultisample", &vz_InteractiveWindow::setMultisample, Checked());
+}
+
+}  // namespace vzpy

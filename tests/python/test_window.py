@@ -1,0 +1,121 @@
+"""The window's frame loop under the test display, its events and an orbit
+manipulator. Every window is hidden and released by the test that opened it."""
+import os
+
+import numpy as np
+import pytest
+
+import vz
+
+pytestmark = pytest.mark.skipif(not os.environ.get("DISPLAY"), reason="needs a display (Xvfb)")
+
+
+@pytest.fixture
+def window():
+    view = vz.InteractiveWindow(0, 0, 160, 120, "vz python test")
+    yield view
+    view.hide()
+    vz.check()
+    del view
+
+
+def lit_scene():
+    scene = vz.Scene()
+    scene.setBackgroundColor(0.0, 0.0, 1.0)
+    camera = vz.Model()
+    camera.glPlace(0, 0, 40)
+    camera.glFocus(0, 0, 0)
+    scene.setCamera(camera)
+    ball = vz.Model(vz.Sphere(12, 5.0))
+    ball.assignMaterial(vz.MatRed)
+    scene.addModel(ball)
+    return scene, camera
+
+
+def run_frames(view, n):
+    for _ in range(n):
+        view.renderFrame(True)
+        vz.wait(0.01)
+
+
+def test_frames_drawn_in_the_loop_are_captured(window):
+    scene, _ = lit_scene()
+    window.attachScene(scene)
+    window.setKeepShownFrame(True)
+    window.show()
+    run_frames(window, 5)
+    assert window.isViewOpen()
+    picture = window.captureToNumpy()
+    assert picture.shape == (120, 160, 4)
+    assert tuple(picture[0, 0, :3]) == (0, 0, 255)  # background in the corner
+    assert tuple(picture[60, 80, :3]) != (0, 0, 255)  # the ball in the middle
+
+
+def test_recorded_events_are_taken_once_in_order(window):
+    window.show()
+    run_frames(window, 2)
+    window.takeEvents()
+    for x in (10, 20, 30):
+        event = vz.InputEvent()
+        event.kind = vz.EVENT_PRESS
+        event.button = vz.MOUSE_LEFT
+        event.x, event.y = x, 5
+        window.recordEvent(event)
+    taken = [(e.kind, e.x) for e in window.takeEvents() if e.kind == vz.EVENT_PRESS]
+    assert taken == [(vz.EVENT_PRESS, 10), (vz.EVENT_PRESS, 20), (vz.EVENT_PRESS, 30)]
+    assert [e for e in window.takeEvents() if e.kind == vz.EVENT_PRESS] == []
+
+
+def test_orbit_manipulator_turns_the_camera_about_its_target(window):
+    scene, camera = lit_scene()
+    window.attachScene(scene)
+    manipulator = vz.OrbitManipulator()
+    window.attachManipulator(manipulator)
+    del manipulator  # the window keeps it
+    window.show()
+    run_frames(window, 2)
+    orbit = window.getManipulator()
+    before = np.array(camera.getPos().toTuple())
+    distance = orbit.getDistance()
+    orbit.rotate(40.0, 0.0)
+    after = np.array(camera.getPos().toTuple())
+    assert np.linalg.norm(after - before) > 1.0
+    target = np.array(orbit.getTarget().toTuple())
+    assert np.linalg.norm(after - target) == pytest.approx(distance, rel=1e-6)
+
+
+def test_other_threads_run_while_the_loop_waits(window):
+    import sys
+    import threading
+    import time
+
+    window.show()
+    run_frames(window, 1)
+    counter = [0]
+    started, stop = threading.Event(), threading.Event()
+
+    def spin():
+        started.set()
+        while not stop.is_set():
+            counter[0] += 1
+            time.sleep(0)  # hands the GIL back at once
+
+    interval = sys.getswitchinterval()
+    # No forced hand-over of the GIL during the test: the other thread runs
+    # only while this one releases it.
+    sys.setswitchinterval(30.0)
+    thread = threading.Thread(target=spin)
+    try:
+        thread.start()
+        started.wait()
+        before = counter[0]
+        for _ in range(20):
+            vz.wait(0.05)
+            if counter[0] != before:
+                break
+        advanced = counter[0] != before
+    finally:
+        stop.set()
+        sys.setswitchinterval(interval)
+        thread.join()
+    assert advanced
