@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/vz_Error.h"
 #include "fileio/vz_ImageFileFormat.h"
 #include "render/vz_CpuPick.h"
 #include "scene/vz_Scene.h"
@@ -85,6 +86,7 @@ vz_ViewerControls::vz_ViewerControls(vz_InteractiveWindow& view, vz_Scene& scene
     helpText.setPixelSize(14);
     helpText.setBackground(0.0f, 0.0f, 0.0f, 0.7f, 6);
     helpText.setCorner(VZ_CORNER_TOP_RIGHT, 8);
+    helpText.setAlignment(VZ_TEXT_LEFT, VZ_TEXT_TOP);
     helpText.setVisible(false);
     statusText.setPixelSize(14);
     statusText.setCorner(VZ_CORNER_BOTTOM_LEFT, 6);
@@ -425,10 +427,16 @@ void vz_ViewerControls::pickAt(int x, int y) {
         line += " " + faceText + " " + vertexText + " " + edgeText;
         label += "\n" + faceText + "  " + vertexText + "  " + edgeText;
         // Closed meshes: their mass properties, in the model's own units.
+        // Open or non-manifold meshes are no failure here: the solid's
+        // reports about them stay unshown.
         vz_Solid solid;
-        if (faceSet->transferToSolid(&solid) && solid.isClosed()) {
-            vz_MassProperties mass;
-            if (mass.compute(solid)) {
+        vz_MassProperties mass;
+        const int errorOutput = getErrorOutput();
+        setErrorOutput(VZ_ERROR_NONE);
+        const bool closed = faceSet->transferToSolid(&solid) && solid.isClosed() && mass.compute(solid);
+        setErrorOutput(errorOutput);
+        {
+            if (closed) {
                 char text[256];
                 std::snprintf(text, sizeof text, "area %.5g  volume %.5g\ncentroid %s", mass.getArea(),
                               mass.getVolume(), formatPoint(mass.getCentroid()).c_str());
