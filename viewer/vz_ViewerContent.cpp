@@ -103,7 +103,7 @@ bool vz_ViewerContent::loadModelFile(const std::string& path) {
     // The materials' textures show on their faces.
     scene->setTextureImport(true);
     if (!scene->load(path)) return false;
-    bool anyShape = false;
+    bool anyShape = scene->getTexturedModelCount() > 0;
     for (int i = 0; i < scene->getModelCount(); ++i)
         anyShape = anyShape || scene->getModel(i)->getAttachedShape() != nullptr;
     if (!anyShape && scene->getModelCount() > 0) {
@@ -136,7 +136,11 @@ bool vz_ViewerContent::loadModelFile(const std::string& path) {
         vz_Model* model = scene->getTexturedModel(i);
         model->setPickable(true);
         models.push_back(model);
-        modelNames.push_back(path);
+        // Named after the node whose textured faces it shows.
+        std::string name;
+        for (int j = 0; j < scene->getModelCount() && name.empty(); ++j)
+            if (scene->getModel(j) == model->getParentModel()) name = scene->getModelName(j);
+        modelNames.push_back(name.empty() ? path : name);
     }
     scenes.push_back(std::move(scene));
     return true;

@@ -143,11 +143,9 @@ void vz_ViewerControls::beforeFrame(double seconds) {
         const vz_Model* camera = scene.getCamera();
         const vz_Vector position = camera != nullptr ? camera->getGlobalPos() : vz_Vector();
         if (!cameraReported || (position - lastCamera).length() > 1e-9) {
-            if (cameraReported) {
-                std::printf("camera %.6g %.6g %.6g target distance %.6g\n", position.x, position.y,
-                            position.z, orbit.getDistance());
-                std::fflush(stdout);
-            }
+            std::printf("camera %.9g %.9g %.9g target distance %.9g\n", position.x, position.y,
+                        position.z, orbit.getDistance());
+            std::fflush(stdout);
             lastCamera = position;
             cameraReported = true;
         }
