@@ -70,10 +70,14 @@ vz_ViewerContent::vz_ViewerContent() {
 
 vz_ViewerContent::~vz_ViewerContent() = default;
 
-bool vz_ViewerContent::hasOnlyPictures() const { return !pictures.empty() && scenes.empty(); }
+bool vz_ViewerContent::hasOnlyPictures() const {
+    return !pictures.empty() && scenes.empty() && meshes.empty();
+}
 
 bool vz_ViewerContent::load(const std::string& path) {
-    const bool loaded = isPictureFile(path) ? loadPicture(path) : loadModelFile(path);
+    const bool loaded = isPictureFile(path)                ? loadPicture(path)
+                        : lowerExtension(path) == "stl" ? loadSTL(path)
+                                                        : loadModelFile(path);
     if (loaded) files.push_back(path);
     return loaded;
 }
@@ -95,6 +99,18 @@ bool vz_ViewerContent::loadPicture(const std::string& path) {
     models.push_back(&picture->model);
     modelNames.push_back(path);
     pictures.push_back(std::move(picture));
+    return true;
+}
+
+bool vz_ViewerContent::loadSTL(const std::string& path) {
+    auto mesh = std::make_unique<Mesh>();
+    if (!mesh->faceSet.importSTL(path)) return false;
+    mesh->model.assignMaterial(plainMaterial);
+    mesh->model.setDrawFlags(VZ_DRAW_BOTH_FACES);
+    mesh->model.setPickable(true);
+    models.push_back(&mesh->model);
+    modelNames.push_back(path);
+    meshes.push_back(std::move(mesh));
     return true;
 }
 

@@ -8,11 +8,11 @@
 #include "material/vz_Material.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
+#include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Sphere.h"
 #include "shape/vz_Texture.h"
 
 class vz_ImportedScene;
-class vz_IndexFaceSet;
 class vz_Shape;
 class vz_Scene;
 
@@ -64,6 +64,7 @@ public:
 private:
     bool loadPicture(const std::string& path);
     bool loadModelFile(const std::string& path);
+    bool loadSTL(const std::string& path);
 
     struct Picture {
         vz_Image image;
@@ -72,10 +73,19 @@ private:
         Picture() : model(&rectangle) {}
     };
 
+    // An STL file: one face set, read by the face set's own reader (the
+    // fastest route for the format, which carries neither nodes nor colours).
+    struct Mesh {
+        vz_IndexFaceSet faceSet;
+        vz_Model model;
+        Mesh() : model(&faceSet) {}
+    };
+
     // Models shown without a material of their own from the file get this.
     vz_Material plainMaterial;
     std::vector<std::unique_ptr<vz_ImportedScene>> scenes;  // owned: files' model trees
     std::vector<std::unique_ptr<Picture>> pictures;         // owned
+    std::vector<std::unique_ptr<Mesh>> meshes;              // owned
     // Shown on the joints of skeletons (files with nodes but no faces).
     std::vector<std::unique_ptr<vz_Sphere>> jointShapes;    // owned
     std::vector<vz_Model*> models;                          // not owned: of scenes and pictures
