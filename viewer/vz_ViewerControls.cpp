@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "base/vz_Error.h"
@@ -21,19 +22,35 @@ namespace {
 
 // A release this many pixels or fewer from its press is a click, not a drag.
 constexpr int kClickSlop = 3;
+// Pixels the frame statistics readout takes at the top of the view.
+constexpr int kStatisticsHeight = 96;
+// The help's key column: characters of each help line, and the pixels from
+// it to the column of what the keys do.
+constexpr std::size_t kHelpKeyColumns = 14;
+constexpr int kHelpActionOffset = 112;
 
 const char* const kKeyHelp =
-    "left drag     turn         right drag   pan\n"
-    "middle drag   zoom         wheel        zoom at the pointer\n"
-    "double click  centre on the point      click  pick (two: distance)\n"
-    "f  fit all    space  home   m  orbit / fly (W A S D Q E)\n"
-    "1  faces      2  edges      3  points     4  smooth / flat\n"
-    "l  lighting   b  back faces g  grid and axes  k  background\n"
-    "i  statistics n  clear picks\n"
-    "p  play / pause animation   [ ]  slower / faster\n"
-    "c  screenshot (vzview-N.png)\n"
-    "5 / 6 / 7 / 8  export to STL / VRML 2.0 / DXF / MQO\n"
-    "h  this help  Esc  quit";
+    "left drag     turn about the target\n"
+    "right drag    pan (also shift + left drag)\n"
+    "middle drag   zoom (also ctrl + left drag)\n"
+    "wheel         zoom towards the pointer\n"
+    "double click  centre the view on the point\n"
+    "click         pick: model, face, vertex, edge, position; area, volume\n"
+    "              and centroid of a closed mesh; a second pick: distance\n"
+    "f / space     fit all / home\n"
+    "m             orbit / fly (fly: W A S D Q E or arrows, shift: fast)\n"
+    "1 / 2 / 3     faces / edges / points\n"
+    "4             smooth / flat shading\n"
+    "l / b         lighting / back faces\n"
+    "g / k         ground grid with axes / next background\n"
+    "i             frame statistics\n"
+    "p / [ / ]     animation: play or pause / slower / faster\n"
+    "n             clear the picks\n"
+    "c             screenshot to vzview-N.png\n"
+    "5 / 6 / 7 / 8 export the picked (else the largest) mesh to\n"
+    "              STL / VRML 2.0 / DXF / MQO as NAME-export.EXT\n"
+    "h             this help\n"
+    "Esc           quit";
 
 const float kBackgrounds[][3] = {{0.18f, 0.2f, 0.24f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f}};
 constexpr int kBackgroundCount = 4;
@@ -75,7 +92,7 @@ vz_ViewerControls::vz_ViewerControls(vz_InteractiveWindow& view, vz_Scene& scene
                                      vz_ViewerContent& content, vz_Model& keyLight,
                                      vz_Model& fillLight, bool printing)
     : view(view), scene(scene), content(content), keyLight(keyLight), fillLight(fillLight),
-      printing(printing), helpText(kKeyHelp) {
+      printing(printing) {
     if (const vz_Material* m = keyLight.getOwnMaterial()) keyMaterial = *m;
     if (const vz_Material* m = fillLight.getOwnMaterial()) fillMaterial = *m;
     orbit.setDoubleClickCentre(true);
@@ -83,11 +100,26 @@ vz_ViewerControls::vz_ViewerControls(vz_InteractiveWindow& view, vz_Scene& scene
     orbit.setHome();
     listenerId = view.addEventListener([this](const vz_InputEvent& e) { handle(e); });
 
-    helpText.setPixelSize(14);
-    helpText.setBackground(0.0f, 0.0f, 0.0f, 0.7f, 6);
-    helpText.setCorner(VZ_CORNER_TOP_RIGHT, 8);
-    helpText.setAlignment(VZ_TEXT_LEFT, VZ_TEXT_TOP);
-    helpText.setVisible(false);
+    // The help in two columns, keys and what they do, each left-aligned
+    // (the font is proportional), outlined to read on any background.
+    std::string keys, actions;
+    for (std::size_t at = 0; at < std::strlen(kKeyHelp);) {
+        const char* line = kKeyHelp + at;
+        const std::size_t length = std::strcspn(line, "\n");
+        const std::string text(line, length);
+        keys += (at == 0 ? "" : "\n") + text.substr(0, std::min<std::size_t>(kHelpKeyColumns, text.size()));
+        actions += (at == 0 ? "" : "\n") + (text.size() > kHelpKeyColumns ? text.substr(kHelpKeyColumns) : std::string());
+        at += length + (line[length] == '\n' ? 1 : 0);
+    }
+    for (vz_Text* column : {&helpText, &helpActions}) {
+        column->setPixelSize(14);
+        column->setCorner(VZ_CORNER_TOP_LEFT, 8);
+        column->setOutline(2, 0.0f, 0.0f, 0.0f, 0.85f);
+        column->setVisible(false);
+    }
+    helpText.setText(keys);
+    helpActions.setText(actions);
+    helpActions.setPixelOffset(kHelpActionOffset, 0);
     statusText.setPixelSize(14);
     statusText.setCorner(VZ_CORNER_BOTTOM_LEFT, 6);
     statusText.setBackground(0.0f, 0.0f, 0.0f, 0.5f, 3);
@@ -100,6 +132,7 @@ vz_ViewerControls::vz_ViewerControls(vz_InteractiveWindow& view, vz_Scene& scene
     for (vz_Text& label : pickLabels) styleLabel(label);
     styleLabel(distanceLabel);
     view.addText(&helpText);
+    view.addText(&helpActions);
     view.addText(&statusText);
     view.addText(&failureText);
     for (vz_Text& label : pickLabels) view.addText(&label);
@@ -181,6 +214,7 @@ void vz_ViewerControls::handleKey(const vz_InputEvent& event) {
     case 'h':
         help = !help;
         helpText.setVisible(help);
+        helpActions.setVisible(help);
         status(onOff("help", help));
         break;
     case 'f':
@@ -244,6 +278,9 @@ void vz_ViewerControls::handleKey(const vz_InputEvent& event) {
     }
     case 'i':
         view.setStatisticsShown(!view.isStatisticsShown());
+        // The readout sits at the top-left corner too: the help goes below it.
+        helpText.setPixelOffset(0, view.isStatisticsShown() ? kStatisticsHeight : 0);
+        helpActions.setPixelOffset(kHelpActionOffset, view.isStatisticsShown() ? kStatisticsHeight : 0);
         status(onOff("statistics", view.isStatisticsShown()));
         break;
     case 'n':

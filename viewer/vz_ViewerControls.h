@@ -93,7 +93,8 @@ private:
     };
     std::vector<Pick> picks;  // at most two: the second gives the distance
 
-    vz_Text helpText;
+    vz_Text helpText;     // the keys' column
+    vz_Text helpActions;  // what they do
     vz_Text statusText;
     vz_Text failureText;
     vz_Text pickLabels[2];
