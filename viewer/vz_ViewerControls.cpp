@@ -185,6 +185,10 @@ void vz_ViewerControls::beforeFrame(double seconds) {
     }
 }
 
+bool vz_ViewerControls::isMoving() const {
+    return (playing && content.hasAnimation()) || flying || orbit.isInTransition() || shotPending > 0;
+}
+
 void vz_ViewerControls::handle(const vz_InputEvent& event) {
     switch (event.kind) {
     case VZ_EVENT_PRESS:

@@ -42,6 +42,11 @@ public:
     // Once per frame before drawing: animation, labels, camera report.
     void beforeFrame(double seconds);
 
+    // Whether the next frames change by themselves (an animation playing,
+    // a camera flying or in a transition, a screenshot waiting): the loop
+    // then draws on without waiting for input.
+    bool isMoving() const;
+
     // The key help as the on-screen help and --help list it.
     static const char* keyHelp();
 

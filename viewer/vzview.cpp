@@ -311,6 +311,8 @@ int showWindow(const Options& options) {
         if (options.samples > 1) view.setMultisample(options.samples);
         view.setFollowWindow(true);
         view.setFrustumCulling(true);
+        // While something moves, frames at the default interval, never ahead of it.
+        view.setFramePacing(VZ_PACING_WAIT);
         view.attachScene(&stage.scene);
         vz_ViewerControls controls(view, stage.scene, content, stage.keyModel, stage.fillModel,
                                    options.printActions);
@@ -323,7 +325,12 @@ int showWindow(const Options& options) {
             controls.beforeFrame((now - last) / 1000.0);
             last = now;
             if (!view.renderFrame(true)) break;
-            if (Fl::wait() == 0) break;
+            // Idle, the loop waits for input; moving, it draws on (paced by the view).
+            if (controls.isMoving()) {
+                Fl::check();
+            } else if (Fl::wait() == 0) {
+                break;
+            }
         }
         view.attachScene(nullptr);
     }

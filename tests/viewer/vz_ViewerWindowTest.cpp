@@ -138,18 +138,24 @@ struct Rgb {
     int r = -1, g = -1, b = -1;
 };
 
-// One pixel of the window's own picture (vz_xwindow snapshot, binary PPM).
-Rgb pixelOf(const std::string& window, int x, int y) {
+// The window's own picture as vz_xwindow snapshot writes it (binary PPM).
+std::string snapshotOf(const std::string& window) {
     char name[] = "/tmp/vz_viewer_shot_XXXXXX";
     const int fd = mkstemp(name);
-    Rgb c;
-    if (fd < 0) return c;
+    if (fd < 0) return std::string();
     close(fd);
     const std::string data =
         std::system((std::string(kXWindowPath) + " snapshot " + window + " " + name).c_str()) == 0
             ? commandOutput(std::string("cat ") + name)
             : std::string();
     std::remove(name);
+    return data;
+}
+
+// One pixel of it.
+Rgb pixelOf(const std::string& window, int x, int y) {
+    const std::string data = snapshotOf(window);
+    Rgb c;
     int width = 0, height = 0, maximum = 0, consumed = 0;
     if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &consumed) != 3) return c;
     const std::size_t at = static_cast<std::size_t>(consumed) + 1 + (static_cast<std::size_t>(y) * width + x) * 3;
@@ -336,6 +342,33 @@ TEST_F(ViewerWindow, AClosedMeshShowsItsVolume) {
     ASSERT_EQ(std::sscanf(line.c_str() + at, " area %lf volume %lf", &area, &volume), 2) << line;
     EXPECT_NEAR(area, 1.5 + std::sqrt(3.0) / 2.0, 1e-5);
     EXPECT_NEAR(volume, 1.0 / 6.0, 1e-5);
+}
+
+TEST_F(ViewerWindow, AnAnimationPlaysPausesAndChangesSpeed) {
+    open("arm.bvh", "front");
+    // Playing, the arm moves between two pictures; paused, it stays.
+    bool moved = false;
+    for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
+        const std::string before = snapshotOf(viewer->getWindow());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        moved = !before.empty() && before != snapshotOf(viewer->getWindow());
+    }
+    EXPECT_TRUE(moved) << "the animation does not play";
+    key("p");
+    ASSERT_TRUE(viewer->waitForLine("animation paused")) << viewer->getOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string paused = snapshotOf(viewer->getWindow());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(paused, snapshotOf(viewer->getWindow())) << "a paused animation moved";
+    const struct {
+        const char* key;
+        const char* says;
+    } cases[] = {{"bracketright", "animation speed 2"}, {"bracketleft", "animation speed 1"},
+                 {"bracketleft", "animation speed 0.5"}, {"p", "animation playing"}};
+    for (const auto& c : cases) {
+        key(c.key);
+        EXPECT_TRUE(viewer->waitForLine(c.says)) << c.key << "\n" << viewer->getOutput();
+    }
 }
 
 }  // namespace
