@@ -292,6 +292,8 @@ int showWindow(const Options& options) {
         std::string report;
         if (!loadReporting(content, file, &report))
             failures.push_back("cannot read " + file + lastLines(report, 3));
+        else if (!report.empty())  // read, with complaints (a missing texture, ...)
+            failures.push_back(file + ":" + lastLines(report, 3));
     }
     Stage stage;
     content.addTo(stage.scene);
@@ -301,7 +303,7 @@ int showWindow(const Options& options) {
     std::string title = "vzview";
     for (const std::string& file : content.getFiles()) title += " " + file;
     if (content.getFiles().empty()) title += " (nothing loaded)";
-    int status = failures.empty() ? 0 : 1;
+    int status = content.getFiles().size() == options.files.size() ? 0 : 1;
     {
         Fl_Window window(options.width, options.height);
         window.copy_label(title.c_str());

@@ -47,7 +47,8 @@ void xdotool(const std::string& arguments) {
 // and, at the end, closed as a window manager closes it (killed if it stays).
 class Viewer {
 public:
-    explicit Viewer(const std::vector<std::string>& arguments) {
+    // Runs in the folder `directory` (the files it writes go there).
+    Viewer(const std::vector<std::string>& arguments, const std::string& directory) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid = fork();
@@ -55,6 +56,7 @@ public:
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
+            if (chdir(directory.c_str()) != 0) _exit(126);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(VZ_VIEWER_PATH));
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -196,7 +198,7 @@ protected:
         const std::string path = kFiles + "/" + file;
         viewer = std::make_unique<Viewer>(std::vector<std::string>{
             path, "--print-actions", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-            "--view", view, "--samples", "0"});
+            "--view", view, "--samples", "0"}, ::testing::TempDir());
         ASSERT_TRUE(viewer->findWindow("vzview " + path)) << "the window did not appear";
         std::string line;
         ASSERT_TRUE(viewer->waitForLine("camera ", &line, 10.0)) << viewer->getOutput();
@@ -368,6 +370,31 @@ TEST_F(ViewerWindow, AnAnimationPlaysPausesAndChangesSpeed) {
     for (const auto& c : cases) {
         key(c.key);
         EXPECT_TRUE(viewer->waitForLine(c.says)) << c.key << "\n" << viewer->getOutput();
+    }
+}
+
+TEST_F(ViewerWindow, ScreenshotAndExportKeysWriteTheirFiles) {
+    const std::string folder = ::testing::TempDir();
+    const struct {
+        const char* key;
+        const char* says;
+        const char* file;
+        const char* holds;  // in the file's first bytes
+    } cases[] = {
+        {"c", "screenshot vzview-1.png", "vzview-1.png", "\x89PNG"},
+        {"5", "exported tetra-export.stl", "tetra-export.stl", "solid"},
+        {"6", "exported tetra-export.wrl", "tetra-export.wrl", "#VRML V2.0"},
+        {"7", "exported tetra-export.dxf", "tetra-export.dxf", "SECTION"},
+        {"8", "exported tetra-export.mqo", "tetra-export.mqo", "Metasequoia"},
+    };
+    for (const auto& c : cases) std::remove((folder + c.file).c_str());
+    open("tetra.ply", "front");
+    for (const auto& c : cases) {
+        key(c.key);
+        ASSERT_TRUE(viewer->waitForLine(c.says)) << c.key << "\n" << viewer->getOutput();
+        const std::string data = commandOutput("head -c 64 '" + folder + c.file + "'");
+        EXPECT_NE(data.find(c.holds), std::string::npos) << c.file << ": " << data;
+        std::remove((folder + c.file).c_str());
     }
 }
 
