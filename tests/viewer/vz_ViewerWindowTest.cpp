@@ -43,7 +43,7 @@ void xdotool(const std::string& arguments) {
     ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
 }
 
-// vzview on one file with its standard output on a pipe, its window found
+// vzview with its standard output and error on a pipe, its window found
 // and, at the end, closed as a window manager closes it (killed if it stays).
 class Viewer {
 public:
@@ -54,6 +54,7 @@ public:
         pid = fork();
         if (pid == 0) {
             dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
             close(fds[0]);
             close(fds[1]);
             if (chdir(directory.c_str()) != 0) _exit(126);
@@ -396,6 +397,37 @@ TEST_F(ViewerWindow, ScreenshotAndExportKeysWriteTheirFiles) {
         EXPECT_NE(data.find(c.holds), std::string::npos) << c.file << ": " << data;
         std::remove((folder + c.file).c_str());
     }
+}
+
+TEST_F(ViewerWindow, AFileItCannotReadIsReportedInTheWindowAndTheRestShown) {
+    const std::string crate = kFiles + "/crate.obj";
+    const std::string missing = kFiles + "/no-such-file.obj";
+    viewer = std::make_unique<Viewer>(
+        std::vector<std::string>{crate, missing, "--size", "400x300", "--samples", "0"}, ::testing::TempDir());
+    ASSERT_TRUE(viewer->findWindow("vzview " + crate)) << "the window did not appear\n" << viewer->getOutput();
+    // The reader's report, and the viewer's own line, on standard error.
+    EXPECT_TRUE(viewer->waitForLine("No Such File.")) << viewer->getOutput();
+    EXPECT_TRUE(viewer->waitForLine("vzview: cannot read " + missing)) << viewer->getOutput();
+    // The failure line over the view: red text near the bottom-left corner.
+    bool red = false;
+    for (int attempt = 0; attempt < 30 && !red; ++attempt) {
+        const std::string data = snapshotOf(viewer->getWindow());
+        int width = 0, height = 0, maximum = 0, consumed = 0;
+        if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &consumed) == 3) {
+            const std::size_t start = static_cast<std::size_t>(consumed) + 1;
+            for (int y = height - 90; y < height && !red; ++y)
+                for (int x = 0; x < width / 2 && !red; ++x) {
+                    const std::size_t at = start + (static_cast<std::size_t>(y) * width + x) * 3;
+                    if (at + 2 >= data.size()) break;
+                    const int r = static_cast<unsigned char>(data[at]);
+                    const int g = static_cast<unsigned char>(data[at + 1]);
+                    const int b = static_cast<unsigned char>(data[at + 2]);
+                    red = r > 240 && g > 95 && g < 135 && b > 85 && b < 120;  // (1, 0.45, 0.4)
+                }
+        }
+        if (!red) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(red) << "no failure line in the view";
 }
 
 }  // namespace
