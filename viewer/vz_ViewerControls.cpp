@@ -93,8 +93,6 @@ vz_ViewerControls::vz_ViewerControls(vz_InteractiveWindow& view, vz_Scene& scene
                                      vz_Model& fillLight, bool printing)
     : view(view), scene(scene), content(content), keyLight(keyLight), fillLight(fillLight),
       printing(printing) {
-    if (const vz_Material* m = keyLight.getOwnMaterial()) keyMaterial = *m;
-    if (const vz_Material* m = fillLight.getOwnMaterial()) fillMaterial = *m;
     orbit.setDoubleClickCentre(true);
     view.attachManipulator(&orbit);
     orbit.setHome();
@@ -144,6 +142,7 @@ vz_ViewerControls::vz_ViewerControls(vz_InteractiveWindow& view, vz_Scene& scene
 vz_ViewerControls::~vz_ViewerControls() {
     view.removeEventListener(listenerId);
     view.attachManipulator(nullptr);
+    setLighting(true);  // the lights go back where the scene's owner expects them
     if (grid) {
         scene.removeModel(&gridModel);
         for (vz_Model& axis : axisModels) scene.removeModel(&axis);
@@ -354,23 +353,16 @@ void vz_ViewerControls::applyDrawFlags() {
 }
 
 void vz_ViewerControls::setLighting(bool on) {
+    // A scene without lights is drawn unlit: every face in its own colour.
+    if (on == lighting) return;
     lighting = on;
     if (on) {
-        keyLight.assignMaterial(keyMaterial);
-        fillLight.assignMaterial(fillMaterial);
-        return;
+        scene.addModel(&keyLight);
+        scene.addModel(&fillLight);
+    } else {
+        scene.removeModel(&keyLight);
+        scene.removeModel(&fillLight);
     }
-    // Unlit: one even ambient light, so every face shows its own colour flat.
-    vz_Material even;
-    even.setAmbient(1.0f, 1.0f, 1.0f);
-    even.setDiffuse(0.0f, 0.0f, 0.0f);
-    even.setSpecular(0.0f, 0.0f, 0.0f);
-    vz_Material none;
-    none.setAmbient(0.0f, 0.0f, 0.0f);
-    none.setDiffuse(0.0f, 0.0f, 0.0f);
-    none.setSpecular(0.0f, 0.0f, 0.0f);
-    keyLight.assignMaterial(even);
-    fillLight.assignMaterial(none);
 }
 
 void vz_ViewerControls::buildGrid() {

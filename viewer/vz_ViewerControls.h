@@ -67,7 +67,7 @@ private:
     vz_InteractiveWindow& view;
     vz_Scene& scene;
     vz_ViewerContent& content;
-    vz_Model& keyLight;
+    vz_Model& keyLight;   // taken out of the scene while lighting is off
     vz_Model& fillLight;
     const bool printing;
     int listenerId = 0;
@@ -110,6 +110,4 @@ private:
     vz_LineSet axisLines[3];
     vz_Model gridModel{&gridLines};
     vz_Model axisModels[3] = {vz_Model(&axisLines[0]), vz_Model(&axisLines[1]), vz_Model(&axisLines[2])};
-    vz_Material keyMaterial;   // the lights' own, kept while lighting is off
-    vz_Material fillMaterial;
 };
