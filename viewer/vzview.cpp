@@ -49,7 +49,7 @@ constexpr double kFieldOfView = 0.6981317007977318;  // 40 degrees
 
 const char* const kUsage =
     "usage: vzview FILE... [--screenshot OUT] [--size WxH] [--view NAME] [--samples N]\n"
-    "              [--print-actions]\n"
+    "              [--position X,Y] [--print-actions]\n"
     "\n"
     "Shows 3-D model files (OBJ, glTF/GLB, PLY, STL, 3DS, Collada, DirectX, BVH, FBX,\n"
     "DXF, VRML 2.0, MQO, SMF and the other formats the toolkit reads) and pictures\n"
@@ -61,6 +61,7 @@ const char* const kUsage =
     "  --view NAME       iso (default; front for pictures), front, back, left, right,\n"
     "                    top or bottom\n"
     "  --samples N       multisampling with N samples per pixel (default 4, 0 off)\n"
+    "  --position X,Y    window: its top-left corner on the screen\n"
     "  --print-actions   window: write every action, pick and camera move to\n"
     "                    standard output, one line each\n"
     "  --help            this text\n"
@@ -80,6 +81,9 @@ struct Options {
     vz_ViewerDirection direction = VZ_VIEWER_ISO;
     bool directionGiven = false;
     bool printActions = false;
+    bool positioned = false;  // x, y given
+    int x = 0;
+    int y = 0;
 };
 
 bool parseSize(const char* text, int* width, int* height) {
@@ -122,6 +126,13 @@ int parseOptions(int argc, char** argv, Options& options) {
             }
         } else if (arg == "--samples" && hasValue) {
             options.samples = std::atoi(argv[++i]);
+        } else if (arg == "--position" && hasValue) {
+            char tail = 0;
+            if (std::sscanf(argv[++i], "%d,%d%c", &options.x, &options.y, &tail) != 2) {
+                std::fprintf(stderr, "vzview: --position takes X,Y\n");
+                return 2;
+            }
+            options.positioned = true;
         } else if (arg == "--print-actions") {
             options.printActions = true;
         } else if (arg == "--") {
@@ -307,6 +318,7 @@ int showWindow(const Options& options) {
     {
         Fl_Window window(options.width, options.height);
         window.copy_label(title.c_str());
+        if (options.positioned) window.position(options.x, options.y);
         vz_InteractiveWindow view(0, 0, options.width, options.height, "vzview");
         window.end();
         window.resizable(&view);

@@ -23,6 +23,9 @@ const std::string kFiles = VZ_VIEWER_TEST_FILES;
 constexpr const char* kXWindowPath = VZ_XWINDOW_PATH;
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
+// Where the window tests that move the pointer put their windows, away from
+// the screen's origin and from the windows of tests that do not.
+constexpr const char* kPosition = "660,420";
 
 bool commandAvailable(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -199,7 +202,7 @@ protected:
         const std::string path = kFiles + "/" + file;
         viewer = std::make_unique<Viewer>(std::vector<std::string>{
             path, "--print-actions", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-            "--view", view, "--samples", "0"}, ::testing::TempDir());
+            "--view", view, "--samples", "0", "--position", kPosition}, ::testing::TempDir());
         ASSERT_TRUE(viewer->findWindow("vzview " + path)) << "the window did not appear";
         std::string line;
         ASSERT_TRUE(viewer->waitForLine("camera ", &line, 10.0)) << viewer->getOutput();
@@ -403,7 +406,8 @@ TEST_F(ViewerWindow, AFileItCannotReadIsReportedInTheWindowAndTheRestShown) {
     const std::string crate = kFiles + "/crate.obj";
     const std::string missing = kFiles + "/no-such-file.obj";
     viewer = std::make_unique<Viewer>(
-        std::vector<std::string>{crate, missing, "--size", "400x300", "--samples", "0"}, ::testing::TempDir());
+        std::vector<std::string>{crate, missing, "--size", "400x300", "--samples", "0", "--position", kPosition},
+        ::testing::TempDir());
     ASSERT_TRUE(viewer->findWindow("vzview " + crate)) << "the window did not appear\n" << viewer->getOutput();
     // The reader's report, and the viewer's own line, on standard error.
     EXPECT_TRUE(viewer->waitForLine("No Such File.")) << viewer->getOutput();
