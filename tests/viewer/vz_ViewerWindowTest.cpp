@@ -434,4 +434,27 @@ TEST_F(ViewerWindow, AFileItCannotReadIsReportedInTheWindowAndTheRestShown) {
     EXPECT_TRUE(red) << "no failure line in the view";
 }
 
+TEST_F(ViewerWindow, ADoubleClickCentresTheViewOnThePointUnderIt) {
+    open("tetra.ply", "back");
+    const int x = kWidth / 2 + 40;
+    const int y = kHeight / 2 + 30;
+    xdotool("mousemove --window " + viewer->getWindow() + " " + std::to_string(x) + " " + std::to_string(y) +
+            " click --repeat 2 --delay 80 1");
+    // The first click of the two picks the point.
+    std::string line;
+    ASSERT_TRUE(viewer->waitForLine("pick ", &line)) << viewer->getOutput();
+    double point[3];
+    ASSERT_TRUE(pointOf(line, point)) << line;
+    ASSERT_TRUE(viewer->waitForLine("camera ")) << viewer->getOutput();
+    // Now it lies in the middle of the view.
+    viewer->skipPrinted();
+    key("n");
+    ASSERT_TRUE(viewer->waitForLine("picks cleared")) << viewer->getOutput();
+    click(kWidth / 2, kHeight / 2);
+    ASSERT_TRUE(viewer->waitForLine("pick ", &line)) << viewer->getOutput();
+    double middle[3];
+    ASSERT_TRUE(pointOf(line, middle)) << line;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(middle[i], point[i], 0.01) << line;
+}
+
 }  // namespace
