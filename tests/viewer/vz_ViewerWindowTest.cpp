@@ -72,14 +72,31 @@ public:
         fd = fds[0];
     }
     ~Viewer() {
+        finish();
+        if (fd >= 0) close(fd);
+    }
+
+    // Closes the window as a window manager does, waits for the program to
+    // end (killing it after ten seconds) and reads the rest of its output.
+    // The exit status, or -1 when it did not exit by itself.
+    int finish() {
         if (!window.empty()) std::system((std::string(kXWindowPath) + " close " + window).c_str());
-        if (pid > 0) {
-            for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window.clear();
+        if (pid <= 0) return status;
+        int raw = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 200 && (done = waitpid(pid, &raw, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done != pid) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
+        } else if (WIFEXITED(raw)) {
+            status = WEXITSTATUS(raw);
         }
-        if (fd >= 0) close(fd);
+        pid = -1;
+        while (readSome(std::chrono::steady_clock::now() + std::chrono::milliseconds(500))) {
+        }
+        return status;
     }
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
@@ -135,6 +152,7 @@ private:
 
     pid_t pid = -1;
     int fd = -1;
+    int status = -1;
     std::string window;
     std::string output;
     std::size_t mark = 0;
@@ -192,8 +210,16 @@ protected:
         lock = std::make_unique<testdisplay::DisplayLock>(testdisplay::kInputLock);
     }
     void TearDown() override {
-        viewer.reset();
+        if (viewer) finishWith(0);
         lock.reset();
+    }
+    // Ends the viewer through its window: it must exit by itself with the
+    // status, and without a sanitizer's or the runtime's complaint.
+    void finishWith(int expected) {
+        EXPECT_EQ(viewer->finish(), expected) << viewer->getOutput();
+        for (const char* complaint : {"Sanitizer", "runtime error", "Segmentation"})
+            EXPECT_EQ(viewer->getOutput().find(complaint), std::string::npos) << viewer->getOutput();
+        viewer.reset();
     }
 
     // Starts vzview on the file and waits until its view answers a click
@@ -331,7 +357,7 @@ TEST_F(ViewerWindow, AClickOnAFaceNamesItAndTwoClicksGiveTheirDistance) {
                                         (p[2] - q[2]) * (p[2] - q[2])),
                     1e-3 * (1.0 + distance));
         EXPECT_GT(distance, 0.01);
-        viewer.reset();
+        finishWith(0);
     }
 }
 
@@ -432,6 +458,7 @@ TEST_F(ViewerWindow, AFileItCannotReadIsReportedInTheWindowAndTheRestShown) {
         if (!red) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(red) << "no failure line in the view";
+    finishWith(1);  // a file was not read
 }
 
 TEST_F(ViewerWindow, ADoubleClickCentresTheViewOnThePointUnderIt) {
