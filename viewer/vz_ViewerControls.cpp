@@ -458,23 +458,15 @@ void vz_ViewerControls::pickAt(int x, int y) {
         line += " " + faceText + " " + vertexText + " " + edgeText;
         label += "\n" + faceText + "  " + vertexText + "  " + edgeText;
         // Closed meshes: their mass properties, in the model's own units.
-        // Open or non-manifold meshes are no failure here: the solid's
-        // reports about them stay unshown.
-        vz_Solid solid;
-        vz_MassProperties mass;
-        const int errorOutput = getErrorOutput();
-        setErrorOutput(VZ_ERROR_NONE);
-        const bool closed = faceSet->transferToSolid(&solid) && solid.isClosed() && mass.compute(solid);
-        setErrorOutput(errorOutput);
-        {
-            if (closed) {
-                char text[256];
-                std::snprintf(text, sizeof text, "area %.5g  volume %.5g\ncentroid %s", mass.getArea(),
-                              mass.getVolume(), formatPoint(mass.getCentroid()).c_str());
-                label += std::string("\n") + text;
-                std::snprintf(text, sizeof text, " area %.6g volume %.6g", mass.getArea(), mass.getVolume());
-                line += text;
-            }
+        const MassFigures& mass = massOf(*faceSet);
+        if (mass.closed) {
+            char text[256];
+            std::snprintf(text, sizeof text, "area %.5g  volume %.5g\ncentroid %s", mass.area, mass.volume,
+                          formatPoint(mass.centroid).c_str());
+            label += std::string("\n") + text;
+            std::snprintf(text, sizeof text, " area %.6g volume %.6g centroid %s", mass.area, mass.volume,
+                          formatPoint(mass.centroid).c_str());
+            line += text;
         }
     }
     line += " at " + formatPoint(hit.point);
@@ -494,6 +486,26 @@ void vz_ViewerControls::pickAt(int x, int y) {
         distanceLabel.setVisible(true);
         status(buffer);
     }
+}
+
+const vz_ViewerControls::MassFigures& vz_ViewerControls::massOf(const vz_IndexFaceSet& faceSet) {
+    const auto known = massCache.find(&faceSet);
+    if (known != massCache.end()) return known->second;
+    // Open or non-manifold meshes are no failure here: the solid's reports
+    // about them stay unshown.
+    MassFigures figures;
+    vz_Solid solid;
+    vz_MassProperties mass;
+    const int errorOutput = getErrorOutput();
+    setErrorOutput(VZ_ERROR_NONE);
+    figures.closed = faceSet.transferToSolid(&solid) && solid.isClosed() && mass.compute(solid);
+    setErrorOutput(errorOutput);
+    if (figures.closed) {
+        figures.area = mass.getArea();
+        figures.volume = mass.getVolume();
+        figures.centroid = mass.getCentroid();
+    }
+    return massCache[&faceSet] = figures;
 }
 
 void vz_ViewerControls::takeScreenshot() {

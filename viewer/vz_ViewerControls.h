@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "material/vz_Material.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
 #include "shape/vz_LineSet.h"
@@ -14,7 +13,7 @@
 #include "window/vz_OrbitManipulator.h"
 
 class vz_InteractiveWindow;
-class vz_Light;
+class vz_IndexFaceSet;
 class vz_Scene;
 class vz_ViewerContent;
 
@@ -64,6 +63,17 @@ private:
     void status(const std::string& text);  // the status line (and stdout when printing)
     void useFly(bool on);
 
+    // Area, volume and centroid of a closed mesh through the solid module,
+    // worked out at its first pick and kept: a skinned mesh keeps the
+    // figures of the pose it had then.
+    struct MassFigures {
+        bool closed = false;
+        double area = 0.0;
+        double volume = 0.0;
+        vz_Vector centroid;
+    };
+    const MassFigures& massOf(const vz_IndexFaceSet& faceSet);
+
     vz_InteractiveWindow& view;
     vz_Scene& scene;
     vz_ViewerContent& content;
@@ -97,6 +107,8 @@ private:
         vz_Vector point;
     };
     std::vector<Pick> picks;  // at most two: the second gives the distance
+
+    std::map<const vz_IndexFaceSet*, MassFigures> massCache;  // keys not owned: the content's
 
     vz_Text helpText;     // the keys' column
     vz_Text helpActions;  // what they do
