@@ -484,4 +484,24 @@ TEST_F(ViewerWindow, ADoubleClickCentresTheViewOnThePointUnderIt) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(middle[i], point[i], 0.01) << line;
 }
 
+TEST_F(ViewerWindow, FlyingMovesTheCameraForwardWhileTheKeyIsHeld) {
+    open("crate.obj", "front");
+    key("m");
+    ASSERT_TRUE(viewer->waitForLine("fly")) << viewer->getOutput();
+    xdotool("keydown w sleep 0.5 keyup w");
+    // Printed after every camera line of the flight.
+    key("n");
+    ASSERT_TRUE(viewer->waitForLine("picks cleared")) << viewer->getOutput();
+    const std::string& output = viewer->getOutput();
+    const std::size_t last = output.rfind("camera ", output.rfind("picks cleared"));
+    ASSERT_NE(last, std::string::npos) << output;
+    double position[3];
+    double distance = 0.0;
+    ASSERT_TRUE(cameraOf(output.substr(last), position, &distance)) << output.substr(last);
+    // Forward, along -z, towards the crate, and nowhere else.
+    EXPECT_LT(position[2], startCamera[2] - 0.5) << output.substr(last);
+    EXPECT_NEAR(position[0], startCamera[0], 1e-6 * startDistance);
+    EXPECT_NEAR(position[1], startCamera[1], 1e-6 * startDistance);
+}
+
 }  // namespace
