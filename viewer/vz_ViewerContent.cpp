@@ -29,7 +29,7 @@ void visitWorldPoints(const vz_Model& model, Visit&& visit) {
     const vz_Shape* shape = model.getAttachedShape();
     if (shape == nullptr) return;
     const vz_Matrix toWorld = model.getGlobalTransform();
-    if (const auto* faceSet = dynamic_cast<const vz_IndexFaceSet*>(shape)) {
+    if (const vz_IndexFaceSet* faceSet = faceSetOf(shape)) {
         for (int i = 0; i < faceSet->getVertexCount(); ++i) {
             vz_Vector p = faceSet->getVertexPosition(i);
             p *= toWorld;
@@ -50,6 +50,12 @@ void visitWorldPoints(const vz_Model& model, Visit&& visit) {
 
 }  // namespace
 
+const vz_IndexFaceSet* faceSetOf(const vz_Shape* shape) {
+    if (const auto* faceSet = dynamic_cast<const vz_IndexFaceSet*>(shape)) return faceSet;
+    if (const auto* textured = dynamic_cast<const vz_IFSTexture*>(shape)) return &textured->getFaceSet();
+    return nullptr;
+}
+
 bool isPictureFile(const std::string& path) {
     const std::string ext = lowerExtension(path);
     return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "bmp";
@@ -64,10 +70,14 @@ vz_ViewerContent::vz_ViewerContent() {
 
 vz_ViewerContent::~vz_ViewerContent() = default;
 
-bool vz_ViewerContent::hasOnlyPictures() const { return !pictures.empty() && scenes.empty(); }
+bool vz_ViewerContent::hasOnlyPictures() const {
+    return !pictures.empty() && scenes.empty() && meshes.empty();
+}
 
 bool vz_ViewerContent::load(const std::string& path) {
-    const bool loaded = isPictureFile(path) ? loadPicture(path) : loadModelFile(path);
+    const bool loaded = isPictureFile(path)                ? loadPicture(path)
+                        : lowerExtension(path) == "stl" ? loadSTL(path)
+                                                        : loadModelFile(path);
     if (loaded) files.push_back(path);
     return loaded;
 }
@@ -87,14 +97,29 @@ bool vz_ViewerContent::loadPicture(const std::string& path) {
     for (const auto& other : pictures) x += other->rectangle.getWidth() + 0.2;
     picture->model.glPlace(x + picture->rectangle.getWidth() / 2.0, 0.0, 0.0);
     models.push_back(&picture->model);
+    modelNames.push_back(path);
     pictures.push_back(std::move(picture));
+    return true;
+}
+
+bool vz_ViewerContent::loadSTL(const std::string& path) {
+    auto mesh = std::make_unique<Mesh>();
+    if (!mesh->faceSet.importSTL(path)) return false;
+    mesh->model.assignMaterial(plainMaterial);
+    mesh->model.setDrawFlags(VZ_DRAW_BOTH_FACES);
+    mesh->model.setPickable(true);
+    models.push_back(&mesh->model);
+    modelNames.push_back(path);
+    meshes.push_back(std::move(mesh));
     return true;
 }
 
 bool vz_ViewerContent::loadModelFile(const std::string& path) {
     auto scene = std::make_unique<vz_ImportedScene>();
+    // The materials' textures show on their faces.
+    scene->setTextureImport(true);
     if (!scene->load(path)) return false;
-    bool anyShape = false;
+    bool anyShape = scene->getTexturedModelCount() > 0;
     for (int i = 0; i < scene->getModelCount(); ++i)
         anyShape = anyShape || scene->getModel(i)->getAttachedShape() != nullptr;
     if (!anyShape && scene->getModelCount() > 0) {
@@ -120,9 +145,48 @@ bool vz_ViewerContent::loadModelFile(const std::string& path) {
         if (shape != nullptr) model->setDrawFlags(VZ_DRAW_BOTH_FACES);
         model->setPickable(true);
         models.push_back(model);
+        const std::string name = scene->getModelName(i);
+        modelNames.push_back(name.empty() ? path : name);
+    }
+    for (int i = 0; i < scene->getTexturedModelCount(); ++i) {
+        vz_Model* model = scene->getTexturedModel(i);
+        model->setPickable(true);
+        models.push_back(model);
+        // Named after the node whose textured faces it shows.
+        std::string name;
+        for (int j = 0; j < scene->getModelCount() && name.empty(); ++j)
+            if (scene->getModel(j) == model->getParentModel()) name = scene->getModelName(j);
+        modelNames.push_back(name.empty() ? path : name);
     }
     scenes.push_back(std::move(scene));
     return true;
+}
+
+std::string vz_ViewerContent::getModelName(const vz_Model* model) const {
+    for (std::size_t i = 0; i < models.size(); ++i)
+        if (models[i] == model) return modelNames[i];
+    return std::string();
+}
+
+bool vz_ViewerContent::hasAnimation() const {
+    for (const auto& scene : scenes)
+        if (scene->hasAnimation()) return true;
+    return false;
+}
+
+double vz_ViewerContent::getAnimationDuration() const {
+    double longest = 0.0;
+    for (const auto& scene : scenes)
+        if (scene->hasAnimation()) longest = std::max(longest, scene->getDuration());
+    return longest;
+}
+
+void vz_ViewerContent::applyAnimation(double seconds) {
+    for (const auto& scene : scenes) {
+        if (!scene->hasAnimation()) continue;
+        const double duration = scene->getDuration();
+        scene->applyAnimation(duration > 0.0 ? std::fmod(seconds, duration) : 0.0);
+    }
 }
 
 void vz_ViewerContent::addTo(vz_Scene& scene) {
@@ -136,7 +200,7 @@ void vz_ViewerContent::removeFrom(vz_Scene& scene) {
 long long vz_ViewerContent::getTriangleCount() const {
     long long count = 0;
     for (const vz_Model* model : models) {
-        const auto* faceSet = dynamic_cast<const vz_IndexFaceSet*>(model->getAttachedShape());
+        const vz_IndexFaceSet* faceSet = faceSetOf(model->getAttachedShape());
         if (faceSet == nullptr) continue;
         count += static_cast<long long>(faceSet->getFaceCount()) * (faceSet->getCornerCount() == 4 ? 2 : 1);
     }
@@ -146,7 +210,7 @@ long long vz_ViewerContent::getTriangleCount() const {
 long long vz_ViewerContent::getVertexCount() const {
     long long count = 0;
     for (const vz_Model* model : models) {
-        if (const auto* faceSet = dynamic_cast<const vz_IndexFaceSet*>(model->getAttachedShape()))
+        if (const vz_IndexFaceSet* faceSet = faceSetOf(model->getAttachedShape()))
             count += faceSet->getVertexCount();
     }
     return count;

@@ -8,10 +8,12 @@
 #include "material/vz_Material.h"
 #include "math/vz_Vector.h"
 #include "model/vz_Model.h"
+#include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Sphere.h"
 #include "shape/vz_Texture.h"
 
 class vz_ImportedScene;
+class vz_Shape;
 class vz_Scene;
 
 // What the viewer shows: every file named on its command line loaded into
@@ -34,8 +36,19 @@ public:
     void addTo(vz_Scene& scene);
     void removeFrom(vz_Scene& scene);
 
-    // The models loaded, parents before children.
+    // The models loaded, parents before children (a file's textured models
+    // after its nodes' models).
     const std::vector<vz_Model*>& getModels() const { return models; }
+    // The name of a loaded model: its node's name in the file, else the
+    // file's name; empty for models not loaded here.
+    std::string getModelName(const vz_Model* model) const;
+
+    // Whether some file loaded carries an animation that moves its nodes.
+    bool hasAnimation() const;
+    // The longest duration among the files' animations (seconds).
+    double getAnimationDuration() const;
+    // Poses every animated file at the time (wrapped round its duration).
+    void applyAnimation(double seconds);
     // The names of the files loaded, in order.
     const std::vector<std::string>& getFiles() const { return files; }
     // True when pictures and no model files were loaded.
@@ -51,6 +64,7 @@ public:
 private:
     bool loadPicture(const std::string& path);
     bool loadModelFile(const std::string& path);
+    bool loadSTL(const std::string& path);
 
     struct Picture {
         vz_Image image;
@@ -59,15 +73,29 @@ private:
         Picture() : model(&rectangle) {}
     };
 
+    // An STL file: one face set, read by the face set's own reader (the
+    // fastest route for the format, which carries neither nodes nor colours).
+    struct Mesh {
+        vz_IndexFaceSet faceSet;
+        vz_Model model;
+        Mesh() : model(&faceSet) {}
+    };
+
     // Models shown without a material of their own from the file get this.
     vz_Material plainMaterial;
     std::vector<std::unique_ptr<vz_ImportedScene>> scenes;  // owned: files' model trees
     std::vector<std::unique_ptr<Picture>> pictures;         // owned
+    std::vector<std::unique_ptr<Mesh>> meshes;              // owned
     // Shown on the joints of skeletons (files with nodes but no faces).
     std::vector<std::unique_ptr<vz_Sphere>> jointShapes;    // owned
     std::vector<vz_Model*> models;                          // not owned: of scenes and pictures
+    std::vector<std::string> modelNames;                    // per model
     std::vector<std::string> files;
 };
+
+// The faces a shape shows: a face set's own, a textured face set's inner
+// one; null for other shapes.
+const vz_IndexFaceSet* faceSetOf(const vz_Shape* shape);
 
 // Whether the name ends in an extension the picture readers take.
 bool isPictureFile(const std::string& path);

@@ -15,6 +15,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +36,9 @@
 #include "vz_ViewerContent.h"
 #include "vz_ViewerFraming.h"
 #include "vz_Version.h"
-#include "window/vz_Window.h"
+#include "window/vz_Clock.h"
+#include "window/vz_InteractiveWindow.h"
+#include "vz_ViewerControls.h"
 
 namespace {
 
@@ -44,6 +49,7 @@ constexpr double kFieldOfView = 0.6981317007977318;  // 40 degrees
 
 const char* const kUsage =
     "usage: vzview FILE... [--screenshot OUT] [--size WxH] [--view NAME] [--samples N]\n"
+    "              [--position X,Y] [--print-actions]\n"
     "\n"
     "Shows 3-D model files (OBJ, glTF/GLB, PLY, STL, 3DS, Collada, DirectX, BVH, FBX,\n"
     "DXF, VRML 2.0, MQO, SMF and the other formats the toolkit reads) and pictures\n"
@@ -55,11 +61,16 @@ const char* const kUsage =
     "  --view NAME       iso (default; front for pictures), front, back, left, right,\n"
     "                    top or bottom\n"
     "  --samples N       multisampling with N samples per pixel (default 4, 0 off)\n"
+    "  --position X,Y    window: its top-left corner on the screen\n"
+    "  --print-actions   window: write every action, pick and camera move to\n"
+    "                    standard output, one line each\n"
     "  --help            this text\n"
     "  --version         the toolkit's version\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or the picture not written,\n"
     "2 wrong arguments or no display for the window.\n";
+
+const char* const kKeysTitle = "\nIn the window:\n";
 
 struct Options {
     std::vector<std::string> files;
@@ -69,6 +80,10 @@ struct Options {
     int samples = 4;
     vz_ViewerDirection direction = VZ_VIEWER_ISO;
     bool directionGiven = false;
+    bool printActions = false;
+    bool positioned = false;  // x, y given
+    int x = 0;
+    int y = 0;
 };
 
 bool parseSize(const char* text, int* width, int* height) {
@@ -89,6 +104,9 @@ int parseOptions(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(kKeysTitle, stdout);
+            std::fputs(vz_ViewerControls::keyHelp(), stdout);
+            std::fputs("\n", stdout);
             return -1;
         } else if (arg == "--version") {
             std::printf("vzview %s\n", VZ_VERSION_STRING);
@@ -108,6 +126,15 @@ int parseOptions(int argc, char** argv, Options& options) {
             }
         } else if (arg == "--samples" && hasValue) {
             options.samples = std::atoi(argv[++i]);
+        } else if (arg == "--position" && hasValue) {
+            char tail = 0;
+            if (std::sscanf(argv[++i], "%d,%d%c", &options.x, &options.y, &tail) != 2) {
+                std::fprintf(stderr, "vzview: --position takes X,Y\n");
+                return 2;
+            }
+            options.positioned = true;
+        } else if (arg == "--print-actions") {
+            options.printActions = true;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) options.files.push_back(argv[i]);
         } else if (!arg.empty() && arg[0] == '-') {
@@ -222,6 +249,47 @@ int takeScreenshot(const Options& options) {
     return status;
 }
 
+// Loads one file with standard error going to a temporary file meanwhile,
+// then hands what the readers wrote on to standard error and gives it back.
+bool loadReporting(vz_ViewerContent& content, const std::string& file, std::string* report) {
+    std::fflush(stderr);
+    std::FILE* capture = std::tmpfile();
+    const int saved = capture != nullptr ? dup(STDERR_FILENO) : -1;
+    if (saved >= 0) dup2(fileno(capture), STDERR_FILENO);
+    const bool loaded = content.load(file);
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    report->clear();
+    if (capture != nullptr) {
+        std::rewind(capture);
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0) report->append(buffer, n);
+        std::fclose(capture);
+    }
+    std::fputs(report->c_str(), stderr);
+    return loaded;
+}
+
+// The last few non-empty lines of a report, for the view's failure line.
+std::string lastLines(const std::string& text, int count) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string out;
+    const std::size_t first = lines.size() > static_cast<std::size_t>(count) ? lines.size() - count : 0;
+    for (std::size_t i = first; i < lines.size(); ++i) out += "\n  " + lines[i];
+    return out;
+}
+
 int showWindow(const Options& options) {
     // FLTK would end the process on a missing display; say so instead.
     const char* display = std::getenv("DISPLAY");
@@ -230,8 +298,14 @@ int showWindow(const Options& options) {
         return 2;
     }
     vz_ViewerContent content;
-    const bool all = loadAll(options, content);
-    if (content.getModels().empty()) return 1;
+    std::vector<std::string> failures;
+    for (const std::string& file : options.files) {
+        std::string report;
+        if (!loadReporting(content, file, &report))
+            failures.push_back("cannot read " + file + lastLines(report, 3));
+        else if (!report.empty())  // read, with complaints (a missing texture, ...)
+            failures.push_back(file + ":" + lastLines(report, 3));
+    }
     Stage stage;
     content.addTo(stage.scene);
     stage.frame(content, options,
@@ -239,21 +313,43 @@ int showWindow(const Options& options) {
 
     std::string title = "vzview";
     for (const std::string& file : content.getFiles()) title += " " + file;
-    Fl_Window window(options.width, options.height);
-    window.copy_label(title.c_str());
-    vz_Window view(0, 0, options.width, options.height, "vzview");
-    window.end();
-    window.resizable(&view);
-    view.attachScene(&stage.scene);
-    window.show();
-    view.show();
-    while (window.visible()) {
-        if (!view.renderFrame(true)) break;
-        if (Fl::wait() == 0) break;
+    if (content.getFiles().empty()) title += " (nothing loaded)";
+    int status = content.getFiles().size() == options.files.size() ? 0 : 1;
+    {
+        Fl_Window window(options.width, options.height);
+        window.copy_label(title.c_str());
+        if (options.positioned) window.position(options.x, options.y);
+        vz_InteractiveWindow view(0, 0, options.width, options.height, "vzview");
+        window.end();
+        window.resizable(&view);
+        if (options.samples > 1) view.setMultisample(options.samples);
+        view.setFollowWindow(true);
+        view.setFrustumCulling(true);
+        // While something moves, frames at the default interval, never ahead of it.
+        view.setFramePacing(VZ_PACING_WAIT);
+        view.attachScene(&stage.scene);
+        vz_ViewerControls controls(view, stage.scene, content, stage.keyModel, stage.fillModel,
+                                   options.printActions);
+        for (const std::string& failure : failures) controls.showFailure(failure);
+        window.show();
+        view.show();
+        std::uint32_t last = readFrameClock();
+        while (window.visible()) {
+            const std::uint32_t now = readFrameClock();
+            controls.beforeFrame((now - last) / 1000.0);
+            last = now;
+            if (!view.renderFrame(true)) break;
+            // Idle, the loop waits for input; moving, it draws on (paced by the view).
+            if (controls.isMoving()) {
+                Fl::check();
+            } else if (Fl::wait() == 0) {
+                break;
+            }
+        }
+        view.attachScene(nullptr);
     }
-    view.attachScene(nullptr);
     content.removeFrom(stage.scene);
-    return all ? 0 : 1;
+    return status;
 }
 
 }  // namespace

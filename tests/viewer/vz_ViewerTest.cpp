@@ -119,6 +119,7 @@ TEST(Viewer, ArgumentsAndTheMissingDisplayAreAnswered) {
         const char* says;
     } cases[] = {
         {"--help", 0, "usage: vzview FILE..."},
+        {"--help", 0, "h             this help"},  // the window's keys too
         {"", 2, "usage: vzview FILE..."},
         {"--frobnicate x.obj", 2, "unknown option '--frobnicate'"},
         {"--size 0x10 --screenshot x.png x.obj", 2, "--size takes WIDTHxHEIGHT"},
