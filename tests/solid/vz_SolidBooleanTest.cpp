@@ -153,6 +153,9 @@ TEST(SolidBoolean, KnownCasesHaveTheirVolumeShellsAndGenus) {
          VZ_SOLID_INTERSECTION, 0.0, 0, 0},
         {"block minus a larger block around it", block(1, 1, 1, {0, 0, 0}, 0.3), block(3, 3, 3, {0.1, 0, 0}, 0.5),
          VZ_SOLID_DIFFERENCE, 0.0, 0, 0},
+        // A slab right through a block cuts it in two.
+        {"block minus slab through it", block(4, 4, 2, {0, 0, 0}, 0.0), block(0.5, 6, 6, {0.3, 0.01, 0.02}, 0.05),
+         VZ_SOLID_DIFFERENCE, -1, 2, 0},
         // Two turned blocks through each other.
         {"crossed blocks", block(4, 1, 1, {0, 0, 0}, 0.1), block(1, 4, 1.2, {0.05, 0.02, 0.03}, 0.2),
          VZ_SOLID_UNION, -1, 1, 0},
