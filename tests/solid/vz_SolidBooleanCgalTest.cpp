@@ -1,6 +1,13 @@
 // Boolean volumes checked against CGAL's corefinement on surface meshes of
 // the same triangles.
 
+// GCC's sanitizer builds see a maybe-uninitialized pair deep in CGAL's
+// corefinement (a false positive); the pragma comes before every include so
+// that it covers the library code instantiated here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cmath>
