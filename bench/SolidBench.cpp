@@ -1,7 +1,8 @@
 // Solids: ns per face of tessellation and mass properties from 10^2 to 10^6
 // faces (linear if the figures stay flat), the volume of the same mesh next
 // to CGAL's Polygon_mesh_processing::volume, and GLU's own cost next to the
-// tessellator's on faces with holes.
+// tessellator's on faces with holes, and the union of two spheres next to
+// CGAL's corefinement.
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "shape/vz_IndexFaceSet.h"
 #include "solid/vz_MassProperties.h"
 #include "solid/vz_PolygonTessellator.h"
+#include "solid/vz_SolidBoolean.h"
 #include "solid/vz_Solid.h"
 #include "solid/vz_SolidEdit.h"
 #include "solid/vz_SolidHistory.h"
@@ -24,6 +26,7 @@
 
 #ifdef VZ_BENCH_HAVE_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Surface_mesh.h>
 #endif
@@ -348,4 +351,52 @@ void runSolidBench(const BenchOptions& opt, BenchResults& out) {
                 },
                 "rotation-minimising frames, sides cut into triangles", "ms/sweep");
     }
+
+    // The union of two 10,000-face spheres (100 meridians, 100 bands), the
+    // second moved and turned, against CGAL's corefinement of the same
+    // triangles (interleaved; CGAL's time includes copying its inputs, which
+    // corefinement changes).
+    vz_Solid ball, other;
+    vz_SolidEdit::makeSphere(&ball, 1.0, 100, 100);
+    vz_SolidEdit::makeSphere(&other, 1.0, 100, 100);
+    {
+        const double c = std::cos(0.3), sn = std::sin(0.3);
+        std::vector<int> ids;
+        for (const vz_Vertex* v : other.getVertices()) ids.push_back(v->getId());
+        for (int id : ids) {
+            const vz_Vector p = other.findVertex(id)->getPosition();
+            other.moveVertex(id, vz_Vector(c * p.x - sn * p.z + 0.7, p.y + 0.2, sn * p.x + c * p.z + 0.1));
+        }
+    }
+    const double ballFaces = ball.getFaceCount() + other.getFaceCount();
+    const auto unionOfBalls = [&] {
+        vz_Solid result;
+        vz_SolidBoolean::compute(ball, other, VZ_SOLID_UNION, &result);
+        benchmark::DoNotOptimize(result.getFaceCount());
+    };
+#ifdef VZ_BENCH_HAVE_CGAL
+    using SphereKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using SphereMesh = CGAL::Surface_mesh<SphereKernel::Point_3>;
+    const auto toMesh = [](const vz_Solid& solid) {
+        vz_SolidTessellation t;
+        t.build(solid);
+        SphereMesh m;
+        std::vector<SphereMesh::Vertex_index> v;
+        for (const vz_Vector& p : t.getPositions()) v.push_back(m.add_vertex({p.x, p.y, p.z}));
+        const std::vector<int>& tri = t.getTriangles();
+        for (std::size_t i = 0; i < tri.size(); i += 3) m.add_face(v[tri[i]], v[tri[i + 1]], v[tri[i + 2]]);
+        return m;
+    };
+    const SphereMesh meshA = toMesh(ball), meshB = toMesh(other);
+    compare(out, opt, "union of two spheres", "2 x 10k faces", ballFaces, unionOfBalls,
+            [&] {
+                SphereMesh a = meshA, b = meshB, result;
+                CGAL::Polygon_mesh_processing::corefine_and_compute_union(a, b, result);
+                benchmark::DoNotOptimize(result.number_of_faces());
+            },
+            "exact predicates, faces merged back; peer: CGAL corefine_and_compute_union (Epick)");
+#else
+    measure(out, opt, "union of two spheres", "2 x 10k faces", ballFaces, unionOfBalls,
+            "exact predicates, faces merged back");
+#endif
 }

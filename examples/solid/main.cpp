@@ -6,6 +6,8 @@
 // face by Euler operators becomes a face of its own, ringed by the top face.
 // Swept outward, it grows the boss; swept inward through the plate and
 // merged into the bottom face as a ring (kfmrh), it leaves a hole of genus 1.
+// Last, a tube swept along a curve is cut out of the plate (a boolean
+// difference), leaving a curved channel along its front.
 // Every edit is a command of the solid's history and can be undone.
 //
 //   vzsolid [--frames N] [--screenshot FILE.png]
@@ -22,6 +24,7 @@
 #include "scene/vz_Scene.h"
 #include "shape/vz_IndexFaceSet.h"
 #include "shape/vz_Light.h"
+#include "curve/vz_Curve.h"
 #include "solid/vz_MassProperties.h"
 #include "solid/vz_Solid.h"
 #include "solid/vz_SolidDatabase.h"
@@ -117,6 +120,19 @@ bool buildPart(vz_Solid& part) {
     return true;
 }
 
+// A round tube of radius 0.45 along a cubic that dips into the plate's top
+// near its front edge; its ends lie outside the plate. The plate minus the
+// tube is the fourth command, "difference".
+bool cutChannel(vz_Solid& part) {
+    vz_Curve path;
+    path.setUniformBSpline(3, {{-6.0, 1.6, 2.9}, {-3.0, 0.8, 2.7}, {0.5, 0.7, 3.0}, {3.5, 0.8, 2.8}, {6.0, 1.7, 2.9}});
+    std::vector<vz_Vector> circle;
+    for (int i = 0; i < 20; ++i) circle.emplace_back(0.45 * std::cos(2 * kPi * i / 20), 0.45 * std::sin(2 * kPi * i / 20), 0.0);
+    vz_Solid tube;
+    return vz_SolidEdit::sweepAlongCurve(&tube, circle, path, 0.01) &&
+           vz_SolidEdit::combine(&part, &tube, VZ_SOLID_DIFFERENCE);
+}
+
 void printMassProperties(const vz_Solid& part) {
     vz_MassProperties mass;
     if (!mass.compute(part)) {
@@ -175,16 +191,17 @@ int main(int argc, char** argv) {
     vz_SolidDatabase database;
     vz_Solid* part = database.createSolid();
     vz_SolidHistory history(part);
-    if (!buildPart(*part)) {
+    if (!buildPart(*part) || !cutChannel(*part)) {
         std::fprintf(stderr, "could not build the part\n");
         return 1;
     }
     std::printf("built in %d commands, the last \"%s\"\n", history.getUndoCount(),
                 history.getUndoName().c_str());
-    // Undo takes the hole away again, redo brings it back.
+    // Undo gives the plate back before the cut, redo cuts again.
     history.undo();
     std::printf("after undo: %d faces, genus %d\n", part->getFaceCount(), part->getGenus());
     history.redo();
+    std::printf("after redo: %d faces, genus %d\n", part->getFaceCount(), part->getGenus());
     printMassProperties(*part);
 
     vz_IndexFaceSet mesh;

@@ -2,7 +2,9 @@
 // one solid with an undo history: Euler operators on elements named by the
 // input (live elements, killed ones and ids that never existed), vertex
 // moves, editing operations, undo and redo, array builds, and the
-// conversions (tessellation, face set, mass properties). After every step the
+// conversions (tessellation, face set, mass properties), and booleans with
+// a second solid (a block, prism or sphere turned and moved by the input, so
+// that contacts are now transversal, now coplanar or touching). After every step the
 // half-edge links and the Euler-Poincare relation must hold, whether the step
 // was done or refused; a break aborts, so the fuzzer keeps the input.
 //
@@ -12,6 +14,7 @@
 // refused before anything is allocated.
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -94,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vz_SolidHistory history(&solid, 1 + (size % 16));
     int steps = 0;
     while (!in.done() && steps++ < 200) {
-        const int op = in.small(22);
+        const int op = in.small(23);
         switch (op) {
             case 0: solid.mvfs(in.position()); break;
             case 1: {
@@ -191,6 +194,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::vector<vz_Vector> positions(static_cast<std::size_t>(vertexCount));
                 for (vz_Vector& p : positions) p = in.position();
                 solid.buildFromArrays(faceCount, corners.data(), indices.data(), vertexCount, positions.data());
+                break;
+            }
+            case 21: {
+                vz_Solid other(2);
+                const int shape = in.small(3);
+                const double size = 0.25 + in.small(16) / 4.0;
+                if (shape == 0) vz_SolidEdit::makeBlock(&other, size, 0.25 + in.small(16) / 4.0, size);
+                if (shape == 1) vz_SolidEdit::makePrism(&other, 3 + in.small(6), size, 1.0);
+                if (shape == 2) vz_SolidEdit::makeSphere(&other, size, 3 + in.small(6), 2 + in.small(4));
+                // A turn about Z by a multiple of 1/8 radian (0 keeps faces
+                // on the grid), then a move on the grid.
+                const double angle = in.small(8) / 8.0, c = std::cos(angle), sn = std::sin(angle);
+                const vz_Vector offset = in.position();
+                std::vector<int> ids;
+                for (const vz_Vertex* v : other.getVertices()) ids.push_back(v->getId());
+                for (int id : ids) {
+                    const vz_Vector p = other.findVertex(id)->getPosition();
+                    other.moveVertex(id, vz_Vector(c * p.x - sn * p.y, sn * p.x + c * p.y, p.z) + offset);
+                }
+                const vz_SolidBooleanKind kinds[] = {VZ_SOLID_UNION, VZ_SOLID_DIFFERENCE, VZ_SOLID_INTERSECTION};
+                const vz_SolidBooleanKind kind = kinds[in.small(3)];
+                if (in.small(2) == 0) {
+                    vz_SolidEdit::combine(&solid, &other, kind);
+                } else {
+                    vz_SolidEdit::combine(&other, &solid, kind);
+                    require(other.checkIntegrity() && other.eulerCharacteristicHolds(), "a boolean result", other);
+                }
                 break;
             }
             default: {

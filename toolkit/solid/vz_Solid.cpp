@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -77,6 +78,15 @@ struct vz_Solid::Tables {
     vz_SolidTable<vz_Face> faces;
 };
 
+// The elements a swap step holds while they are out of the solid.
+struct vz_SolidElementSet {
+    vz_SolidTable<vz_Vertex> vertices;
+    vz_SolidTable<vz_HalfEdge> halfEdges;
+    vz_SolidTable<vz_Edge> edges;
+    vz_SolidTable<vz_Loop> loops;
+    vz_SolidTable<vz_Face> faces;
+};
+
 vz_Solid::vz_Solid(int id) : vz_BaseObject(VZ_SOLID), id(id) {}
 
 vz_Solid::~vz_Solid() {
@@ -89,6 +99,45 @@ void vz_Solid::takeTables(Tables& built) {
     edges = std::move(built.edges);
     loops = std::move(built.loops);
     faces = std::move(built.faces);
+}
+
+bool vz_Solid::replaceWith(vz_Solid* built) {
+    if (!built || built == this) {
+        putError(kClassName, "replaceWith", 1, "Solid Error: no other solid.");
+        return false;
+    }
+    if (built->capture) {
+        putError(kClassName, "replaceWith", 1, "Edit Error: a transaction is open.");
+        return false;
+    }
+    built->clearHistory();
+    auto set = std::make_shared<vz_SolidElementSet>();
+    set->vertices = std::move(built->vertices);
+    set->halfEdges = std::move(built->halfEdges);
+    set->edges = std::move(built->edges);
+    set->loops = std::move(built->loops);
+    set->faces = std::move(built->faces);
+    built->vertices.clear();
+    built->halfEdges.clear();
+    built->edges.clear();
+    built->loops.clear();
+    built->faces.clear();
+    // The elements name their solid.
+    for (const vz_Vertex* v : set->vertices) set->vertices.find(v->getId())->solid = this;
+    for (const vz_Face* f : set->faces) set->faces.find(f->getId())->solid = this;
+    vz_EulerStep s;
+    beginStep(s, vz_EulerKind::SWAP, {}, {});
+    s.elements = std::move(set);
+    apply(s);
+    return true;
+}
+
+void vz_Solid::coreSwap(vz_EulerStep& s) {
+    std::swap(vertices, s.elements->vertices);
+    std::swap(halfEdges, s.elements->halfEdges);
+    std::swap(edges, s.elements->edges);
+    std::swap(loops, s.elements->loops);
+    std::swap(faces, s.elements->faces);
 }
 
 void vz_Solid::clearHistory() {

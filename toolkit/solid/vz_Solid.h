@@ -158,6 +158,13 @@ public:
 
     // Moves a vertex (a geometric change, recorded like the operators).
     bool moveVertex(int vertexId, const vz_Vector& position);
+    // Takes every element of built in place of its own, ids and counters as
+    // built has them, and leaves built empty (its history cleared). Recorded
+    // as one step holding the elements given up, so undo brings them back
+    // exactly, in time independent of the solid's size. Refused with a
+    // report (code 1) for a null or the same solid and while a transaction
+    // is open on built.
+    bool replaceWith(vz_Solid* built);
 
     // The attached history; null when none.
     vz_SolidHistory* getHistory() const { return history; }
@@ -200,6 +207,7 @@ private:
     void coreKfmrh(vz_EulerStep& s);
     void coreMfkrh(vz_EulerStep& s);
     void coreMove(vz_EulerStep& s);
+    void coreSwap(vz_EulerStep& s);
     void run(vz_EulerKind kind, vz_EulerStep& s);
     // Starts a step: its kind, the id counters and the anchors of the named
     // loops and vertices, for undo.

@@ -383,6 +383,30 @@ bool vz_SolidEdit::glue(vz_Solid* solid, int faceA, int faceB, double tolerance)
     return true;
 }
 
+bool vz_SolidEdit::combine(vz_Solid* solid, const vz_Solid* other, vz_SolidBooleanKind kind) {
+    const char* method = "combine";
+    if (!checkSolid(solid, method)) return false;
+    if (!other) return refuse(method, "Solid Error: no other solid.");
+    if (other == solid) return refuse(method, "Solid Error: the same solid twice.");
+    vz_Solid result;
+    int code = 0;
+    std::string why;
+    if (!vz_SolidBoolean::compute(*solid, *other, kind, &result, &code, &why)) {
+        // The module's edit codes: 3 operand, 4 position, 5 degenerate, 6 build.
+        const int edit = code == vz_SolidBoolean::kOperandError    ? 3
+                         : code == vz_SolidBoolean::kPositionError ? 4
+                         : code == vz_SolidBoolean::kDegenerateError ? 5
+                                                                     : 6;
+        putError(kClassName, method, edit, why);
+        return false;
+    }
+    const char* name = kind == VZ_SOLID_UNION ? "union" : (kind == VZ_SOLID_DIFFERENCE ? "difference" : "intersection");
+    vz_SolidTransaction t(solid, name);
+    if (!solid->replaceWith(&result)) return failed(method);
+    t.commit();
+    return true;
+}
+
 // --- sweeps along curves -------------------------------------------------------
 
 bool vz_SolidEdit::sweepAlongCurve(vz_Solid* solid, const std::vector<vz_Vector>& profile, const vz_Curve& curve,

@@ -5,6 +5,7 @@
 #include "base/vz_Export.h"
 #include "curve/vz_Curve.h"
 #include "math/vz_Vector.h"
+#include "solid/vz_SolidBoolean.h"
 
 class vz_Solid;
 
@@ -72,4 +73,18 @@ public:
     // faceA in reverse order, within tolerance. Both faces disappear and
     // their edges and vertices are merged (faceA's vertices stay).
     static bool glue(vz_Solid* solid, int faceA, int faceB, double tolerance = kGlueTolerance);
+
+    // Boolean of two closed solids: solid becomes solid op other (other is
+    // only read), as one command "union", "difference" or "intersection";
+    // undo gives back solid's elements exactly, ids included. The result has
+    // new ids; faces of one original face that stay neighbours are one face
+    // (with rings where the other solid pierced it). An empty result leaves
+    // solid empty. Refused with a report, solid unchanged: code 1 for no
+    // solid or the same solid twice, 3 "Operand Error" for an operand that
+    // is not closed or not valid, 4 "Position Error" for a position that is
+    // not finite, 5 "Degenerate Error" for solids that touch without crossing
+    // transversally (coplanar faces, an edge on an edge, a vertex on the
+    // other's surface: move one of them slightly), 6 "Build Error" when the
+    // cut pieces do not make a valid solid. See vz_SolidBoolean for the method.
+    static bool combine(vz_Solid* solid, const vz_Solid* other, vz_SolidBooleanKind kind);
 };

@@ -64,6 +64,7 @@ void vz_Solid::run(vz_EulerKind kind, vz_EulerStep& s) {
         case vz_EulerKind::KFMRH: coreKfmrh(s); break;
         case vz_EulerKind::MFKRH: coreMfkrh(s); break;
         case vz_EulerKind::MOVE: coreMove(s); break;
+        case vz_EulerKind::SWAP: coreSwap(s); break;
     }
 }
 
@@ -93,6 +94,7 @@ vz_EulerKind inverseOf(vz_EulerKind k) {
         case vz_EulerKind::KFMRH: return vz_EulerKind::MFKRH;
         case vz_EulerKind::MFKRH: return vz_EulerKind::KFMRH;
         case vz_EulerKind::MOVE: return vz_EulerKind::MOVE;
+        case vz_EulerKind::SWAP: return vz_EulerKind::SWAP;
     }
     return k;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "math/vz_Vector.h"
@@ -12,6 +13,7 @@ enum class vz_EulerKind {
     KEMR, MEKR,    // kill edge make ring / make edge kill ring
     KFMRH, MFKRH,  // kill face make ring and hole / make face kill ring and hole
     MOVE,          // move a vertex
+    SWAP,          // exchange every element for a set held by the step (its own inverse)
 };
 
 // One applied operator with everything its inverse needs: an operator and its
@@ -21,6 +23,8 @@ enum class vz_EulerKind {
 // function in vz_SolidEuler.cpp. Undo also restores the first half-edges of
 // the loops and vertices the operator touched, and the id counters, so undo
 // gives back the identical solid.
+struct vz_SolidElementSet;  // the element tables of a solid (vz_Solid.cpp)
+
 struct vz_EulerStep {
     vz_EulerKind kind = vz_EulerKind::MOVE;
     int vertex = -1;
@@ -43,4 +47,6 @@ struct vz_EulerStep {
     int loopAnchorCount = 0;
     int vertexAnchorCount = 0;
     int nextIds[5] = {0, 0, 0, 0, 0};                // id counters before
+    // SWAP: the elements not in the solid (after the step: the ones it had).
+    std::shared_ptr<vz_SolidElementSet> elements;
 };

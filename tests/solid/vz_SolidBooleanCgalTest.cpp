@@ -1,0 +1,108 @@
+// Boolean volumes checked against CGAL's corefinement on surface meshes of
+// the same triangles.
+
+// GCC's sanitizer builds see a maybe-uninitialized pair deep in CGAL's
+// corefinement (a false positive); the pragma comes before every include so
+// that it covers the library code instantiated here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "math/vz_Vector.h"
+#include "solid/vz_MassProperties.h"
+#include "solid/vz_Solid.h"
+#include "solid/vz_SolidEdit.h"
+#include "solid/vz_SolidTessellation.h"
+
+#ifdef VZ_HAVE_CGAL
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Surface_mesh.h>
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+Mesh toMesh(const vz_Solid& s) {
+    vz_SolidTessellation t;
+    EXPECT_TRUE(t.build(s));
+    Mesh mesh;
+    std::vector<Mesh::Vertex_index> vertices;
+    for (const vz_Vector& p : t.getPositions()) vertices.push_back(mesh.add_vertex({p.x, p.y, p.z}));
+    const std::vector<int>& tri = t.getTriangles();
+    for (std::size_t i = 0; i < tri.size(); i += 3)
+        mesh.add_face(vertices[static_cast<std::size_t>(tri[i])], vertices[static_cast<std::size_t>(tri[i + 1])],
+                      vertices[static_cast<std::size_t>(tri[i + 2])]);
+    return mesh;
+}
+
+void place(vz_Solid* s, std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    vz_Vector axis(unit(rng), unit(rng), unit(rng) + 1e-3);
+    axis = axis * (1.0 / axis.length());
+    const double angle = 3.0 * unit(rng), c = std::cos(angle), sn = std::sin(angle);
+    const vz_Vector offset(unit(rng), unit(rng), unit(rng));
+    std::vector<int> ids;
+    for (const vz_Vertex* v : s->getVertices()) ids.push_back(v->getId());
+    for (int id : ids) {
+        const vz_Vector p = s->findVertex(id)->getPosition();
+        ASSERT_TRUE(s->moveVertex(id, p * c + cross(axis, p) * sn + axis * (dot(axis, p) * (1 - c)) + offset));
+    }
+}
+
+}  // namespace
+
+TEST(SolidBooleanCgal, VolumesAgreeWithCorefinement) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> size(0.6, 2.0);
+    int compared = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        vz_Solid a, b;
+        ASSERT_TRUE(vz_SolidEdit::makeSphere(&a, size(rng), 9 + round % 5, 5 + round % 3));
+        if (round % 2) {
+            ASSERT_TRUE(vz_SolidEdit::makeBlock(&b, size(rng), size(rng), size(rng)));
+        } else {
+            ASSERT_TRUE(vz_SolidEdit::makePrism(&b, 5 + round % 7, size(rng), size(rng)));
+        }
+        place(&a, rng);
+        place(&b, rng);
+        const vz_SolidBooleanKind kinds[] = {VZ_SOLID_UNION, VZ_SOLID_DIFFERENCE, VZ_SOLID_INTERSECTION};
+        for (vz_SolidBooleanKind kind : kinds) {
+            Mesh ma = toMesh(a), mb = toMesh(b), out;
+            const bool cgal = kind == VZ_SOLID_UNION          ? PMP::corefine_and_compute_union(ma, mb, out)
+                              : kind == VZ_SOLID_DIFFERENCE ? PMP::corefine_and_compute_difference(ma, mb, out)
+                                                            : PMP::corefine_and_compute_intersection(ma, mb, out);
+            // The operand again, as its triangles (combine replaces it).
+            vz_Solid copy;
+            vz_SolidTessellation ta;
+            ASSERT_TRUE(ta.build(a));
+            ASSERT_TRUE(copy.buildFromArrays(static_cast<int>(ta.getTriangles().size() / 3), 3, ta.getTriangles().data(),
+                                             static_cast<int>(ta.getPositions().size()), ta.getPositions().data(), 0));
+            ASSERT_TRUE(vz_SolidEdit::combine(&copy, &b, kind));
+            if (!cgal) continue;
+            double mine = 0.0;
+            if (!copy.isEmpty()) {
+                vz_MassProperties m;
+                ASSERT_TRUE(m.compute(copy));
+                mine = m.getVolume();
+            }
+            const double theirs = out.number_of_faces() ? PMP::volume(out) : 0.0;
+            EXPECT_NEAR(mine, theirs, 1e-9 * (1.0 + std::fabs(theirs)));
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 60);
+}
+
+#endif

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+class vz_Solid;
+
+enum vz_SolidBooleanKind {
+    VZ_SOLID_UNION,         // what lies in either solid
+    VZ_SOLID_DIFFERENCE,    // what lies in the first and not in the second
+    VZ_SOLID_INTERSECTION,  // what lies in both
+};
+
+// The boolean of two closed solids, built into an empty solid (the work
+// behind vz_SolidEdit::combine, which records it as a command).
+//
+// Both solids' faces are cut into triangles; every triangle of one is
+// crossed with the triangles of the other. Which side of a triangle's plane
+// a vertex lies on, and whether an edge passes through a triangle, are
+// decided by exact predicates (vz_SolidPredicates), so the cutting pattern is
+// consistent: each crossing point is named by the edge and the triangle that
+// make it and is shared by every piece that meets it. Each triangle is split
+// along its crossing chains into pieces (closed chains become rings); the
+// pieces are inside or outside the other solid by an exact ray parity at one
+// original vertex and then by neighbourhood (crossing a chain flips the
+// side). The kept pieces are welded through vz_Solid::buildFromArrays, and
+// neighbouring pieces of one original face are merged back into one face
+// (with rings where the other solid pierced it); straight-through vertices
+// left on merged edges are removed.
+//
+// Positions of crossing points are rounded; the topology does not depend on
+// them. Contacts that are not a transversal crossing (coplanar faces,
+// touching edges or vertices, a vertex on the other solid's surface) are
+// detected exactly and refused.
+class vz_SolidBoolean {
+public:
+    vz_SolidBoolean() = delete;
+
+    // Codes of the refusals (the message says more).
+    enum Refusal { kOperandError = 1, kDegenerateError = 3, kPositionError = 4, kBuildError = 5 };
+
+    // Builds the result into out (a new, empty solid). On refusal out stays empty,
+    // code and why (when given) say why.
+    static bool compute(const vz_Solid& a, const vz_Solid& b, vz_SolidBooleanKind kind, vz_Solid* out,
+                        int* code = nullptr, std::string* why = nullptr);
+};
