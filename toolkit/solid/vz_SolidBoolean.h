@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/vz_Export.h"
+
 class vz_Solid;
 
 enum vz_SolidBooleanKind {
@@ -31,7 +33,7 @@ enum vz_SolidBooleanKind {
 // them. Contacts that are not a transversal crossing (coplanar faces,
 // touching edges or vertices, a vertex on the other solid's surface) are
 // detected exactly and refused.
-class vz_SolidBoolean {
+class VZ_EXPORT vz_SolidBoolean {
 public:
     vz_SolidBoolean() = delete;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vz_Export.h"
 #include "math/vz_Vector.h"
 
 // Exact geometric predicates on double coordinates: the sign returned is the
@@ -13,6 +14,6 @@ namespace vz_SolidPredicates {
 // +1 when d lies below the plane through a, b, c (a, b, c run
 // counter-clockwise seen from above, i.e. from the side of the right-hand
 // normal of a, b, c), -1 above it, 0 on it. The sign of det[a-d; b-d; c-d].
-int orient3d(const vz_Vector& a, const vz_Vector& b, const vz_Vector& c, const vz_Vector& d);
+VZ_EXPORT int orient3d(const vz_Vector& a, const vz_Vector& b, const vz_Vector& c, const vz_Vector& d);
 
 }  // namespace vz_SolidPredicates
