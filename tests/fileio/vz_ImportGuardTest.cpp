@@ -144,6 +144,11 @@ const std::vector<Hostile>& hostileInputs() {
          "off", 3, "OFF Counts Beyond The File Size."},
         {"OFF declaring 2^28 vertices", "OFF\n268435456 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "off", 3,
          "OFF Counts Beyond The File Size."},
+        // The header is optional: without it the counts are the file's first
+        // two words (the fuzz target found 2^28 faces declared this way).
+        {"OFF without its header declaring 2^28 faces",
+         "8435\n268435456`\xb1" "7OFF\n268435\n268435456`\xb1 0\n0 00\n0 1 0\n3 vt 0 \xff 2\n", "off", 3,
+         "OFF Counts Beyond The File Size."},
         // Node offsets and keys that are not numbers.
         {"BVH with NaN offsets", bvhChain(3, "nan 0 nan"), "bvh", 5, "Coordinates Are Not Finite Numbers."},
         {"BVH turning beyond float range", bvhChain(3, "0 1 0", "0 0 0\n1e39 0 0\n"), "bvh", 5, "Coordinates Are Not Finite Numbers."},

@@ -220,11 +220,12 @@ bool checkOff(Bytes text, std::string& problem) {
     const Bytes keyword = firstWord(line);
     std::string lower(keyword);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find("off") == std::string::npos) return true;
     // The counts are the next two words, on the keyword's line or the lines
     // after it, each read as far as its leading digits go (as the reader
-    // reads them).
-    std::vector<Bytes> counts = words(line.substr(keyword.size()));
+    // reads them). Without the keyword (the header is optional) they are
+    // the file's first two words.
+    const bool headed = lower.find("off") != std::string::npos;
+    std::vector<Bytes> counts = words(headed ? line.substr(keyword.size()) : line);
     while (counts.size() < 2 && nextLine(line)) {
         for (Bytes w : words(line)) counts.push_back(w);
     }
