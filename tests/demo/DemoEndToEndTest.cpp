@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ShellCommand.h"
 #include "support/TestDisplay.h"
 
 namespace {
@@ -31,20 +32,8 @@ constexpr const char* kSecondSceneCreated = "create ScC_Base\ncreate ScC_2\nnow 
 constexpr const char* kFirstSceneDestroyed = "destroy ScC_1\ndestroy ScC_Base\n";
 constexpr const char* kSecondSceneDestroyed = "destroy ScC_2\ndestroy ScC_Base\n";
 
-bool commandAvailable(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using shellcommand::commandAvailable;
+using shellcommand::commandOutput;
 
 // Pointer, keyboard and window stacking are shared by every program on the
 // display; test programs that use them take this lock in turn.

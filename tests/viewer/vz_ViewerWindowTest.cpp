@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ShellCommand.h"
 #include "support/TestDisplay.h"
 
 namespace {
@@ -27,20 +28,8 @@ constexpr int kHeight = 300;
 // the screen's origin and from the windows of tests that do not.
 constexpr const char* kPosition = "660,420";
 
-bool commandAvailable(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using shellcommand::commandAvailable;
+using shellcommand::commandOutput;
 
 void xdotool(const std::string& arguments) {
     ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
