@@ -33,6 +33,13 @@ def lit_scene():
 
 
 def run_frames(view, n):
+    """n frames of the loop, after the first one has reached the screen (a
+    loaded display may take longer than a few frames to map the window)."""
+    for _ in range(500):
+        if view.isViewOpen():
+            break
+        view.renderFrame(True)
+        vz.wait(0.01)
     for _ in range(n):
         view.renderFrame(True)
         vz.wait(0.01)
