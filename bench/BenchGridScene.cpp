@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "BenchGridScene.h"
 
 #include <cmath>
 
-#include "material/vz_DefaultMaterials.h"
+#include <vz/material/vz_DefaultMaterials.h>
 
 BenchGridScene::BenchGridScene(int n, int sphereDivision, bool spheresOnly) {
     int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));

@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "model/vz_Model.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
+#include <vz/model/vz_Model.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
 
 // The scene of the frame and pick benchmarks: N lit models on a square grid
 // of +-kGridHalfWidth units facing the camera, every other one a sphere of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CPU pick against the GL selection pass it replaces, in the same run:
 // a 5 x 5 pick at the view centre over N lit models (boxes and 8-division
 // spheres), over 1000 models of growing spheres, the cost of building the
@@ -19,17 +20,17 @@
 
 #include "BenchCommon.h"
 #include "BenchGridScene.h"
-#include "material/vz_DefaultMaterials.h"
-#include "model/vz_Model.h"
-#include "render/vz_CpuPick.h"
-#include "render/vz_GraphicsEngine.h"
-#include "render/vz_PickData.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_MeshBVH.h"
-#include "shape/vz_Sphere.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_MeshBVH.h>
+#include <vz/shape/vz_Sphere.h>
 
 namespace {
 

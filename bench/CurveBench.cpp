@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Curves: ns per evaluated point (cubic and degree 7, polynomial and
 // rational) next to SISL on the same curve and parameters, and the segment
 // count of the adaptive tessellation next to the smallest uniform one that
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "curve/vz_Curve.h"
+#include <vz/curve/vz_Curve.h>
 
 #ifdef VZ_BENCH_HAVE_SISL
 #include <sisl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error window under a long run of reports: 20,000 reports (two list
 // lines each), with FLTK given a turn every 100 reports as a frame loop would.
 // The floor is the per-line scroll the window used to do: a plain
@@ -15,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "window/vz_OutputWindows.h"
+#include <vz/base/vz_Error.h>
+#include <vz/window/vz_OutputWindows.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pick cost of the graphics engine against a raw-GL selection pass over the
 // same faces in the same window and context, runs interleaved. (The frame
 // section runs each contender in its own process: FrameCompare.cpp.)
@@ -16,17 +17,17 @@
 
 #include "BenchCommon.h"
 #include "BenchGridScene.h"
-#include "material/vz_DefaultMaterials.h"
-#include "material/vz_Material.h"
-#include "math/vz_Angle.h"
-#include "model/vz_Model.h"
-#include "render/vz_GraphicsEngine.h"
-#include "render/vz_PickData.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Angle.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame cost of the toolkit against independent floors: a raw-GL program
 // with its own window, context and default GL state, and OpenSceneGraph on
 // the same scene. Each contender runs in its own process (vzframe), with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Math: ns per call of the toolkit's matrix, quaternion and placement
 // operations, next to glm's nearest equivalents.
 #include <benchmark/benchmark.h>
@@ -6,10 +7,10 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_OrthoMatrix.h"
-#include "math/vz_Quaternion.h"
-#include "model/vz_Model.h"
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_OrthoMatrix.h>
+#include <vz/math/vz_Quaternion.h>
+#include <vz/model/vz_Model.h>
 
 #ifdef VZ_BENCH_HAVE_GLM
 #include <glm/glm.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mesh generation and normals (time per vertex across sphere divisions) and
 // export throughput of the four writers against printf floors that print the
 // same numbers with the same formats.
@@ -10,8 +11,8 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "math/vz_FVector.h"
-#include "shape/vz_Sphere.h"
+#include <vz/math/vz_FVector.h>
+#include <vz/shape/vz_Sphere.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration program's pacing: its frame loop, run for a fixed time
 // in each scene, counting the frames drawn and the redraws the pacing
 // dropped to keep the schedule.
@@ -13,7 +14,7 @@
 
 #include "ScC_1.h"
 #include "ScC_2.h"
-#include "window/vz_Window.h"
+#include <vz/window/vz_Window.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C++ side of bench/python_compare.py: the same two workloads the script
 // drives from Python, timed here without it.
 //   vzbench_python_cpp   prints "build <seconds>" and "frame <seconds>"
@@ -10,9 +11,9 @@
 #include <vector>
 
 #include "BenchGridScene.h"
-#include "fileio/vz_FaceSetFileOps.h"
-#include "material/vz_DefaultMaterials.h"
-#include "offscreen/vz_OffscreenView.h"
+#include <vz/fileio/vz_FaceSetFileOps.h>
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/offscreen/vz_OffscreenView.h>
 
 namespace {
 

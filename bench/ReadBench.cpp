@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read throughput of the hand-written model readers on a 199,808-triangle
 // sphere, against assimp reading the same file (where it reads the format)
 // and against a floor that only freads the file and strtods every number in
@@ -20,9 +21,9 @@
 
 #include "BenchCommon.h"
 #include "benchmark/benchmark.h"
-#include "math/vz_FVector.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Sphere.h"
+#include <vz/math/vz_FVector.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Sphere.h>
 
 #ifdef VZ_BENCH_HAVE_ASSIMP
 #include <assimp/cimport.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building, tearing down and moving big scenes, against OpenSceneGraph doing
 // the same through its own interface (where it is installed), runs
 // interleaved, medians reported:
@@ -23,11 +24,11 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "material/vz_DefaultMaterials.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
 
 #ifdef VZ_BENCH_HAVE_OSG
 #include <osg/Geometry>

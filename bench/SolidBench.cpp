@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Solids: ns per face of tessellation and mass properties from 10^2 to 10^6
 // faces (linear if the figures stay flat), the volume of the same mesh next
 // to CGAL's Polygon_mesh_processing::volume, and GLU's own cost next to the
@@ -13,16 +14,16 @@
 #include <vector>
 
 #include "BenchCommon.h"
-#include "base/vz_Error.h"
-#include "curve/vz_Curve.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_PolygonTessellator.h"
-#include "solid/vz_SolidBoolean.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidEdit.h"
-#include "solid/vz_SolidHistory.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/base/vz_Error.h>
+#include <vz/curve/vz_Curve.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_PolygonTessellator.h>
+#include <vz/solid/vz_SolidBoolean.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidEdit.h>
+#include <vz/solid/vz_SolidHistory.h>
+#include <vz/solid/vz_SolidTessellation.h>
 
 #ifdef VZ_BENCH_HAVE_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>

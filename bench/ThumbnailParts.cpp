@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vzthumbparts: what `vzview --screenshot` does, put together from the
 // toolkit's parts with nothing else around them, as the floor vzview's
 // thumbnail path is measured against (bench/vzview-screenshot.sh):
@@ -12,15 +13,15 @@
 #include <cstdio>
 #include <string>
 
-#include "fileio/vz_FaceSetFileOps.h"
-#include "material/vz_DefaultMaterials.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "offscreen/vz_OffscreenView.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Light.h"
+#include <vz/fileio/vz_FaceSetFileOps.h>
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/offscreen/vz_OffscreenView.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Light.h>
 #include "vz_ViewerFraming.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws the CPU pick figures of the benchmark CSV (section cpupick) with
 # gnuplot: pick time against N (also after one model moved) and against
 # triangles per model.

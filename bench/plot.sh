@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws the benchmark CSV written by vzbench as a PNG with gnuplot.
 #   bench/plot.sh out/bench.csv out/bench.png
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Python against C++ on the same workloads: building the 10,000-model grid
 scene of the frame benchmarks, and one off-screen frame of its 1000-model
 version driven from a Python loop.

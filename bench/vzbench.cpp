@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vzbench: what the toolkit costs against raw floors.
 //
 //   vzbench [--quick] [--csv FILE] [--only SECTION[,SECTION...]]
@@ -12,8 +13,8 @@
 #include <string>
 
 #include "BenchCommon.h"
-#include "fileio/vz_FaceSetFileOps.h"
-#include "material/vz_DefaultMaterials.h"
+#include <vz/fileio/vz_FaceSetFileOps.h>
+#include <vz/material/vz_DefaultMaterials.h>
 
 void runCurveBench(const BenchOptions& opt, BenchResults& out);  // CurveBench.cpp
 void runSolidBench(const BenchOptions& opt, BenchResults& out);  // SolidBench.cpp

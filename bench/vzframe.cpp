@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vzframe: draws one benchmark scene with one contender and prints the time
 // per frame. vzbench runs it once per measurement, each in its own process,
 // so that every contender has its own window, GL context and heap (the heap
@@ -55,16 +56,16 @@
 #include <utility>
 #include <vector>
 
-#include "material/vz_DefaultMaterials.h"
-#include "material/vz_Material.h"
-#include "math/vz_FVector.h"
-#include "model/vz_Model.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "text/vz_Text.h"
-#include "window/vz_Window.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/text/vz_Text.h>
+#include <vz/window/vz_Window.h>
 
 #ifdef VZ_BENCH_HAVE_OSG
 #include <osg/CullFace>

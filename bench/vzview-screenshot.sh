@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Times `vzview --screenshot` of a generated 200,000-triangle binary STL
 # (start, read, first frame, PNG write, exit) against the same read + one
 # frame + PNG write put together from the toolkit's parts (vzthumbparts:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ScC_1.h"
 
 ScC_1::ScC_1() {

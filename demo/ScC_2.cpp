@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "ScC_2.h"
 
-#include "material/vz_DefaultMaterials.h"
+#include <vz/material/vz_DefaultMaterials.h>
 
 ScC_2::ScC_2() {
     sphere.buildSphere(4, 5.0);

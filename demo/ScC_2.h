@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "ScC_Base.h"
-#include "model/vz_Model.h"
-#include "shape/vz_Sphere.h"
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_Sphere.h>
 
 // The second demonstration scene: the cube stands still and a red sphere of
 // radius 5 circles the viewing axis at distance 15.

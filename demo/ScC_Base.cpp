@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "ScC_Base.h"
 
 #include <cstdio>
 
-#include "material/vz_DefaultMaterials.h"
+#include <vz/material/vz_DefaultMaterials.h>
 
 ScC_Base::ScC_Base() {
     announce("create ScC_Base\n");

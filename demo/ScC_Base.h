@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "model/vz_Model.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
+#include <vz/model/vz_Model.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
 
 // What both demonstration scenes share: a camera 100 units in front of the
 // origin, one parallel light and a 10-unit amber cube at the origin. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration program: one 512 x 512 window "VZ TEST" holding a 3-D
 // view. Key 2 shows the second scene, key 1 the first; closing the window
 // ends the program.
@@ -8,8 +9,8 @@
 
 #include "ScC_1.h"
 #include "ScC_2.h"
-#include "material/vz_DefaultMaterials.h"
-#include "window/vz_Window.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/window/vz_Window.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Capture and export: draws a shape, saves the view as a PNG and the shape as
 // STL and VRML files. Reports of the toolkit are dropped until an output is
 // chosen, so the first thing this program does is send them to standard
@@ -14,12 +15,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/vz_Error.h"
-#include "material/vz_DefaultMaterials.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "window/vz_Window.h"
+#include <vz/base/vz_Error.h>
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/window/vz_Window.h>
 
 class Showcase : public vz_Scene {
 public:

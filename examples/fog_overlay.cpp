@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fog, transparency and an overlay: a row of pillars fades into linear fog,
 // a glass ball in front is drawn with alpha blending, and a crosshair hangs
 // under the camera as an overlay model, drawn last and without depth test so
@@ -16,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "material/vz_DefaultMaterials.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "window/vz_Window.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/window/vz_Window.h>
 
 class FogScene : public vz_Scene {
 public:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many models with the view's frame statistics readout: a grid of boxes and
 // spheres, every model turning each frame. Models share two shapes, each
 // keeps its own placement and material. One call switches the readout on
@@ -18,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "material/vz_DefaultMaterials.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "window/vz_Window.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/window/vz_Window.h>
 
 class Crowd : public vz_Scene {
 public:

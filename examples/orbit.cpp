@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A red ball circling the viewing axis, lit by one white parallel light.
 //
 // A light takes its colours from the material of the model that carries it:
@@ -18,12 +19,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "material/vz_DefaultMaterials.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "window/vz_InteractiveWindow.h"
-#include "window/vz_OrbitManipulator.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/window/vz_InteractiveWindow.h>
+#include <vz/window/vz_OrbitManipulator.h>
 
 class Orbit : public vz_Scene {
 public:

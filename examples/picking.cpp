@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picking with the mouse: a left click picks the face under the pointer,
 // paints it yellow, labels it in the view and prints what was hit. Only models marked pickable take
 // part in a pick. Every click arrives, however short: the view records the
@@ -17,15 +18,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "material/vz_DefaultMaterials.h"
-#include "render/vz_PickData.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "text/vz_Text.h"
-#include "window/vz_InteractiveWindow.h"
-#include "window/vz_OrbitManipulator.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/text/vz_Text.h>
+#include <vz/window/vz_InteractiveWindow.h>
+#include <vz/window/vz_OrbitManipulator.h>
 
 class Pickable : public vz_Scene {
 public:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small planet system built as a model tree: the planets hang under
 // turning pivots, the moon under its planet. Turning a parent carries its
 // children along. Every model that should be drawn is added to the scene
@@ -11,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "material/vz_DefaultMaterials.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "window/vz_Window.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/window/vz_Window.h>
 
 class Planets : public vz_Scene {
 public:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stereo that falls back to mono: the view asks for quad-buffered stereo and
 // gives each eye its own camera, two children of the main camera set a
 // little apart and turned in towards the focus. Where the GL offers no
@@ -12,12 +13,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "material/vz_DefaultMaterials.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "window/vz_Window.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/window/vz_Window.h>
 
 class StereoScene : public vz_Scene {
 public:

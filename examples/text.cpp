@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text over a scene: HUD lines in window pixels and labels that follow
 // models. The title and the key sit at window corners and ignore the camera;
 // each planet carries a label that stays beside it at the same pixel size
@@ -13,12 +14,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "material/vz_DefaultMaterials.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "text/vz_Text.h"
-#include "window/vz_Window.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/text/vz_Text.h>
+#include <vz/window/vz_Window.h>
 
 class Orrery : public vz_Scene {
 public:

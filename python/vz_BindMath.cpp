@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vectors, matrices, angles and quaternions. A vz.Vector is accepted
 // wherever a 3-sequence or a NumPy array of three numbers is; a matrix's
 // elements are a NumPy view of its own storage.
@@ -5,12 +6,12 @@
 #include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
 
-#include "math/vz_Angle.h"
-#include "math/vz_HVector.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_OrthoMatrix.h"
-#include "math/vz_Quaternion.h"
-#include "math/vz_Vector.h"
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_HVector.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_OrthoMatrix.h>
+#include <vz/math/vz_Quaternion.h>
+#include <vz/math/vz_Vector.h>
 #include "vz_Bindings.h"
 #include "vz_PyErrors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Materials, shapes (face sets, generators, lights), models and their tree,
 // projections and scenes.
 //
@@ -12,18 +13,18 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "material/vz_Color.h"
-#include "material/vz_DefaultMaterials.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "scene/vz_DisplayLink.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Shape.h"
-#include "shape/vz_Sphere.h"
+#include <vz/material/vz_Color.h>
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Shape.h>
+#include <vz/shape/vz_Sphere.h>
 #include "vz_Bindings.h"
 #include "vz_PyErrors.h"
 

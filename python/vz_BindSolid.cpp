@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Half-edge solids with their edits and undo/redo history, and parametric
 // curves with the line-set shape that draws them.
 #include <string>
@@ -7,14 +8,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "curve/vz_Curve.h"
-#include "curve/vz_CurveShape.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidEdit.h"
-#include "solid/vz_SolidHistory.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/curve/vz_Curve.h>
+#include <vz/curve/vz_CurveShape.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidEdit.h>
+#include <vz/solid/vz_SolidHistory.h>
+#include <vz/solid/vz_SolidTessellation.h>
 #include "vz_Bindings.h"
 #include "vz_PyErrors.h"
 

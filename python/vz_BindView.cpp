@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The off-screen view (frames drawn with no display), picking, pictures and
 // the model and image file readers and writers.
 #include <cstring>
@@ -9,15 +10,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "fileio/vz_ImageFileFormat.h"
-#include "fileio/vz_ImageReaders.h"
-#include "fileio/vz_ImageWriters.h"
-#include "fileio/vz_ModelImport.h"
-#include "image/vz_Image.h"
-#include "offscreen/vz_OffscreenView.h"
-#include "render/vz_CpuPick.h"
-#include "render/vz_PickData.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/fileio/vz_ImageFileFormat.h>
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/fileio/vz_ImageWriters.h>
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/image/vz_Image.h>
+#include <vz/offscreen/vz_OffscreenView.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "vz_Bindings.h"
 #include "vz_PyErrors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows and the frame loop (FLTK), the interactive view's events and the
 // camera manipulators. The loop's waits release the GIL; the windows are
 // used from the thread that made them, as FLTK requires.
@@ -9,14 +10,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "image/vz_Image.h"
-#include "render/vz_CpuPick.h"
-#include "render/vz_PickData.h"
-#include "window/vz_CameraManipulator.h"
-#include "window/vz_InputEvent.h"
-#include "window/vz_InteractiveWindow.h"
-#include "window/vz_OrbitManipulator.h"
-#include "window/vz_Window.h"
+#include <vz/image/vz_Image.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/window/vz_CameraManipulator.h>
+#include <vz/window/vz_InputEvent.h>
+#include <vz/window/vz_InteractiveWindow.h>
+#include <vz/window/vz_OrbitManipulator.h>
+#include <vz/window/vz_Window.h>
 #include "vz_Bindings.h"
 #include "vz_PyErrors.h"
 

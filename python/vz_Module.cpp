@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 // The Python module `vz`.
 #include <pybind11/pybind11.h>
 
-#include "fileio/vz_FaceSetFileOps.h"
-#include "material/vz_DefaultMaterials.h"
+#include <vz/fileio/vz_FaceSetFileOps.h>
+#include <vz/material/vz_DefaultMaterials.h>
 #include "vz_Bindings.h"
 #include "vz_PyErrors.h"
-#include "vz_Version.h"
+#include <vz/vz_Version.h>
 
 PYBIND11_MODULE(vz, m) {
     m.doc() = "VZ, a retained-mode 3-D graphics toolkit";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vz_PyErrors.h"
 
 #include <cstdio>
@@ -6,8 +7,8 @@
 
 #include <pybind11/eval.h>
 
-#include "base/vz_Error.h"
-#include "base/vz_OutputSink.h"
+#include <vz/base/vz_Error.h>
+#include <vz/base/vz_OutputSink.h>
 
 namespace py = pybind11;
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the benchmarks (Release) and runs them,
 # under a private Xvfb server when there is no display.
 #   scripts/bench.sh          full run: out/bench.csv, out/bench.md (table), out/bench.png (plot)

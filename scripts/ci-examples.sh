@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every example headless for a fixed number of frames and compares its
 # screenshot with the stored reference in examples/reference/.
 #   scripts/ci-examples.sh            check (fails on the first mismatch list)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the demo on the current (virtual) display, takes a screenshot of its
 # window, closes the window as a user would and returns the demo's exit code.
 #   scripts/demo-headless.sh DEMO SHOT.png [VZ_XWINDOW]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the reference documentation from the toolkit's headers with doxygen
 # (Debian package doxygen) into out/docs/html, with docs/concepts.md as its
 # front page. Fails when doxygen warns about a public header.

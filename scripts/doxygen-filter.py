@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Doxygen input filter for the toolkit's headers.
 
 The headers are commented with plain // lines: a block above a declaration

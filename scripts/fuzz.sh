@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang 14 (ASan + UBSan) in build-fuzz/ and
 # runs each for a fixed time on a copy of its seed corpus.
 #   scripts/fuzz.sh [SECONDS] [NAME...]   default: 20 s per target, every target

@@ -29,8 +29,8 @@ import re
 import sys
 
 MARK = "VZ_EXPORT"
-EXPORT_HEADER = "base/vz_Export.h"
-INCLUDE_LINE = '#include "%s"' % EXPORT_HEADER
+EXPORT_HEADER = "vz/base/vz_Export.h"
+INCLUDE_LINE = '#include <%s>' % EXPORT_HEADER
 
 # Words that make a namespace-scope declaration something other than an
 # exported free function.
@@ -215,11 +215,12 @@ def add_include(text):
     if INCLUDE_LINE in text:
         return text
     lines = text.split("\n")
-    # With the toolkit's own includes (the first quoted one, kept in order as
-    # the base floor comes first); after the system includes when there are
-    # none; after `#pragma once` when there are no includes at all.
-    quoted = [i for i, l in enumerate(lines) if l.startswith('#include "')]
-    system = [i for i, l in enumerate(lines) if l.startswith("#include <")]
+    # With the toolkit's own includes (the first <vz/...> one, kept in order
+    # as the base floor comes first); after the system includes when there
+    # are none; after `#pragma once` when there are no includes at all.
+    quoted = [i for i, l in enumerate(lines) if l.startswith('#include <vz/')]
+    system = [i for i, l in enumerate(lines)
+              if l.startswith("#include <") and not l.startswith("#include <vz/")]
     if quoted:
         lines.insert(quoted[0], INCLUDE_LINE)
     elif system:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the demonstration program and runs it.
 # With a display it runs until its window is closed. Without one it runs under
 # Xvfb for a few seconds, saves a screenshot to out/demo.png and closes itself.

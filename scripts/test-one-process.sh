@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every test program of a build in one process, as a user running a
 # binary by hand does (CTest starts one process per test, which hides tests
 # that leave process-wide state behind for the next one):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Regenerates examples/reference/*.png from a fresh headless run of every
 # example. Look at the pictures before committing them.
 set -euo pipefail

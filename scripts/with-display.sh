@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command with an X display: the current one if $DISPLAY is set,
 # otherwise a private Xvfb server (24-bit, large enough for every test window).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds, looks at and closes a program's top-level window on an X display
 // without a window manager, the way scripts and end-to-end tests drive the
 // demo and the examples:

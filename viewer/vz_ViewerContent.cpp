@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "vz_ViewerContent.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "fileio/vz_ImageReaders.h"
-#include "fileio/vz_ModelImport.h"
-#include "math/vz_Matrix.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 namespace {
 

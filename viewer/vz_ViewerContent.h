@@ -1,16 +1,17 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Sphere.h"
-#include "shape/vz_Texture.h"
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/shape/vz_Texture.h>
 
 class vz_ImportedScene;
 class vz_Shape;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vz_ViewerControls.h"
 
 #include <FL/Enumerations.H>
@@ -8,15 +9,15 @@
 #include <cstring>
 #include <limits>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_ImageFileFormat.h"
-#include "render/vz_CpuPick.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_Solid.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_ImageFileFormat.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_Solid.h>
 #include "vz_ViewerContent.h"
-#include "window/vz_InteractiveWindow.h"
+#include <vz/window/vz_InteractiveWindow.h>
 
 namespace {
 

@@ -1,16 +1,17 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
-#include "shape/vz_LineSet.h"
-#include "text/vz_Text.h"
-#include "window/vz_FlyManipulator.h"
-#include "window/vz_InputEvent.h"
-#include "window/vz_OrbitManipulator.h"
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_LineSet.h>
+#include <vz/text/vz_Text.h>
+#include <vz/window/vz_FlyManipulator.h>
+#include <vz/window/vz_InputEvent.h>
+#include <vz/window/vz_OrbitManipulator.h>
 
 class vz_InteractiveWindow;
 class vz_IndexFaceSet;

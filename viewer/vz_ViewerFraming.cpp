@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "vz_ViewerFraming.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/vz_Model.h"
+#include <vz/model/vz_Model.h>
 
 namespace {
 

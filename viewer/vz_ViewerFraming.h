@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
 
-#include "math/vz_Vector.h"
+#include <vz/math/vz_Vector.h>
 
 class vz_Model;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vzview: shows model files and pictures.
 //
 //   vzview FILE... [--screenshot OUT] [--size WxH] [--view NAME] [--samples N]
@@ -25,19 +26,19 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_FaceSetFileOps.h"
-#include "material/vz_DefaultMaterials.h"
-#include "model/vz_Model.h"
-#include "offscreen/vz_OffscreenView.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Light.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_FaceSetFileOps.h>
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/model/vz_Model.h>
+#include <vz/offscreen/vz_OffscreenView.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Light.h>
 #include "vz_ViewerContent.h"
 #include "vz_ViewerFraming.h"
-#include "vz_Version.h"
-#include "window/vz_Clock.h"
-#include "window/vz_InteractiveWindow.h"
+#include <vz/vz_Version.h>
+#include <vz/window/vz_Clock.h>
+#include <vz/window/vz_InteractiveWindow.h>
 #include "vz_ViewerControls.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Curves: a NURBS curve with its control polygon, a Catmull-Rom spline
 // through a few points, and a red ball moving along the NURBS at constant
 // speed, by arc length rather than by parameter.
@@ -15,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "curve/vz_CurveShape.h"
-#include "material/vz_DefaultMaterials.h"
-#include "model/vz_Model.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "window/vz_Window.h"
+#include <vz/curve/vz_CurveShape.h>
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/model/vz_Model.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/window/vz_Window.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The load_model example as a screenshot test: it runs for a few frames,
 // saves the view, and the picture shows the textured crate in front of the
 // background.
@@ -9,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "fileio/vz_ImageReaders.h"
-#include "image/vz_Image.h"
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/image/vz_Image.h>
 
 namespace {
 

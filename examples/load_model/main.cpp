@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads a model file of any common format and an image file, and shows the
 // model turning with the image as its texture. The camera frames the model
 // ("fit to all"), whatever its size; drag with the left button to turn
@@ -18,20 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_ImageReaders.h"
-#include "fileio/vz_ModelImport.h"
-#include "image/vz_Image.h"
-#include "material/vz_DefaultMaterials.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "model/vz_SphereBoundary.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Texture.h"
-#include "window/vz_InteractiveWindow.h"
-#include "window/vz_OrbitManipulator.h"
-#include "window/vz_ViewGeometry.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/model/vz_SphereBoundary.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Texture.h>
+#include <vz/window/vz_InteractiveWindow.h>
+#include <vz/window/vz_OrbitManipulator.h>
+#include <vz/window/vz_ViewGeometry.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A red ball circling the viewing axis, lit by one white parallel light.
 
 A light takes its colours from the material of the model that carries it;

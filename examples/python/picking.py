@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Picking: the face at the view's centre is painted yellow and what was
 hit is printed. Only models marked pickable take part in a pick.
 

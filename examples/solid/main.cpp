@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Solid modelling: a plate with a square boss and an octagonal through-hole,
 // built as a half-edge solid by sweeps, converted to a face set and shown
 // turning; its mass properties go to standard output.
@@ -20,18 +21,18 @@
 #include <string>
 #include <vector>
 
-#include "material/vz_DefaultMaterials.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Light.h"
-#include "curve/vz_Curve.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidDatabase.h"
-#include "solid/vz_SolidEdit.h"
-#include "solid/vz_SolidHistory.h"
-#include "solid/vz_SolidTessellation.h"
-#include "window/vz_Window.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/curve/vz_Curve.h>
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidDatabase.h>
+#include <vz/solid/vz_SolidEdit.h>
+#include <vz/solid/vz_SolidHistory.h>
+#include <vz/solid/vz_SolidTessellation.h>
+#include <vz/window/vz_Window.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "base/vz_Attribute.h"
+// SPDX-License-Identifier: MIT
+#include <vz/base/vz_Attribute.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "base/vz_Error.h"
+// SPDX-License-Identifier: MIT
+#include <vz/base/vz_Error.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/vz_OutputSink.h"
+#include <vz/base/vz_OutputSink.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

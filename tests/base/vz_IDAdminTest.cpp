@@ -1,4 +1,5 @@
-#include "base/vz_IDAdmin.h"
+// SPDX-License-Identifier: MIT
+#include <vz/base/vz_IDAdmin.h>
 
 #include <gtest/gtest.h>
 

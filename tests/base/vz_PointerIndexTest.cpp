@@ -1,4 +1,5 @@
-#include "base/vz_PointerIndex.h"
+// SPDX-License-Identifier: MIT
+#include <vz/base/vz_PointerIndex.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "base/vz_WatcherList.h"
+// SPDX-License-Identifier: MIT
+#include <vz/base/vz_WatcherList.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "base/vz_Allocation.h"
+#include <vz/base/vz_Allocation.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Curves the curve tests share, and a comparison of representations.
@@ -5,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "curve/vz_Curve.h"
+#include <vz/curve/vz_Curve.h>
 
 namespace curve_test {
 

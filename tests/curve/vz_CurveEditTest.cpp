@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operations that change a curve's representation but not its shape: knot
 // insertion and removal, degree elevation and splitting.
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <vector>
 
 #include "curve/CurveTestSupport.h"
-#include "curve/vz_Curve.h"
+#include <vz/curve/vz_Curve.h>
 
 using curve_test::largestGap;
 

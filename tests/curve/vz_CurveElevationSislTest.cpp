@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Degree elevation against SISL's s1750 on clamped polynomial and rational
 // B-splines of degree 1 to 7: the same knots (each inner one exactly `by`
 // more times), control points that agree, and a curve that stays where it was
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "curve/CurveTestSupport.h"
-#include "curve/vz_Curve.h"
+#include <vz/curve/vz_Curve.h>
 
 #ifdef VZ_HAVE_SISL
 #include <sisl.h>

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "curve/CurveTestSupport.h"
-#include "curve/vz_Curve.h"
-#include "curve/vz_CurveShape.h"
+#include <vz/curve/vz_Curve.h>
+#include <vz/curve/vz_CurveShape.h>
 #include "support/ErrorCapture.h"
 
 // Inputs whose intermediate values leave double range, or whose tolerance

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Curves through given points: the C2 cubic spline with natural or clamped
 // ends and the C1 Catmull-Rom spline, under each spacing of the parameter.
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "curve/vz_Curve.h"
+#include <vz/curve/vz_Curve.h>
 
 namespace {
 

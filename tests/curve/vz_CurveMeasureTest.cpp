@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures of a curve: arc length against independent integration,
 // parameters by arc length, closest points and adaptive tessellation.
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <vector>
 
 #include "curve/CurveTestSupport.h"
-#include "curve/vz_Curve.h"
+#include <vz/curve/vz_Curve.h>
 
 namespace {
 

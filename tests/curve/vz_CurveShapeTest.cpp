@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The curve as a shape: the line set it presents to the line renderer, its
 // re-tessellation, a NURBS circle drawn into real pixels under Xvfb, and
 // picking its segments back as edges.
@@ -7,11 +8,11 @@
 #include <vector>
 
 #include "curve/CurveTestSupport.h"
-#include "curve/vz_CurveShape.h"
-#include "model/vz_Model.h"
+#include <vz/curve/vz_CurveShape.h>
+#include <vz/model/vz_Model.h>
 #include "render/ViewQueryTestSupport.h"
-#include "render/vz_PickData.h"
-#include "shape/vz_LineSet.h"
+#include <vz/render/vz_PickData.h>
+#include <vz/shape/vz_LineSet.h>
 #include "support/ErrorCapture.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Evaluation against SISL, an independent spline library: points and first
 // and second derivatives of polynomial and rational B-splines of degree 1 to
 // 7 at many parameters, and at knots of every multiplicity.
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "curve/CurveTestSupport.h"
-#include "curve/vz_Curve.h"
+#include <vz/curve/vz_Curve.h>
 
 #ifdef VZ_HAVE_SISL
 #include <sisl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Definition, refusal and evaluation of curves: exact values on small cases
 // (a quarter circle as a rational quadratic, Bezier curves by de Casteljau),
 // derivatives against finite differences, tangents and curvature.
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "curve/CurveTestSupport.h"
-#include "curve/vz_Curve.h"
+#include <vz/curve/vz_Curve.h>
 #include "support/ErrorCapture.h"
 
 using curve_test::quarterCircle;

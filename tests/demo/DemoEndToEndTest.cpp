@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration program as a user meets it: started with its standard
 // output on a pipe, driven by real key presses on the X display, looked at
 // from outside, closed through its window, and judged by its exit code and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two demonstration scenes without a window: what they register, where
 // their camera stands, how they move per step and what they print while they
 // come and go.
@@ -12,8 +13,8 @@
 
 #include "ScC_1.h"
 #include "ScC_2.h"
-#include "material/vz_DefaultMaterials.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/material/vz_DefaultMaterials.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "support/StreamCapture.h"
 #include "support/TempFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Readers for the image files the toolkit writes, independent of the
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "image/vz_Image.h"
+#include <vz/image/vz_Image.h>
 
 namespace imagefiletest {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Face sets and helpers shared by the model file tests.
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "math/vz_Vector.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 // The triangle (0, 0, 0), (1, 0, 0), (0, 1, 0).
 inline void buildTriangle(vz_IndexFaceSet& s) {

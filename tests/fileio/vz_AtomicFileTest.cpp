@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes that never lose data: every model, solid and image writer, made to
 // fail part-way by a file-size limit (setrlimit in a forked child, where the
 // write then fails with EFBIG), leaves an existing file byte for byte and
@@ -16,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 #include "fileio/ModelFileTestSupport.h"
-#include "fileio/vz_AtomicFile.h"
-#include "fileio/vz_ImageWriters.h"
-#include "fileio/vz_ModelWriters.h"
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "shape/vz_Sphere.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidEdit.h"
+#include <vz/fileio/vz_AtomicFile.h>
+#include <vz/fileio/vz_ImageWriters.h>
+#include <vz/fileio/vz_ModelWriters.h>
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidEdit.h>
 #include "support/ChildProcess.h"
 #include "support/ErrorCapture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block references of the DXF reader: placement by base point, insertion
 // point, scale, rotation, extrusion direction and MINSERT arrays, nesting,
 // mirroring, and the references it refuses; checked against ezdxf's own
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "fileio/ModelFileTestSupport.h"
-#include "fileio/vz_ModelReaders.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

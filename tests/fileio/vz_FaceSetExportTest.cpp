@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The face set's export operations hand the face set itself to the writers.
 
 #include <gtest/gtest.h>
@@ -6,11 +7,11 @@
 #include <vector>
 
 #include "fileio/ModelFileTestSupport.h"
-#include "fileio/vz_ModelWriters.h"
-#include "material/vz_Material.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_ParserData.h"
+#include <vz/fileio/vz_ModelWriters.h>
+#include <vz/material/vz_Material.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_ParserData.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

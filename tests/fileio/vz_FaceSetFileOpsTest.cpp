@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Installing the file module fills the face set's table of file operations
 // (this program's main has done it) and keeps what a program routed to its
 // own functions.
@@ -5,10 +6,10 @@
 
 #include <string>
 
-#include "fileio/vz_FaceSetExport.h"
-#include "fileio/vz_FaceSetFileOps.h"
-#include "fileio/vz_FaceSetImport.h"
-#include "shape/vz_FaceSetFiles.h"
+#include <vz/fileio/vz_FaceSetExport.h>
+#include <vz/fileio/vz_FaceSetFileOps.h>
+#include <vz/fileio/vz_FaceSetImport.h>
+#include <vz/shape/vz_FaceSetFiles.h>
 
 TEST(FaceSetFileOps, InstallingFillsEveryEntryAndKeepsTheProgramsOwn) {
     vz_FaceSetFileOps& ops = vz_faceSetFileOps();

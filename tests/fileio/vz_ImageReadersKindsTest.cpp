@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP kinds beyond 24 and 32 bits (palette, 16-bit, run-length, top-down)
 // and CMYK/YCCK JPEG: files written here byte by byte (or through libjpeg)
 // read back as the picture they encode, and as PIL reads them where
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "ImageFileTestSupport.h"
-#include "fileio/vz_ImageReaders.h"
-#include "image/vz_Image.h"
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/image/vz_Image.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP, PNG and JPEG readers: what the toolkit's writers, libpng and
 // ImageMagick write reads back with its pixels; bad files are refused with a
 // report naming the file, and leave the image as it was.
@@ -15,10 +16,10 @@
 #include <vector>
 
 #include "ImageFileTestSupport.h"
-#include "fileio/vz_ImageReaders.h"
-#include "fileio/vz_ImageWriters.h"
-#include "image/vz_Image.h"
-#include "shape/vz_Texture.h"
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/fileio/vz_ImageWriters.h>
+#include <vz/image/vz_Image.h>
+#include <vz/shape/vz_Texture.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

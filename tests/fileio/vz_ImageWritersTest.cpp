@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BMP, PNG and JPEG writers: a known picture read back by independent
 // readers (size, orientation, pixel values), and every way a write can fail.
 #include <gtest/gtest.h>
@@ -7,8 +8,8 @@
 #include <string>
 
 #include "ImageFileTestSupport.h"
-#include "fileio/vz_ImageWriters.h"
-#include "image/vz_Image.h"
+#include <vz/fileio/vz_ImageWriters.h>
+#include <vz/image/vz_Image.h>
 #include "support/TempFile.h"
 
 using imagefiletest::Picture;

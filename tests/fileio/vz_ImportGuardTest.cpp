@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs that crash, hang, overflow the stack of or exhaust the memory of
 // assimp 5.2 when they reach it, and values that are not numbers: every one
 // is refused with a report before (or right after) the library reads it.
@@ -10,8 +11,8 @@
 #include <vector>
 
 #include "fileio/ModelFileTestSupport.h"
-#include "fileio/vz_ModelImport.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "support/ChildProcess.h"
 #include "support/TempFile.h"
 

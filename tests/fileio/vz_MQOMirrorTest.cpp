@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mirrored Metasequoia objects come in whole: a mirror image per plane
 // named, joined to the original at the seam when the object asks for it.
 
@@ -6,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fileio/vz_ModelReaders.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "support/ErrorCapture.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The any-format model import: files written by assimp's command line from
 // our own meshes load with the same faces; hand-written DirectX and BVH files
 // load with their materials, transforms and motion; bad files are refused
@@ -14,11 +15,11 @@
 #include <vector>
 
 #include "ModelFileTestSupport.h"
-#include "fileio/vz_ModelImport.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_MeshAnimation.h"
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_MeshAnimation.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exported files read back by independent readers: admesh for STL, ezdxf for
 // DXF, the Coin VRML97 parser for VRML (when the test is built with Coin) and
 // a small parser of our own for MQO, which has no packaged reader. A reader
@@ -16,11 +17,11 @@
 #include <vector>
 
 #include "fileio/ModelFileTestSupport.h"
-#include "fileio/vz_ModelWriters.h"
-#include "material/vz_Material.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Sphere.h"
+#include <vz/fileio/vz_ModelWriters.h>
+#include <vz/material/vz_Material.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Sphere.h>
 #include "support/TempFile.h"
 
 #ifdef VZ_HAVE_COIN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad input for the model file readers: every case returns false, reports
 // the file and the fault (with the line for text formats) and leaves the
 // previous mesh and palette exactly as they were.
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "fileio/ModelFileTestSupport.h"
-#include "material/vz_Material.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/material/vz_Material.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

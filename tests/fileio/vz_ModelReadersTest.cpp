@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model file readers: round trips through the four writers, files from
 // independent tools (admesh for STL, ezdxf for DXF), and what each reader
 // makes of the features of its format.
@@ -15,11 +16,11 @@
 #include <vector>
 
 #include "fileio/ModelFileTestSupport.h"
-#include "fileio/vz_ModelReaders.h"
-#include "material/vz_Material.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Sphere.h"
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/material/vz_Material.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Sphere.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

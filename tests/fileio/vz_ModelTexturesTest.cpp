@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Textures of model files through the import route: OBJ materials with
 // map_Kd, glTF base colour textures external and embedded (data URI), the
 // model's folder as the bound of external paths, missing textures reported
@@ -12,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "fileio/vz_ImageReaders.h"
-#include "fileio/vz_ModelImport.h"
-#include "fileio/vz_ModelTextures.h"
-#include "image/vz_Image.h"
-#include "model/vz_Model.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Texture.h"
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/fileio/vz_ModelTextures.h>
+#include <vz/image/vz_Image.h>
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Texture.h>
 #include "support/ErrorCapture.h"
 #include "support/TexturedModelFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,10 +6,10 @@
 #include <vector>
 
 #include "fileio/ModelFileTestSupport.h"
-#include "fileio/vz_ModelWriters.h"
-#include "material/vz_Material.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Sphere.h"
+#include <vz/fileio/vz_ModelWriters.h>
+#include <vz/material/vz_Material.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Sphere.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the STL reader mends and reports: facet normals that cannot be
 // normals, and facets of more than three vertices.
 
@@ -7,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "fileio/vz_ModelReaders.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "support/ErrorCapture.h"
 
 namespace {

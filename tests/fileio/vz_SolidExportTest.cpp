@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writers made for a half-edge solid: the file holds the solid's face
 // set (vz_solidToFaceSet), which the format's reader gives back.
 
@@ -8,12 +9,12 @@
 #include <vector>
 
 #include "fileio/ModelFileTestSupport.h"
-#include "fileio/vz_ModelWriters.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/fileio/vz_ModelWriters.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "solid/SolidGeometryTestShapes.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidTessellation.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the VRML reader makes of primitives, Switch, routes, empty faces and
 // gzip-compressed files; the primitives' extents are checked against Coin's
 // VRML 97 reader where it is installed.
@@ -12,8 +13,8 @@
 #include <vector>
 
 #include "fileio/ModelFileTestSupport.h"
-#include "fileio/vz_ModelReaders.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

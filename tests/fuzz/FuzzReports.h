@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Every refusal reports: the fuzz targets of the model readers keep the
 // error channel in a mode that stores reports without showing them, and trap
 // when a read fails with none stored.
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 namespace fuzzreports {
 

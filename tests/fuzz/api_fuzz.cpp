@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the public API below the window: each input is a
 // sequence of calls on a small world of objects (vectors, matrices, angles,
 // quaternions, attributes, identifier admins, palettes, face sets and their
@@ -23,24 +24,24 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Attribute.h"
-#include "base/vz_IDAdmin.h"
-#include "material/vz_Material.h"
-#include "math/vz_Angle.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_OrthoMatrix.h"
-#include "math/vz_Quaternion.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
-#include "model/vz_Tree.h"
-#include "scene/vz_Fog.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Palette.h"
-#include "shape/vz_Point.h"
-#include "shape/vz_Sphere.h"
+#include <vz/base/vz_Attribute.h>
+#include <vz/base/vz_IDAdmin.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_OrthoMatrix.h>
+#include <vz/math/vz_Quaternion.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/model/vz_Tree.h>
+#include <vz/scene/vz_Fog.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Palette.h>
+#include <vz/shape/vz_Point.h>
+#include <vz/shape/vz_Sphere.h>
 
 // Refused allocations must come back as null, as they do without the
 // sanitizer, so the toolkit's refusals can be exercised.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for curves: each input defines a curve from raw doubles
 // (so huge, tiny and non-finite values come up often) and runs a sequence of
 // queries and edits on it. Every answer must be defined: parameters inside
@@ -19,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "curve/vz_Curve.h"
-#include "math/vz_Vector.h"
+#include <vz/curve/vz_Curve.h>
+#include <vz/math/vz_Vector.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the any-format model import on arbitrary bytes, through
 // assimp's reading from memory. The first byte chooses the format hint
 // ('0' obj, '1' ply, '2' gltf, '3' glb, '4' x, '5' bvh, '6' 3ds, '7' dae,
@@ -26,9 +27,9 @@
 #include <vector>
 
 #include "FuzzReports.h"
-#include "fileio/vz_ModelImport.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Texture.h"
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Texture.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the SMF reader on arbitrary bytes. A read must either fail
 // (with its report: a refusal without one traps) or leave a mesh whose every corner names
 // one of its vertices; sanitizers catch the rest.
@@ -5,8 +6,8 @@
 #include <cstdint>
 
 #include "FuzzReports.h"
-#include "fileio/vz_ModelReaders.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 namespace {
 

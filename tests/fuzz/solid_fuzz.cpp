@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for half-edge solids: each input is a sequence of edits on
 // one solid with an undo history: Euler operators on elements named by the
 // input (live elements, killed ones and ids that never existed), vertex
@@ -23,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "math/vz_Vector.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidEdit.h"
-#include "solid/vz_SolidElements.h"
-#include "solid/vz_SolidHistory.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidEdit.h>
+#include <vz/solid/vz_SolidElements.h>
+#include <vz/solid/vz_SolidHistory.h>
+#include <vz/solid/vz_SolidTessellation.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program outside the toolkit's tree, built against the installed
 // toolkit: draws one frame of a lit red ball, captures it to the PNG file
 // named on the command line and checks its centre, exports the ball as STL

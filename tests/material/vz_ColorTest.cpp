@@ -1,4 +1,5 @@
-#include "material/vz_Color.h"
+// SPDX-License-Identifier: MIT
+#include <vz/material/vz_Color.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "material/vz_DefaultMaterials.h"
+// SPDX-License-Identifier: MIT
+#include <vz/material/vz_DefaultMaterials.h>
 
 #include <gtest/gtest.h>
 

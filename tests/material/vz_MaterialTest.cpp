@@ -1,4 +1,5 @@
-#include "material/vz_Material.h"
+// SPDX-License-Identifier: MIT
+#include <vz/material/vz_Material.h>
 
 #include <gtest/gtest.h>
 

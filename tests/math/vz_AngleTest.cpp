@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "math/vz_Angle.h"
+#include <vz/math/vz_Angle.h>
 #include "support/ErrorCapture.h"
 
 TEST(Angle, HoldsTheTripleItIsGivenAndResetsIt) {

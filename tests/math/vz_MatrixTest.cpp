@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <type_traits>
 
-#include "math/vz_Angle.h"
-#include "math/vz_HVector.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_OrthoMatrix.h"
-#include "math/vz_Vector.h"
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_HVector.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_OrthoMatrix.h>
+#include <vz/math/vz_Vector.h>
 #include "support/ErrorCapture.h"
 
 namespace {

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "math/vz_HVector.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_Quaternion.h"
+#include <vz/math/vz_HVector.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_Quaternion.h>
 #include "support/ErrorCapture.h"
 
 namespace {

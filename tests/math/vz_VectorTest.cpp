@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <type_traits>
 
-#include "math/vz_FVector.h"
-#include "math/vz_HVector.h"
-#include "math/vz_Vector.h"
+#include <vz/math/vz_FVector.h>
+#include <vz/math/vz_HVector.h>
+#include <vz/math/vz_Vector.h>
 #include "support/ErrorCapture.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Shared checks for the placement tests: tolerant comparisons, a probe that
@@ -9,12 +10,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "math/vz_Angle.h"
-#include "math/vz_HVector.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_OrthoMatrix.h"
-#include "math/vz_Vector.h"
-#include "model/vz_MatrixAdmin.h"
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_HVector.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_OrthoMatrix.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_MatrixAdmin.h>
 
 namespace placement_test {
 

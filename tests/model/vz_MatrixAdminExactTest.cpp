@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The placement operations give the same bits whichever way they are
 // computed: each sequence below is run step by step and every field the
 // queries expose (position, both vectors, angle, rigid matrix, transform,
@@ -17,12 +18,12 @@
 #include <functional>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "math/vz_Angle.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_OrthoMatrix.h"
-#include "model/vz_MatrixAdmin.h"
-#include "model/vz_Model.h"
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_OrthoMatrix.h>
+#include <vz/model/vz_MatrixAdmin.h>
+#include <vz/model/vz_Model.h>
 #include "support/ErrorCapture.h"
 
 namespace {

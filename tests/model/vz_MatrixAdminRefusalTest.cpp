@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/vz_MatrixAdmin.h"
+#include <vz/model/vz_MatrixAdmin.h>
 #include "model/vz_MatrixAdminChecks.h"
 #include "support/ErrorCapture.h"
 

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/vz_MatrixAdmin.h"
+#include <vz/model/vz_MatrixAdmin.h>
 #include "model/vz_MatrixAdminChecks.h"
 #include "support/ErrorCapture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parent chains far deeper than any stack could recurse through: every walk
 // up or down the model tree is a loop, and building or re-hanging a chain
 // costs what the operation touches, not the depth of the chain each time.
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "math/vz_Matrix.h"
-#include "model/vz_Model.h"
-#include "model/vz_Tree.h"
+#include <vz/math/vz_Matrix.h>
+#include <vz/model/vz_Model.h>
+#include <vz/model/vz_Tree.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Tolerant comparisons shared by the model and model-tree tests.
@@ -6,9 +7,9 @@
 
 #include <cmath>
 
-#include "math/vz_Angle.h"
-#include "math/vz_OrthoMatrix.h"
-#include "math/vz_Vector.h"
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_OrthoMatrix.h>
+#include <vz/math/vz_Vector.h>
 
 namespace model_test {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model never points at a destroyed shape: a shape destroyed while
 // attached leaves its models without a shape, and a model destroyed or moved
 // to another shape first is no longer told anything.
@@ -6,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "model/vz_Model.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Light.h"
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Light.h>
 
 TEST(ModelShapeLifetime, AShapeDestroyedWhileAttachedLeavesEveryModelWithoutShape) {
     auto shape = std::make_unique<vz_Block>(1.0, 2.0, 3.0);

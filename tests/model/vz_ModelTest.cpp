@@ -1,13 +1,14 @@
-#include "model/vz_Model.h"
+// SPDX-License-Identifier: MIT
+#include <vz/model/vz_Model.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "material/vz_Color.h"
-#include "material/vz_Material.h"
-#include "shape/vz_Shape.h"
+#include <vz/material/vz_Color.h>
+#include <vz/material/vz_Material.h>
+#include <vz/shape/vz_Shape.h>
 #include "support/ErrorCapture.h"
 #include "vz_ModelChecks.h"
 

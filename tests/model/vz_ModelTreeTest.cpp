@@ -1,4 +1,5 @@
-#include "model/vz_Tree.h"
+// SPDX-License-Identifier: MIT
+#include <vz/model/vz_Tree.h>
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "math/vz_HVector.h"
-#include "model/vz_Model.h"
+#include <vz/math/vz_HVector.h>
+#include <vz/model/vz_Model.h>
 #include "support/ErrorCapture.h"
 #include "vz_ModelChecks.h"
 

@@ -1,11 +1,12 @@
-#include "model/vz_PlacementJournal.h"
+// SPDX-License-Identifier: MIT
+#include <vz/model/vz_PlacementJournal.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "model/vz_Model.h"
+#include <vz/model/vz_Model.h>
 
 namespace {
 

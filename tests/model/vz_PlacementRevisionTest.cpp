@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every operation that changes a model's world transform stamps a newer
 // placement revision on the model (a parent change included), so caches of
 // world positions (the CPU pick's hierarchy over models) notice it; draw
@@ -6,9 +7,9 @@
 
 #include <functional>
 
-#include "base/vz_Revision.h"
-#include "model/vz_Model.h"
-#include "shape/vz_Block.h"
+#include <vz/base/vz_Revision.h>
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_Block.h>
 
 namespace {
 

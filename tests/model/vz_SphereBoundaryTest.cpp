@@ -1,4 +1,5 @@
-#include "model/vz_SphereBoundary.h"
+// SPDX-License-Identifier: MIT
+#include <vz/model/vz_SphereBoundary.h>
 
 #include <gtest/gtest.h>
 

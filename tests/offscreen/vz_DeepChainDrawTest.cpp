@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model at the end of a parent chain far deeper than any stack could
 // recurse through is drawn and picked where the product of the chain's
 // placements puts it (off-screen, no display needed).
@@ -6,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "offscreen/vz_OffscreenView.h"
-#include "render/vz_PickData.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/offscreen/vz_OffscreenView.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
 
 namespace {
 

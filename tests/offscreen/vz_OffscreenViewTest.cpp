@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The off-screen view with no display: frames, captures, resizing,
 // multisampling, picking and the window queries, textures per view, and the
 // report when no off-screen GL exists.
-#include "offscreen/vz_OffscreenView.h"
+#include <vz/offscreen/vz_OffscreenView.h>
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,16 @@
 
 #include <unistd.h>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_ImageReaders.h"
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "render/vz_PickData.h"
-#include "render/vz_Plane.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Sphere.h"
-#include "shape/vz_Texture.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/render/vz_Plane.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/shape/vz_Texture.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless GL path every rendering test relies on: an Fl_Gl_Window under
 // Xvfb gets a Mesa context, draws, and glReadPixels reads the back buffer.
 #include <FL/Fl.H>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Refused calls: vz.Error with the report's class, method, code and
 message, or the report in the logger "vz" when routed there."""
 import logging

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """An object graph dropped from Python in every order never crashes: a
 model keeps its shape, a scene its models and camera, a view its scene."""
 import gc

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The math classes against the toolkit's documented conventions, worked
 out independently with NumPy."""
 import math

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Face sets to and from NumPy arrays, and the generators."""
 import numpy as np
 import pytest

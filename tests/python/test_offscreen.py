@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A frame drawn with no display, captured into NumPy, and picking."""
 import pathlib
 import runpy

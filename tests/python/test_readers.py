@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The readers on one file of each format, the writers' files read back."""
 import numpy as np
 import pytest

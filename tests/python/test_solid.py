@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Solids with their edits and undo/redo, and curves."""
 import numpy as np
 import pytest

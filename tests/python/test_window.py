@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The window's frame loop under the test display, its events and an orbit
 manipulator. Every window is hidden and released by the test that opened it."""
 import os

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Comparing pick results: the entries of a vz_PickData as plain values, and
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "model/vz_Model.h"
-#include "render/vz_PickData.h"
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_PickData.h>
 
 namespace pickcompare {
 

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "render/RenderTestSupport.h"
 
 #include <cstddef>
 
-#include "math/vz_FVector.h"
+#include <vz/math/vz_FVector.h>
 
 namespace render_test {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Shared pieces of the renderer tests: the 64 x 64 pixel frame the renderers
@@ -11,9 +12,9 @@
 #include <functional>
 #include <vector>
 
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "shape/vz_Light.h"
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_Light.h>
 #include "support/GlTestView.h"
 
 namespace render_test {

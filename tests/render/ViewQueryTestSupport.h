@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Shared set-up of the picking and view-query tests: a 64 x 64 view whose
@@ -14,13 +15,13 @@
 #include <functional>
 #include <vector>
 
-#include "material/vz_Material.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "support/GlTestView.h"
 
 namespace viewquery {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Back-to-front drawing of blended models, under Xvfb: three overlapping
 // translucent spheres listed near to far. In list order the nearest writes
 // the depth buffer first and hides the others behind it; sorted, each shows
@@ -7,13 +8,13 @@
 
 #include <memory>
 
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Sphere.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Sphere.h>
 #include "support/GlTestView.h"
 #include "support/ReferenceImage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CPU pick against the GL selection pass (Mesa llvmpipe under Xvfb) over
 // thousands of random scenes: models of every shape kind, sizes, parents,
 // scales (mirroring ones too), draw modes, overlays and projections, each
@@ -29,19 +30,19 @@
 #include <vector>
 
 #include "PickComparison.h"
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "render/vz_CpuPick.h"
-#include "render/vz_GraphicsEngine.h"
-#include "render/vz_PickData.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Point.h"
-#include "shape/vz_Sphere.h"
-#include "shape/vz_Texture.h"
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Point.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/shape/vz_Texture.h>
 #include "support/GlTestView.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CPU pick's hierarchy over the models (vz_SceneBVH) and how it keeps up
 // with the scene: after each kind of change between two picks, the pick of
 // a vz_CpuPick that has picked before (and kept its hierarchy) must equal
@@ -14,14 +15,14 @@
 #include <vector>
 
 #include "PickComparison.h"
-#include "model/vz_Model.h"
-#include "render/vz_CpuPick.h"
-#include "render/vz_PickData.h"
-#include "render/vz_SceneBVH.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/render/vz_SceneBVH.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 using pickcompare::entriesOf;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CPU pick on hand-made scenes where the answer hangs on a rule: a face
 // seen edge-on, a vertex on the pick square's border, models behind the near
 // plane, a hidden point. Each is picked with both methods; the CPU pick must
@@ -9,9 +10,9 @@
 
 #include "PickComparison.h"
 #include "ViewQueryTestSupport.h"
-#include "render/vz_CpuPick.h"
-#include "render/vz_PickData.h"
-#include "shape/vz_Point.h"
+#include <vz/render/vz_CpuPick.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/shape/vz_Point.h>
 
 using pickcompare::Entry;
 using pickcompare::entriesOf;

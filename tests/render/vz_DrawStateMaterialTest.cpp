@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's state cache sends a lit model's material to GL only when it
 // differs from the material set for the model before it. Each of the
 // seventeen values GL takes - ambient, diffuse, specular and emission (red,
@@ -10,11 +11,11 @@
 #include <array>
 #include <string>
 
-#include "model/vz_Model.h"
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
 
 namespace render_test {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faces drawn for real through the graphics engine under Xvfb (Mesa
 // llvmpipe), read back from the back buffer; the pick pass is checked in GL
 // selection mode. The camera is the display link's default one (origin,
@@ -11,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "material/vz_Material.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_FaceDraw.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Shape.h"
-#include "shape/vz_Sphere.h"
+#include <vz/render/vz_FaceDraw.h>
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Shape.h>
+#include <vz/shape/vz_Sphere.h>
 #include "support/GlTestView.h"
 
 namespace render_test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's per-frame GL state: polygon offset and smoothing only where
 // they are needed, the model transform as one matrix, and the vertex-array
 // route of flat-shaded faces. Frames are drawn for real under Xvfb (Mesa
@@ -12,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "material/vz_Material.h"
-#include "math/vz_Matrix.h"
-#include "model/vz_Model.h"
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
 #include "support/GlTestView.h"
 
 namespace render_test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // View-frustum culling in the engine's draw pass, under Xvfb: the same
 // picture with culling on and off for every projection kind and a stereo
 // eye, the frame statistics saying what was drawn and left out, and the
@@ -8,17 +9,17 @@
 #include <memory>
 #include <vector>
 
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "math/vz_Constants.h"
-#include "model/vz_Model.h"
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Constants.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Point.h"
-#include "shape/vz_Texture.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Point.h>
+#include <vz/shape/vz_Texture.h>
 #include "support/GlTestView.h"
 
 namespace render_test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames drawn for real by the graphics engine under Xvfb (Mesa llvmpipe)
 // and read back from the back buffer.
 //
@@ -12,16 +13,16 @@
 #include <memory>
 #include <vector>
 
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_DisplayLink.h"
-#include "scene/vz_Fog.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Fog.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
 #include "support/GlTestView.h"
 
 namespace render_test {

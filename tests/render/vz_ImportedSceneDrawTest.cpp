@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model file loaded as a tree of models draws where the file's transforms
 // put it: the engine applies each parent's placement to its children.
 #include <gtest/gtest.h>
@@ -5,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "fileio/vz_ModelImport.h"
-#include "model/vz_Model.h"
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Scene.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Scene.h>
 #include "support/GlTestView.h"
 #include "support/TempFile.h"
 

@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 // An OBJ file with two textured materials, loaded with its textures and
 // drawn by the engine: each square shows its own picture, the second one
 // (of a size that is not a power of two) repeated 2 x 2 without gaps.
 #include <gtest/gtest.h>
 
-#include "fileio/vz_ModelImport.h"
-#include "model/vz_Model.h"
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Scene.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Scene.h>
 #include "support/GlTestView.h"
 #include "support/ReferenceImage.h"
 #include "support/TexturedModelFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line renderer drawn for real into an off-screen-sized GL window: edge
 // colours from every colour source, widths, array and immediate routes,
 // edges over filled faces, and the names of a pick pass.
@@ -7,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "material/vz_Material.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_LineDraw.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Palette.h"
-#include "shape/vz_Point.h"
+#include <vz/render/vz_LineDraw.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Palette.h>
+#include <vz/shape/vz_Point.h>
 #include "support/GlTestView.h"
 
 namespace render_test {

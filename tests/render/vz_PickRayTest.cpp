@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 // The nearest-hit ray query: which face of which model a world-space ray
 // meets first, where and how far along. Pure geometry: no GL context.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/vz_Model.h"
-#include "render/vz_CpuPick.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
 
 namespace {
 

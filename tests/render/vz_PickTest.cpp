@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picking for real: the engine draws the scene in GL selection mode around a
 // window point (Mesa llvmpipe under Xvfb) and decodes the hit records into
 // models, element ids and kinds and window depths.
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/vz_PickData.h"
+#include <vz/render/vz_PickData.h>
 #include "ViewQueryTestSupport.h"
 
 using viewquery::flatMaterial;

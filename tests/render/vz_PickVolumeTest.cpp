@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pick volume's clipping tests as plain math: with the identity as the
 // clip matrix, model coordinates are clip coordinates, the volume is the
 // cube -1 ... 1 and a point's window depth is (z + 1) / 2.
@@ -5,8 +6,8 @@
 
 #include <cmath>
 
-#include "math/vz_Matrix.h"
-#include "render/vz_PickVolume.h"
+#include <vz/math/vz_Matrix.h>
+#include <vz/render/vz_PickVolume.h>
 
 namespace {
 

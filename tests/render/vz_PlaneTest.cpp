@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "math/vz_Vector.h"
-#include "render/vz_Plane.h"
+#include <vz/math/vz_Vector.h>
+#include <vz/render/vz_Plane.h>
 #include "ViewQueryTestSupport.h"
 
 using viewquery::Near;

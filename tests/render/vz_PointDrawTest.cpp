@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The point renderer drawn for real into a GL window: point colours from
 // every colour source, per-point palette colours, hidden and removed points,
 // sizes, array and immediate routes, and the names of a pick pass.
@@ -7,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "material/vz_Material.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_PointDraw.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Palette.h"
-#include "shape/vz_Point.h"
+#include <vz/render/vz_PointDraw.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Palette.h>
+#include <vz/shape/vz_Point.h>
 #include "support/GlTestView.h"
 
 namespace render_test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole pictures of a handful of scenes drawn by the graphics engine under
 // Xvfb, compared with stored reference images (tests/render/reference): the
 // orientation of models by head, pitch and bank and through a parent chain,
@@ -19,17 +20,17 @@
 #include <string>
 #include <vector>
 
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Fog.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Point.h"
-#include "shape/vz_Texture.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Fog.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Point.h>
+#include <vz/shape/vz_Texture.h>
 #include "support/ReferenceImage.h"
 #ifdef VZ_TEST_OFFSCREEN
 #include "support/OffscreenTestView.h"

@@ -1,17 +1,18 @@
+// SPDX-License-Identifier: MIT
 // A solid converted to a face set draws like any face set: the cube with a
 // through-hole, its top and bottom faces carrying the hole as a ring, seen
 // along the hole, shows the background through it.
 #include <gtest/gtest.h>
 
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "solid/SolidGeometryTestShapes.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidTessellation.h>
 #include "support/GlTestView.h"
 
 namespace render_test {

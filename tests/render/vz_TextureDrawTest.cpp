@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture renderer drawn for real under Xvfb: the four geometry kinds
 // showing their image texel for texel, repeat and region coordinates,
 // environment and sampling modes, material modes, whole and regional
@@ -12,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "math/vz_FVector.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
 #include "render/RenderTestSupport.h"
-#include "render/vz_GraphicsEngine.h"
-#include "render/vz_TextureDraw.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Palette.h"
-#include "shape/vz_Texture.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/render/vz_TextureDraw.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Palette.h>
+#include <vz/shape/vz_Texture.h>
 #include "support/ErrorCapture.h"
 #include "support/GlTestView.h"
 

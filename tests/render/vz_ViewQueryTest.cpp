@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // View queries for real, under Xvfb (Mesa llvmpipe): window <-> space
 // conversions against the projection GL has loaded, the view line meeting a
 // plane, and capture of the colour buffer into an image.
@@ -8,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/vz_Image.h"
-#include "render/vz_Plane.h"
+#include <vz/image/vz_Image.h>
+#include <vz/render/vz_Plane.h>
 #include "ViewQueryTestSupport.h"
 
 using viewquery::flatMaterial;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view state's matrices: equal to what the GL and GLU call sequence of
 // the same convention builds (read back from a real context under Xvfb, up
 // to GL's single precision), cached world matrices that follow placement
@@ -13,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "math/vz_Constants.h"
-#include "model/vz_Model.h"
-#include "render/vz_ViewState.h"
-#include "scene/vz_Projection.h"
+#include <vz/math/vz_Constants.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_ViewState.h>
+#include <vz/scene/vz_Projection.h>
 #include "support/GlTestView.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A display link never points at a destroyed model: a model destroyed while
 // registered leaves every list and stops being the camera or an eye camera,
 // and a link destroyed first leaves its models nothing to call back.
@@ -7,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "scene/vz_DisplayLink.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
 
 namespace {
 

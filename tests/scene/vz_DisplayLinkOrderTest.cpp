@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list rules hold however long the lists grow: adding a model removes
 // every occurrence from its target list and appends it, removing takes out
 // every occurrence, a destroyed model leaves every list. A seeded stream
@@ -14,9 +15,9 @@
 #include <random>
 #include <vector>
 
-#include "scene/vz_DisplayLink.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
 
 namespace {
 

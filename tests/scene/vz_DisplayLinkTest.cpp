@@ -1,12 +1,13 @@
-#include "scene/vz_DisplayLink.h"
+// SPDX-License-Identifier: MIT
+#include <vz/scene/vz_DisplayLink.h>
 
 #include <gtest/gtest.h>
 
 #include <type_traits>
 #include <vector>
 
-#include "scene/vz_Scene.h"
-#include "shape/vz_Light.h"
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Light.h>
 #include "support/ErrorCapture.h"
 
 namespace {

@@ -1,4 +1,5 @@
-#include "scene/vz_Projection.h"
+// SPDX-License-Identifier: MIT
+#include <vz/scene/vz_Projection.h>
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Helpers shared by the face-set and generator tests.
@@ -8,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "math/vz_Vector.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 inline void PrintTo(const vz_Vector& v, std::ostream* os) {
     *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";

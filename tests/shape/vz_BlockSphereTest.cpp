@@ -1,5 +1,6 @@
-#include "shape/vz_Block.h"
-#include "shape/vz_Sphere.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Sphere.h>
 
 #include <gtest/gtest.h>
 

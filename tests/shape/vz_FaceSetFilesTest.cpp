@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shapes link without the file module: until its operations are
 // installed, every export of the face set reports so instead of failing
 // silently.
@@ -7,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shape/vz_Block.h"
-#include "shape/vz_FaceSetFiles.h"
-#include "shape/vz_ParserData.h"
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_FaceSetFiles.h>
+#include <vz/shape/vz_ParserData.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flat-shaded copy of a face set that the renderers draw as arrays: one
 // vertex per face corner with its face's normal, rebuilt after a change.
 #include <gtest/gtest.h>
@@ -5,9 +6,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "math/vz_FVector.h"
-#include "math/vz_Vector.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/math/vz_FVector.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "shape/vz_IndexFaceSet.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_IndexFaceSet.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "shape/MeshTestSupport.h"
-#include "shape/vz_MeshAnimation.h"
+#include <vz/shape/vz_MeshAnimation.h>
 #include "support/ErrorCapture.h"
 
 namespace {

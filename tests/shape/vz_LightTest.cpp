@@ -1,4 +1,5 @@
-#include "shape/vz_Light.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Light.h>
 
 #include <gtest/gtest.h>
 

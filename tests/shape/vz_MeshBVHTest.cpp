@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The face set's bounding-volume hierarchy: built on demand, rebuilt after
 // every change of the mesh, and complete (every face, side edge and unused
 // vertex reachable).
@@ -10,8 +11,8 @@
 #include <numeric>
 #include <vector>
 
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_MeshBVH.h"
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_MeshBVH.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "shape/vz_Palette.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Palette.h>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "support/AddressSpaceLimit.h"
 #include "support/ErrorCapture.h"
 

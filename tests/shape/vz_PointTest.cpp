@@ -1,4 +1,5 @@
-#include "shape/vz_Point.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Point.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-#include "shape/vz_Shape.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Shape.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <type_traits>
 
-#include "shape/vz_Palette.h"
+#include <vz/shape/vz_Palette.h>
 #include "support/ErrorCapture.h"
 
 namespace {

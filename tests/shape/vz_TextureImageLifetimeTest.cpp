@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A texture never points at a destroyed image: an image destroyed while shown
 // leaves the texture without one; a texture destroyed or given another image
 // first is not told anything.
@@ -5,8 +6,8 @@
 
 #include <memory>
 
-#include "image/vz_Image.h"
-#include "shape/vz_Texture.h"
+#include <vz/image/vz_Image.h>
+#include <vz/shape/vz_Texture.h>
 
 TEST(TextureImageLifetime, AnImageDestroyedWhileShownLeavesEveryTextureWithoutImage) {
     auto image = std::make_unique<vz_Image>(8, 8);

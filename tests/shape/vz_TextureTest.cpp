@@ -1,11 +1,12 @@
-#include "shape/vz_Texture.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Texture.h>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
 
 namespace {
 

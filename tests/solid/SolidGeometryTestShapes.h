@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Bodies given face by face as loops of points (outer loop counter-clockwise
@@ -13,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "math/vz_Vector.h"
-#include "solid/vz_PolygonTessellator.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidEdit.h"
+#include <vz/math/vz_Vector.h>
+#include <vz/solid/vz_PolygonTessellator.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidEdit.h>
 
 using LoopList = std::vector<std::vector<vz_Vector>>;
 

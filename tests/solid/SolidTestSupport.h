@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/vz_Error.h"
-#include "solid/vz_Solid.h"
+#include <vz/base/vz_Error.h>
+#include <vz/solid/vz_Solid.h>
 
 // Every element with its ids, links and position, one line each: two solids
 // with the same dump are identical in topology, geometry and ids.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Volumes and centroids checked against CGAL: its mesh volume and centroid
 // on a surface mesh of the same triangles, and the volume summed in CGAL's
 // exact kernel.
@@ -9,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "math/vz_Vector.h"
+#include <vz/math/vz_Vector.h>
 #include "solid/SolidGeometryTestShapes.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidEdit.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidEdit.h>
+#include <vz/solid/vz_SolidTessellation.h>
 
 #ifdef VZ_HAVE_CGAL
 

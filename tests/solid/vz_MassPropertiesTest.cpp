@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "math/vz_Vector.h"
+#include <vz/math/vz_Vector.h>
 #include "solid/SolidGeometryTestShapes.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidEdit.h"
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidEdit.h>
 #include "support/ErrorCapture.h"
 
 namespace {

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "math/vz_Vector.h"
-#include "solid/vz_PolygonTessellator.h"
+#include <vz/math/vz_Vector.h>
+#include <vz/solid/vz_PolygonTessellator.h>
 #include "support/ErrorCapture.h"
 
 namespace {

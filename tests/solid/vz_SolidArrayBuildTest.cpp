@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "solid/SolidTestSupport.h"
-#include "solid/vz_Solid.h"
+#include <vz/solid/vz_Solid.h>
 #include "support/ErrorCapture.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Boolean volumes checked against CGAL's corefinement on surface meshes of
 // the same triangles.
 
@@ -14,11 +15,11 @@
 #include <random>
 #include <vector>
 
-#include "math/vz_Vector.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidEdit.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/math/vz_Vector.h>
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidEdit.h>
+#include <vz/solid/vz_SolidTessellation.h>
 
 #ifdef VZ_HAVE_CGAL
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,10 +7,10 @@
 #include <vector>
 
 #include "solid/SolidTestSupport.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidDatabase.h"
-#include "solid/vz_SolidEdit.h"
-#include "solid/vz_SolidHistory.h"
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidDatabase.h>
+#include <vz/solid/vz_SolidEdit.h>
+#include <vz/solid/vz_SolidHistory.h>
 #include "support/ErrorCapture.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,8 +6,8 @@
 #include <vector>
 
 #include "solid/SolidTestSupport.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidHistory.h"
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidHistory.h>
 
 namespace {
 

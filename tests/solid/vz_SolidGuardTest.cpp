@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,10 +9,10 @@
 #include <vector>
 
 #include "solid/SolidTestSupport.h"
-#include "solid/vz_MassProperties.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidEdit.h"
-#include "solid/vz_SolidHistory.h"
+#include <vz/solid/vz_MassProperties.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidEdit.h>
+#include <vz/solid/vz_SolidHistory.h>
 #include "support/ErrorCapture.h"
 
 // Requests the solid cannot hold or cannot make sense of: each is refused

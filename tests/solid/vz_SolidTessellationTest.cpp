@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "math/vz_Vector.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 #include "solid/SolidGeometryTestShapes.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidTessellation.h>
 #include "support/ErrorCapture.h"
 
 namespace {

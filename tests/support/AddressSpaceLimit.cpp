@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/AddressSpaceLimit.h"
 
 #include <fstream>

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "support/ErrorCapture.h"
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 ErrorCapture::ErrorCapture() {
     openErrorLog(log.path());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/GlTestView.h"
 
 #include "support/TestDisplay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A small OpenGL window for rendering tests under Xvfb (Mesa llvmpipe).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/OffscreenTestView.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The off-screen counterpart of GlTestView: the same frame, context and
@@ -8,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "offscreen/vz_OffscreenContext.h"
+#include <vz/offscreen/vz_OffscreenContext.h>
 
 class OffscreenTestView {
 public:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/StreamCapture.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/TempFile.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/TestDisplay.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The X display the tests run on (scripts/with-display.sh starts a private

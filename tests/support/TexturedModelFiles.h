@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Small textured model files written into a temporary folder: an OBJ with
@@ -14,8 +15,8 @@
 #include <fstream>
 #include <string>
 
-#include "fileio/vz_ImageWriters.h"
-#include "image/vz_Image.h"
+#include <vz/fileio/vz_ImageWriters.h>
+#include <vz/image/vz_Image.h>
 #include "support/TempFile.h"
 
 namespace texturedfiles {

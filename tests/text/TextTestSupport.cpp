@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TextTestSupport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A GL test view with a graphics engine that draws a text layer over a
@@ -8,10 +9,10 @@
 
 #include <memory>
 
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_Scene.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_Scene.h>
 #include "support/GlTestView.h"
-#include "text/vz_TextLayer.h"
+#include <vz/text/vz_TextLayer.h>
 
 namespace text_test {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text drawn for real under Xvfb: HUD boxes where the font metrics put
 // them, colour and alpha, labels at the projected anchor, depth hiding,
 // UTF-8 glyphs, one glyph texture per view, and a missing font.
@@ -8,11 +9,11 @@
 #include <string>
 
 #include "TextTestSupport.h"
-#include "material/vz_Material.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
+#include <vz/material/vz_Material.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
 #include "support/ErrorCapture.h"
-#include "text/vz_Font.h"
+#include <vz/text/vz_Font.h>
 
 using text_test::Box;
 using text_test::boundsNear;

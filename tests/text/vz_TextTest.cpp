@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CPU side of text: UTF-8 decoding, fonts, the glyph atlas, the
 // statistics readout and the lists texts leave when they die.
 #include <gtest/gtest.h>
@@ -10,12 +11,12 @@
 
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
-#include "text/vz_Font.h"
-#include "text/vz_GlyphAtlas.h"
-#include "text/vz_StatisticsOverlay.h"
-#include "text/vz_Text.h"
-#include "text/vz_TextLayer.h"
-#include "text/vz_Utf8.h"
+#include <vz/text/vz_Font.h>
+#include <vz/text/vz_GlyphAtlas.h>
+#include <vz/text/vz_StatisticsOverlay.h>
+#include <vz/text/vz_Text.h>
+#include <vz/text/vz_TextLayer.h>
+#include <vz/text/vz_Utf8.h>
 
 TEST(Utf8, DecodesWellFormedAndReplacesMalformedSequences) {
     constexpr std::uint32_t R = kReplacementCharacter;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vzview run as a user runs it, with no X display: one picture of a file of
 // each format the readers know, compared whole with its reference; refused
 // files, wrong arguments and a missing display end with a report and no

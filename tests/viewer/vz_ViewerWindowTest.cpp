@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vzview's window as a user meets it under Xvfb: started with its actions
 // printed to a pipe (--print-actions), driven by real pointer and key input
 // (xdotool, XTEST), looked at from outside and closed through its window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Helpers of the view tests under Xvfb: a top-level window holding a view,
@@ -13,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "base/vz_OutputSink.h"
+#include <vz/base/vz_OutputSink.h>
 #include "support/TestDisplay.h"
-#include "window/vz_OutputWindows.h"
-#include "window/vz_Window.h"
+#include <vz/window/vz_OutputWindows.h>
+#include <vz/window/vz_Window.h>
 
 namespace windowtest {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Camera manipulators on their own: no window, no GL. The scene's camera is
 // moved through the manipulators' operations and events; what the camera
 // then shows is worked out with the CPU view geometry and checked against
@@ -9,16 +10,16 @@
 #include <cmath>
 #include <vector>
 
-#include "model/vz_SphereBoundary.h"
-#include "render/vz_CpuPick.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Sphere.h"
-#include "window/vz_FlyManipulator.h"
-#include "window/vz_OrbitManipulator.h"
-#include "window/vz_ViewGeometry.h"
-#include "window/vz_Window.h"
+#include <vz/model/vz_SphereBoundary.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/window/vz_FlyManipulator.h>
+#include <vz/window/vz_OrbitManipulator.h>
+#include <vz/window/vz_ViewGeometry.h>
+#include <vz/window/vz_Window.h>
 
 namespace {
 

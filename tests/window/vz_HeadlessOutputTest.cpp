@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that links the whole toolkit runs without an X display: the
 // window module's error and text windows are installed only by a view, and
 // with no display they fall back to standard error after one line saying so,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interactive view under Xvfb: input made by the X server itself
 // (pointer warps, XTEST through xdotool) reaches the application as events
 // with the frame loop of the README (renderFrame, then Fl::wait for about a
@@ -19,19 +20,19 @@
 #include <string>
 #include <vector>
 
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Sphere.h"
-#include "fileio/vz_ImageReaders.h"
-#include "fileio/vz_ImageWriters.h"
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Sphere.h>
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/fileio/vz_ImageWriters.h>
 #include "support/TestDisplay.h"
-#include "window/vz_InteractiveWindow.h"
-#include "window/vz_OrbitManipulator.h"
-#include "window/vz_ViewGeometry.h"
+#include <vz/window/vz_InteractiveWindow.h>
+#include <vz/window/vz_OrbitManipulator.h>
+#include <vz/window/vz_ViewGeometry.h>
 
 namespace {
 

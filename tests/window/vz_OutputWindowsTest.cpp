@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <FL/Fl.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Window.H>
@@ -5,11 +6,11 @@
 
 #include <string>
 
-#include "base/vz_Error.h"
-#include "base/vz_OutputSink.h"
-#include "window/vz_ListWindow.h"
+#include <vz/base/vz_Error.h>
+#include <vz/base/vz_OutputSink.h>
+#include <vz/window/vz_ListWindow.h>
 #include "window/WindowTestSupport.h"
-#include "window/vz_OutputWindows.h"
+#include <vz/window/vz_OutputWindows.h>
 
 namespace {
 

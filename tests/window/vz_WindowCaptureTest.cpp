@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Capture, picking and window/space conversions of the view under Xvfb, the
 // screen copy with its pixel decoding, and capture to image files.
 //
@@ -27,19 +28,19 @@
 
 #include "WindowTestSupport.h"
 #include "fileio/ImageFileTestSupport.h"
-#include "fileio/vz_ImageReaders.h"
-#include "image/vz_Image.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "render/vz_PickData.h"
-#include "render/vz_Plane.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/render/vz_Plane.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 #include "support/TestDisplay.h"
-#include "window/vz_ScreenCapture.h"
-#include "window/vz_Window.h"
+#include <vz/window/vz_ScreenCapture.h>
+#include <vz/window/vz_Window.h>
 
 using windowtest::ShownView;
 

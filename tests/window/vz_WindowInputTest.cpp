@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Polling of keys, buttons, pointer and wheel through the view. The input is
 // made by the X server itself (pointer warps, XTEST through xdotool), so it is
 // exactly what a user's input would produce.
@@ -16,7 +17,7 @@
 
 #include "support/TestDisplay.h"
 #include "WindowTestSupport.h"
-#include "window/vz_Window.h"
+#include <vz/window/vz_Window.h>
 
 using windowtest::Held;
 using windowtest::ShownView;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame pacing of the view, driven by a scripted clock and a scripted event
 // wait, so no test sleeps and the 32-bit wrap of the clock can be reached.
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
-#include "window/vz_Clock.h"
-#include "window/vz_Window.h"
+#include <vz/window/vz_Clock.h>
+#include <vz/window/vz_Window.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view never draws through a dangling pointer: a scene destroyed while
 // attached detaches itself, and a model or shape destroyed while its scene is
 // shown is simply no longer drawn.
@@ -8,11 +9,11 @@
 #include <memory>
 
 #include "WindowTestSupport.h"
-#include "material/vz_Material.h"
-#include "scene/vz_Scene.h"
-#include "shape/vz_Block.h"
-#include "shape/vz_Light.h"
-#include "window/vz_Window.h"
+#include <vz/material/vz_Material.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/window/vz_Window.h>
 
 using windowtest::ShownView;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view widget under Xvfb: construction, drawing through the hooks, the
 // frame-loop answers, stereo falling back, and the last view releasing the
 // text output.
@@ -15,12 +16,12 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
-#include "base/vz_Error.h"
-#include "scene/vz_Scene.h"
+#include <vz/base/vz_Error.h>
+#include <vz/scene/vz_Scene.h>
 #include "support/StreamCapture.h"
 #include "support/TempFile.h"
-#include "window/vz_OutputWindows.h"
-#include "window/vz_Window.h"
+#include <vz/window/vz_OutputWindows.h>
+#include <vz/window/vz_Window.h>
 
 using windowtest::ShownView;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view's text: the statistics readout counts the redraws pacing
 // dropped, and texts added to the view are drawn in its frames.
 #include <gtest/gtest.h>
@@ -6,9 +7,9 @@
 #include <string>
 
 #include "WindowTestSupport.h"
-#include "text/vz_Text.h"
-#include "window/vz_Clock.h"
-#include "window/vz_Window.h"
+#include <vz/text/vz_Text.h>
+#include <vz/window/vz_Clock.h>
+#include <vz/window/vz_Window.h>
 
 namespace {
 std::uint32_t g_textClock = 0;

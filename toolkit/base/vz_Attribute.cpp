@@ -1,8 +1,9 @@
-#include "base/vz_Attribute.h"
+// SPDX-License-Identifier: MIT
+#include <vz/base/vz_Attribute.h>
 
 #include <cstddef>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 // The six kinds differ only in their key and value types, so every operation
 // is written once as a template over the kind's member of vz_Attribute_Data.

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // One kind of attribute: a key array and a value array of equal length, where
 // value slot i belongs to key slot i. A key slot holding -1 (integer keys) or

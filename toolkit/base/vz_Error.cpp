@@ -1,4 +1,5 @@
-#include "base/vz_Error.h"
+// SPDX-License-Identifier: MIT
+#include <vz/base/vz_Error.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -7,8 +8,8 @@
 #include <iostream>
 #include <vector>
 
-#include "base/vz_ErrorCenter.h"
-#include "base/vz_OutputSink.h"
+#include <vz/base/vz_ErrorCenter.h>
+#include <vz/base/vz_OutputSink.h>
 
 namespace {
 

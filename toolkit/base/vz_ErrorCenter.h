@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdio>
@@ -5,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // One stored report.
 struct vz_ErrorData {

@@ -1,11 +1,12 @@
-#include "base/vz_IDAdmin.h"
+// SPDX-License-Identifier: MIT
+#include <vz/base/vz_IDAdmin.h>
 
 #include <algorithm>
 #include <climits>
 #include <new>
 
-#include "base/vz_Allocation.h"
-#include "base/vz_Error.h"
+#include <vz/base/vz_Allocation.h>
+#include <vz/base/vz_Error.h>
 
 vz_IDAdmin::vz_IDAdmin(int base) { resetIDs(base); }
 

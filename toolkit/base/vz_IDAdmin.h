@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // Allocator of small integer identifiers starting at a base value. Released
 // identifiers are handed out again before new ones, the most recently

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-#include "base/vz_PointerIndex.h"
+#include <vz/base/vz_PointerIndex.h>
 
 // An ordered list of distinct pointers (not owned) with appending, removing,
 // testing and finding a position in O(1) expected time: a position index is

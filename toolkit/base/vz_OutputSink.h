@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 /// \file
 /// Where the error channel's alert and window modes and the text channel's

@@ -1,4 +1,5 @@
-#include "base/vz_Revision.h"
+// SPDX-License-Identifier: MIT
+#include <vz/base/vz_Revision.h>
 
 namespace {
 

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // Process-wide change counters for caches that span many objects, such as
 // the CPU pick's hierarchy over the models of a display link. One clock

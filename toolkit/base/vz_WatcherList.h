@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-#include "base/vz_PointerIndex.h"
+#include <vz/base/vz_PointerIndex.h>
 
 // The objects that hold a plain pointer to the owner of this list and must
 // hear of its end. Display links list models, models show shapes, views show

@@ -1,12 +1,13 @@
-#include "curve/vz_Curve.h"
+// SPDX-License-Identifier: MIT
+#include <vz/curve/vz_Curve.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "base/vz_Error.h"
-#include "curve/vz_CurveSupport.h"
+#include <vz/base/vz_Error.h>
+#include <vz/curve/vz_CurveSupport.h>
 
 using vz_curve_detail::Scratch;
 

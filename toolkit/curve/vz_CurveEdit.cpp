@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The curve operations that change its representation but not its shape:
 // knot insertion and removal, degree elevation, splitting; and the builders
 // of interpolating curves, which assemble Bezier pieces and then remove the
@@ -6,8 +7,8 @@
 #include <cmath>
 #include <utility>
 
-#include "curve/vz_Curve.h"
-#include "curve/vz_CurveSupport.h"
+#include <vz/curve/vz_Curve.h>
+#include <vz/curve/vz_CurveSupport.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Queries that search the curve as a whole: the closest point, and the
 // frames that ride along it.
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "curve/vz_Curve.h"
+#include <vz/base/vz_Error.h>
+#include <vz/curve/vz_Curve.h>
 
 namespace {
 

@@ -1,8 +1,9 @@
-#include "curve/vz_CurveShape.h"
+// SPDX-License-Identifier: MIT
+#include <vz/curve/vz_CurveShape.h>
 
 #include <cmath>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 vz_CurveShape::vz_CurveShape(const vz_Curve& c, double tolerance) {
     if (tolerance > 0.0 && std::isfinite(tolerance)) chordTolerance = tolerance;

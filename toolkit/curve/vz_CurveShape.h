@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "curve/vz_Curve.h"
-#include "shape/vz_LineSet.h"
+#include <vz/base/vz_Export.h>
+#include <vz/curve/vz_Curve.h>
+#include <vz/shape/vz_LineSet.h>
 
 // A curve a model can carry: its segments are a polyline through the curve,
 // tessellated adaptively so that no chord strays further than the chordal

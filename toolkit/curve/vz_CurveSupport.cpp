@@ -1,4 +1,5 @@
-#include "curve/vz_CurveSupport.h"
+// SPDX-License-Identifier: MIT
+#include <vz/curve/vz_CurveSupport.h>
 
 #include <algorithm>
 

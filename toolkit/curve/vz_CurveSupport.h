@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Pieces shared by the curve sources; not part of the toolkit's interface.
@@ -5,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Vector.h>
 
 namespace vz_curve_detail {
 

@@ -1,4 +1,5 @@
-#include "fileio/vz_AtomicFile.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_AtomicFile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 namespace {
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // An output file that replaces its target whole or not at all.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DXF in its text form: the ENTITIES section's 3DFACE entities, POLYLINE
 // polyface meshes (flag 64) and M x N polygon meshes (flag 16), and MESH
 // entities (their control cage; a subdivision level is not applied). Corners
@@ -16,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "math/vz_Constants.h"
-#include "math/vz_Matrix.h"
-#include "fileio/vz_ModelReadSupport.h"
-#include "fileio/vz_ModelReaders.h"
-#include "fileio/vz_FaceSetImport.h"
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_Constants.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/fileio/vz_ModelReadSupport.h>
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/fileio/vz_FaceSetImport.h>
 
 namespace vz_modelread {
 namespace {

@@ -1,8 +1,9 @@
-#include "fileio/vz_FaceSetFileOps.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_FaceSetFileOps.h>
 
-#include "fileio/vz_FaceSetExport.h"
-#include "fileio/vz_FaceSetImport.h"
-#include "shape/vz_FaceSetFiles.h"
+#include <vz/fileio/vz_FaceSetExport.h>
+#include <vz/fileio/vz_FaceSetImport.h>
+#include <vz/shape/vz_FaceSetFiles.h>
 
 namespace {
 

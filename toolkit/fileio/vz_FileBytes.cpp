@@ -1,4 +1,5 @@
-#include "fileio/vz_FileBytes.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_FileBytes.h>
 
 #include <sys/stat.h>
 

@@ -1,4 +1,5 @@
-#include "fileio/vz_Gunzip.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_Gunzip.h>
 
 #include <zlib.h>
 

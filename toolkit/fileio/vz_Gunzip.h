@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // gzip-compressed input, told by its magic bytes (1f 8b) rather than by the
@@ -6,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "base/vz_Export.h"
-#include "fileio/vz_ModelReadSupport.h"
+#include <vz/base/vz_Export.h>
+#include <vz/fileio/vz_ModelReadSupport.h>
 
 namespace vz_modelread {
 

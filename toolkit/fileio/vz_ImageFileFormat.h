@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // File format of a view's captureToFile; any other value writes a bitmap.

@@ -1,4 +1,5 @@
-#include "fileio/vz_ImageReaders.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_ImageReaders.h>
 
 #include <png.h>
 
@@ -12,10 +13,10 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_FileBytes.h"
-#include "image/vz_Image.h"
-#include "shape/vz_Texture.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_FileBytes.h>
+#include <vz/image/vz_Image.h>
+#include <vz/shape/vz_Texture.h>
 
 namespace {
 

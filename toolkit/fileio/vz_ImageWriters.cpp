@@ -1,4 +1,5 @@
-#include "fileio/vz_ImageWriters.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_ImageWriters.h>
 
 #include <png.h>
 
@@ -13,8 +14,8 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
-#include "fileio/vz_AtomicFile.h"
-#include "image/vz_Image.h"
+#include <vz/fileio/vz_AtomicFile.h>
+#include <vz/image/vz_Image.h>
 
 namespace {
 

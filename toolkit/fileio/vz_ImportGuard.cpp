@@ -1,4 +1,5 @@
-#include "fileio/vz_ImportGuard.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_ImportGuard.h>
 
 #include <assimp/MemoryIOWrapper.h>
 #include <assimp/DefaultIOSystem.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the any-format import checks before and after assimp (5.2) reads a
@@ -34,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 struct aiScene;
 

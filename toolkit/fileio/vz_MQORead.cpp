@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Metasequoia text documents (Format Text Ver 1.x): the Material chunk into
 // the palette and one Object chunk, chosen by its 0-based number, into the
 // mesh. Metasequoia runs the corners of a front face clockwise, so they are
@@ -12,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_ModelReadSupport.h"
-#include "fileio/vz_ModelReaders.h"
-#include "fileio/vz_FaceSetImport.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_ModelReadSupport.h>
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/fileio/vz_FaceSetImport.h>
 
 namespace vz_modelread {
 namespace {

@@ -1,4 +1,5 @@
-#include "fileio/vz_ModelImport.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_ModelImport.h>
 
 #include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
@@ -16,18 +17,18 @@
 #include <limits>
 #include <new>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_FaceSetImport.h"
-#include "fileio/vz_FileBytes.h"
-#include "fileio/vz_ImportGuard.h"
-#include "fileio/vz_ModelReaders.h"
-#include "fileio/vz_ModelTextures.h"
-#include "fileio/vz_NodeMotion.h"
-#include "material/vz_Material.h"
-#include "model/vz_Model.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_MeshAnimation.h"
-#include "shape/vz_Texture.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_FaceSetImport.h>
+#include <vz/fileio/vz_FileBytes.h>
+#include <vz/fileio/vz_ImportGuard.h>
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/fileio/vz_ModelTextures.h>
+#include <vz/fileio/vz_NodeMotion.h>
+#include <vz/material/vz_Material.h>
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_MeshAnimation.h>
+#include <vz/shape/vz_Texture.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
@@ -5,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_FVector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_FVector.h>
 
 class vz_IFSTexture;
 class vz_Image;

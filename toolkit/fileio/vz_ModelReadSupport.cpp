@@ -1,4 +1,5 @@
-#include "fileio/vz_ModelReadSupport.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_ModelReadSupport.h>
 
 #include <cerrno>
 #include <charconv>
@@ -8,9 +9,9 @@
 #include <cstring>
 #include <limits>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_FaceSetImport.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_FaceSetImport.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 namespace vz_modelread {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Pieces shared by the hand-written model file readers: the report channel,
@@ -12,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "fileio/vz_FileBytes.h"
-#include "material/vz_Material.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/fileio/vz_FileBytes.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Vector.h>
 
 class vz_IndexFaceSet;
 

@@ -1,4 +1,5 @@
-#include "fileio/vz_ModelTextures.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_ModelTextures.h>
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
@@ -11,11 +12,11 @@
 #include <cstring>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_FileBytes.h"
-#include "fileio/vz_ImageReaders.h"
-#include "fileio/vz_ModelImport.h"
-#include "image/vz_Image.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_FileBytes.h>
+#include <vz/fileio/vz_ImageReaders.h>
+#include <vz/fileio/vz_ModelImport.h>
+#include <vz/image/vz_Image.h>
 
 namespace vz_modeltextures {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The diffuse textures of a model file's materials, as assimp describes
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 struct aiScene;
 class vz_Image;

@@ -1,4 +1,5 @@
-#include "fileio/vz_ModelWriters.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_ModelWriters.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -7,12 +8,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "base/vz_Error.h"
-#include "material/vz_Material.h"
-#include "fileio/vz_AtomicFile.h"
-#include "fileio/vz_FaceSetExport.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/base/vz_Error.h>
+#include <vz/material/vz_Material.h>
+#include <vz/fileio/vz_AtomicFile.h>
+#include <vz/fileio/vz_FaceSetExport.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/solid/vz_SolidTessellation.h>
 
 namespace {
 

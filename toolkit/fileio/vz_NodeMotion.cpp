@@ -1,4 +1,5 @@
-#include "fileio/vz_NodeMotion.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_NodeMotion.h>
 
 #include <algorithm>
 #include <cmath>

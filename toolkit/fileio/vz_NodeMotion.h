@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <assimp/anim.h>
@@ -8,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // The node tree of a file read by assimp together with its animations (the
 // AnimationSets of a DirectX file, BVH motion, glTF animations): samples

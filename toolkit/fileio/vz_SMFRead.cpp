@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SMF (simple model format): "v x y z" vertices and "f a b c ..." faces with
 // 1-based vertex numbers (negative numbers count back from the last vertex
 // read, as in OBJ). The other commands of the format (begin/end blocks,
@@ -8,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_ModelReadSupport.h"
-#include "fileio/vz_ModelReaders.h"
-#include "fileio/vz_FaceSetImport.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_ModelReadSupport.h>
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/fileio/vz_FaceSetImport.h>
 
 namespace vz_modelread {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // STL, ASCII and binary. The two are told apart by content: a binary file is
 // exactly 84 bytes plus 50 per facet it declares, whatever its header says
 // (many binary files begin with "solid" too).
@@ -7,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_ModelReadSupport.h"
-#include "fileio/vz_ModelReaders.h"
-#include "fileio/vz_FaceSetImport.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_ModelReadSupport.h>
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/fileio/vz_FaceSetImport.h>
 
 namespace vz_modelread {
 namespace {

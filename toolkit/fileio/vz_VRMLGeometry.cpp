@@ -1,4 +1,5 @@
-#include "fileio/vz_VRMLGeometry.h"
+// SPDX-License-Identifier: MIT
+#include <vz/fileio/vz_VRMLGeometry.h>
 
 #include <cmath>
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Faces of the VRML 97 geometry nodes that are not face sets: Box, Sphere,
@@ -8,8 +9,8 @@
 
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Vector.h>
 
 namespace vz_modelread {
 

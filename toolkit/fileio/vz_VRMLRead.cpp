@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VRML 2.0, the subset that carries polygon meshes: IndexedFaceSet geometry
 // (coord, coordIndex, ccw, colours) and the primitives Box, Sphere,
 // Cylinder, Cone, ElevationGrid and Extrusion (made into faces, see
@@ -19,13 +20,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "fileio/vz_ModelReadSupport.h"
-#include "fileio/vz_ModelReaders.h"
-#include "fileio/vz_VRMLGeometry.h"
-#include "fileio/vz_Gunzip.h"
-#include "fileio/vz_FaceSetImport.h"
-#include "math/vz_Matrix.h"
+#include <vz/base/vz_Error.h>
+#include <vz/fileio/vz_ModelReadSupport.h>
+#include <vz/fileio/vz_ModelReaders.h>
+#include <vz/fileio/vz_VRMLGeometry.h>
+#include <vz/fileio/vz_Gunzip.h>
+#include <vz/fileio/vz_FaceSetImport.h>
+#include <vz/math/vz_Matrix.h>
 
 namespace vz_modelread {
 namespace {

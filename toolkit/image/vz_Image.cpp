@@ -1,4 +1,5 @@
-#include "image/vz_Image.h"
+// SPDX-License-Identifier: MIT
+#include <vz/image/vz_Image.h>
 
 #include <algorithm>
 #include <cstring>

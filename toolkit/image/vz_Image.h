@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
-#include "base/vz_WatcherList.h"
-#include "material/vz_Color.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
+#include <vz/base/vz_WatcherList.h>
+#include <vz/material/vz_Color.h>
 
 class vz_Image;
 

@@ -1,8 +1,9 @@
-#include "material/vz_Color.h"
+// SPDX-License-Identifier: MIT
+#include <vz/material/vz_Color.h>
 
 #include <cmath>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 void vz_Color::reportValueError() {
     putError("vz_Color", "init", 1, "Color Value Error,");

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
 
 // Equality tolerance of colour and material components: two components closer
 // than this are the same colour to the eye and to OpenGL.

@@ -1,4 +1,5 @@
-#include "material/vz_DefaultMaterials.h"
+// SPDX-License-Identifier: MIT
+#include <vz/material/vz_DefaultMaterials.h>
 
 // Definitions in fill order. vz_Material's constexpr constructor makes each one
 // constant-initialised: no dynamic initialiser runs for them, so their state

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "material/vz_Material.h"
+#include <vz/base/vz_Export.h>
+#include <vz/material/vz_Material.h>
 
 // Forty ready-made materials for applications. They are constant-initialised
 // to the material defaults, so any translation unit may read or copy them at

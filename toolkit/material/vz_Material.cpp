@@ -1,8 +1,9 @@
-#include "material/vz_Material.h"
+// SPDX-License-Identifier: MIT
+#include <vz/material/vz_Material.h>
 
 #include <cmath>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 namespace {
 

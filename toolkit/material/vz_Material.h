@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
-#include "material/vz_Color.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
+#include <vz/material/vz_Color.h>
 
 // Highest shininess exponent OpenGL's fixed-function lighting accepts.
 inline constexpr double kMaxShininess = 128.0;

@@ -1,8 +1,9 @@
-#include "math/vz_Angle.h"
+// SPDX-License-Identifier: MIT
+#include <vz/math/vz_Angle.h>
 
 #include <cstdio>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 namespace {
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <type_traits>
 
-#include "base/vz_Export.h"
-#include "math/vz_Tolerance.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Tolerance.h>
 
 class vz_Vector;
 

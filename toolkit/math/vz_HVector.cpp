@@ -1,7 +1,8 @@
-#include "math/vz_HVector.h"
+// SPDX-License-Identifier: MIT
+#include <vz/math/vz_HVector.h>
 
-#include "base/vz_Error.h"
-#include "math/vz_Tolerance.h"
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_Tolerance.h>
 
 vz_HVector& vz_HVector::operator=(const vz_Vector& v) {
     x = v.x;

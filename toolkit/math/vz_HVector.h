@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
 
-#include "base/vz_Export.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Vector.h>
 
 // Homogeneous 4-vector: w = 1 marks a point (translations apply), w = 0 a
 // direction (they do not). The inherited vz_Vector operations act on x, y, z

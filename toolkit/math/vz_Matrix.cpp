@@ -1,9 +1,10 @@
-#include "math/vz_Matrix.h"
+// SPDX-License-Identifier: MIT
+#include <vz/math/vz_Matrix.h>
 
 #include <cmath>
 #include <utility>
 
-#include "math/vz_Tolerance.h"
+#include <vz/math/vz_Tolerance.h>
 
 namespace {
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "math/vz_HVector.h"
-#include "math/vz_OrthoMatrix.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_HVector.h>
+#include <vz/math/vz_OrthoMatrix.h>
+#include <vz/math/vz_Vector.h>
 
 // General 4 x 4 matrix: adds scale, element-wise sums and a general inverse
 // (Crout LU decomposition with scaled partial pivoting). Used wherever scale

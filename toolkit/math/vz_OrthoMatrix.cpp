@@ -1,11 +1,12 @@
-#include "math/vz_OrthoMatrix.h"
+// SPDX-License-Identifier: MIT
+#include <vz/math/vz_OrthoMatrix.h>
 
 #include <cmath>
 #include <utility>
 
-#include "base/vz_Error.h"
-#include "math/vz_Angle.h"
-#include "math/vz_Tolerance.h"
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_Tolerance.h>
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include "math/vz_Quaternion.h"
+// SPDX-License-Identifier: MIT
+#include <vz/math/vz_Quaternion.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "base/vz_Error.h"
-#include "math/vz_Tolerance.h"
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_Tolerance.h>
 
 namespace {
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "math/vz_Angle.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_Vector.h>
 
 // Quaternion (scalar; vec) for combining and interpolating orientations.
 //

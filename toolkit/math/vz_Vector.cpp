@@ -1,9 +1,10 @@
-#include "math/vz_Vector.h"
+// SPDX-License-Identifier: MIT
+#include <vz/math/vz_Vector.h>
 
 #include <cmath>
 
-#include "base/vz_Error.h"
-#include "math/vz_Tolerance.h"
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_Tolerance.h>
 
 vz_FVector::vz_FVector(const vz_Vector& v)
     : x(static_cast<float>(v.x)), y(static_cast<float>(v.y)), z(static_cast<float>(v.z)) {}

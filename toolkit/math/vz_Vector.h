@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "base/vz_Export.h"
-#include "math/vz_FVector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_FVector.h>
 
 // Names a coordinate axis for the axis-based rotations.
 enum vz_Axis : std::int32_t {

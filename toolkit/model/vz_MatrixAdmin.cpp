@@ -1,14 +1,15 @@
-#include "model/vz_MatrixAdmin.h"
+// SPDX-License-Identifier: MIT
+#include <vz/model/vz_MatrixAdmin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "base/vz_Error.h"
-#include "base/vz_Revision.h"
-#include "math/vz_Constants.h"
-#include "model/vz_PlacementJournal.h"
-#include "math/vz_Tolerance.h"
+#include <vz/base/vz_Error.h>
+#include <vz/base/vz_Revision.h>
+#include <vz/math/vz_Constants.h>
+#include <vz/model/vz_PlacementJournal.h>
+#include <vz/math/vz_Tolerance.h>
 
 namespace {
 

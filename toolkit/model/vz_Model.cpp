@@ -1,16 +1,17 @@
-#include "model/vz_Model.h"
+// SPDX-License-Identifier: MIT
+#include <vz/model/vz_Model.h>
 
 #include <string>
 #include <vector>
 
-#include "base/vz_Revision.h"
-#include "material/vz_Color.h"
-#include "material/vz_Material.h"
-#include "math/vz_Quaternion.h"
-#include "math/vz_Tolerance.h"
-#include "model/vz_SphereBoundary.h"
-#include "model/vz_Tree.h"
-#include "shape/vz_Shape.h"
+#include <vz/base/vz_Revision.h>
+#include <vz/material/vz_Color.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Quaternion.h>
+#include <vz/math/vz_Tolerance.h>
+#include <vz/model/vz_SphereBoundary.h>
+#include <vz/model/vz_Tree.h>
+#include <vz/shape/vz_Shape.h>
 
 namespace {
 

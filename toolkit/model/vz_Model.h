@@ -1,17 +1,18 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "base/vz_Export.h"
-#include "base/vz_WatcherList.h"
-#include "math/vz_Angle.h"
-#include "math/vz_HVector.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_OrthoMatrix.h"
-#include "math/vz_Vector.h"
-#include "model/vz_MatrixAdmin.h"
-#include "shape/vz_Shape.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_WatcherList.h>
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_HVector.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_OrthoMatrix.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_MatrixAdmin.h>
+#include <vz/shape/vz_Shape.h>
 
 class vz_Color;
 class vz_Material;

@@ -1,4 +1,5 @@
-#include "model/vz_PlacementJournal.h"
+// SPDX-License-Identifier: MIT
+#include <vz/model/vz_PlacementJournal.h>
 
 #include <algorithm>
 

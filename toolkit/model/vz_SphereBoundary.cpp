@@ -1,8 +1,9 @@
-#include "model/vz_SphereBoundary.h"
+// SPDX-License-Identifier: MIT
+#include <vz/model/vz_SphereBoundary.h>
 
 #include <cmath>
 
-#include "math/vz_Tolerance.h"
+#include <vz/math/vz_Tolerance.h>
 
 namespace {
 

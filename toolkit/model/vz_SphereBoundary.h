@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Vector.h>
 
 // A bounding sphere moving from a start centre to an end centre, for contact
 // tests between moving objects. The swept tests treat the start as time 0 and

@@ -1,9 +1,10 @@
-#include "model/vz_Tree.h"
+// SPDX-License-Identifier: MIT
+#include <vz/model/vz_Tree.h>
 
 #include <algorithm>
 
-#include "base/vz_Error.h"
-#include "model/vz_Model.h"
+#include <vz/base/vz_Error.h>
+#include <vz/model/vz_Model.h>
 
 vz_ModelTreeObject::~vz_ModelTreeObject() {
     if (linkedModel) linkedModel->forgetTreeNode();

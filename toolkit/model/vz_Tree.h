@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "base/vz_IndexedList.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_IndexedList.h>
 
 class vz_Model;
 class vz_Tree;

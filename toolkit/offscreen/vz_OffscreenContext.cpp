@@ -1,4 +1,5 @@
-#include "offscreen/vz_OffscreenContext.h"
+// SPDX-License-Identifier: MIT
+#include <vz/offscreen/vz_OffscreenContext.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -7,7 +8,7 @@
 
 #include <algorithm>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 namespace {
 

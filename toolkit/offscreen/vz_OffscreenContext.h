@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // A desktop OpenGL compatibility context with an off-screen picture of its
 // own, made with no X server or display at all: EGL on Mesa's surfaceless

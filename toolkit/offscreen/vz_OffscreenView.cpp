@@ -1,10 +1,11 @@
-#include "offscreen/vz_OffscreenView.h"
+// SPDX-License-Identifier: MIT
+#include <vz/offscreen/vz_OffscreenView.h>
 
 #include <GL/gl.h>
 
-#include "fileio/vz_ImageWriters.h"
-#include "image/vz_Image.h"
-#include "render/vz_PickData.h"
+#include <vz/fileio/vz_ImageWriters.h>
+#include <vz/image/vz_Image.h>
+#include <vz/render/vz_PickData.h>
 
 vz_OffscreenView::vz_OffscreenView(int width, int height, int samples)
     : glContext(width, height, samples) {

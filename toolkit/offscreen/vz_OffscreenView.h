@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
 
-#include "base/vz_Export.h"
-#include "fileio/vz_ImageFileFormat.h"
-#include "math/vz_Vector.h"
-#include "offscreen/vz_OffscreenContext.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_DisplayLink.h"
+#include <vz/base/vz_Export.h>
+#include <vz/fileio/vz_ImageFileFormat.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/offscreen/vz_OffscreenContext.h>
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_DisplayLink.h>
 
 class vz_Image;
 class vz_PickData;

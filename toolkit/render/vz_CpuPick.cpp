@@ -1,28 +1,29 @@
-#include "render/vz_CpuPick.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_CpuPick.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 
-#include "image/vz_Image.h"
-#include "math/vz_FVector.h"
-#include "math/vz_Matrix.h"
-#include "base/vz_Revision.h"
-#include "model/vz_Model.h"
-#include "render/vz_DrawSupport.h"
-#include "render/vz_PickData.h"
-#include "render/vz_PickSceneCache.h"
-#include "render/vz_PickVolume.h"
-#include "render/vz_ViewState.h"
-#include "scene/vz_DisplayLink.h"
-#include "shape/vz_Array.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_MeshBVH.h"
-#include "shape/vz_Point.h"
-#include "shape/vz_Shape.h"
-#include "shape/vz_ShapeKinds.h"
-#include "shape/vz_Texture.h"
+#include <vz/image/vz_Image.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/base/vz_Revision.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_DrawSupport.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/render/vz_PickSceneCache.h>
+#include <vz/render/vz_PickVolume.h>
+#include <vz/render/vz_ViewState.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/shape/vz_Array.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_MeshBVH.h>
+#include <vz/shape/vz_Point.h>
+#include <vz/shape/vz_Shape.h>
+#include <vz/shape/vz_ShapeKinds.h>
+#include <vz/shape/vz_Texture.h>
 
 namespace {
 

@@ -1,15 +1,16 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_Vector.h"
-#include "render/vz_PickSceneCache.h"
-#include "render/vz_PickVolume.h"
-#include "render/vz_SceneBVH.h"
-#include "render/vz_ViewState.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/render/vz_PickSceneCache.h>
+#include <vz/render/vz_PickVolume.h>
+#include <vz/render/vz_SceneBVH.h>
+#include <vz/render/vz_ViewState.h>
 
 class vz_DisplayLink;
 class vz_IndexFaceSet;

@@ -1,9 +1,10 @@
-#include "render/vz_DrawState.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_DrawState.h>
 
 #include <algorithm>
 
-#include "material/vz_Color.h"
-#include "material/vz_Material.h"
+#include <vz/material/vz_Color.h>
+#include <vz/material/vz_Material.h>
 
 void vz_DrawState::invalidate() {
     lighting = polygonOffset = pointSmooth = lineSmooth = kUnknown;

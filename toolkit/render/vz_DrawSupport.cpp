@@ -1,14 +1,15 @@
-#include "render/vz_DrawSupport.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_DrawSupport.h>
 
-#include "material/vz_Color.h"
-#include "material/vz_Material.h"
-#include "math/vz_FVector.h"
-#include "render/vz_DrawState.h"
-#include "model/vz_Model.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_LineSet.h"
-#include "shape/vz_Shape.h"
-#include "shape/vz_ShapeKinds.h"
+#include <vz/material/vz_Color.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/render/vz_DrawState.h>
+#include <vz/model/vz_Model.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_LineSet.h>
+#include <vz/shape/vz_Shape.h>
+#include <vz/shape/vz_ShapeKinds.h>
 
 const vz_IndexFaceSet* vz_DrawSupport::faceSetOf(const vz_Shape* shape) {
     if (shape == nullptr) return nullptr;

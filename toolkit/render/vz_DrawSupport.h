@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <GL/gl.h>
 
 #include <vector>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 class vz_Color;
 class vz_DrawState;

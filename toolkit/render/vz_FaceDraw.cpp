@@ -1,4 +1,5 @@
-#include "render/vz_FaceDraw.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_FaceDraw.h>
 
 #include <GL/gl.h>
 
@@ -6,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "material/vz_Material.h"
-#include "math/vz_FVector.h"
-#include "render/vz_DrawSupport.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Shape.h"
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/render/vz_DrawSupport.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Shape.h>
 
 namespace {
 

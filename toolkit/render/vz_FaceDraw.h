@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "model/vz_Model.h"
-#include "render/vz_DrawState.h"
+#include <vz/base/vz_Export.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_DrawState.h>
 
 class vz_IndexFaceSet;
 class vz_Material;

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 class vz_GraphicsEngine;
 

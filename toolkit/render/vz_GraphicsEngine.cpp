@@ -1,4 +1,5 @@
-#include "render/vz_GraphicsEngine.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_GraphicsEngine.h>
 
 #include <GL/gl.h>
 
@@ -8,31 +9,31 @@
 #include <typeinfo>
 #include <utility>
 
-#include "image/vz_Image.h"
-#include "material/vz_Color.h"
-#include "material/vz_Material.h"
-#include "math/vz_Constants.h"
-#include "math/vz_HVector.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_Tolerance.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
-#include "render/vz_FaceDraw.h"
-#include "render/vz_LineDraw.h"
-#include "render/vz_PickData.h"
-#include "render/vz_Plane.h"
-#include "render/vz_PointDraw.h"
-#include "render/vz_TextureDraw.h"
-#include "scene/vz_DisplayLink.h"
-#include "scene/vz_Fog.h"
-#include "scene/vz_Projection.h"
-#include "scene/vz_Scene.h"
-#include "render/vz_DrawSupport.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Light.h"
-#include "shape/vz_Shape.h"
-#include "shape/vz_ShapeKinds.h"
-#include "shape/vz_Texture.h"
+#include <vz/image/vz_Image.h>
+#include <vz/material/vz_Color.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_Constants.h>
+#include <vz/math/vz_HVector.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_Tolerance.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_FaceDraw.h>
+#include <vz/render/vz_LineDraw.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/render/vz_Plane.h>
+#include <vz/render/vz_PointDraw.h>
+#include <vz/render/vz_TextureDraw.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Fog.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/scene/vz_Scene.h>
+#include <vz/render/vz_DrawSupport.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Light.h>
+#include <vz/shape/vz_Shape.h>
+#include <vz/shape/vz_ShapeKinds.h>
+#include <vz/shape/vz_Texture.h>
 
 namespace {
 

@@ -1,17 +1,18 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_Vector.h"
-#include "render/vz_CpuPick.h"
-#include "render/vz_DrawState.h"
-#include "render/vz_FrameLayer.h"
-#include "render/vz_FrameStatistics.h"
-#include "render/vz_ViewState.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/render/vz_DrawState.h>
+#include <vz/render/vz_FrameLayer.h>
+#include <vz/render/vz_FrameStatistics.h>
+#include <vz/render/vz_ViewState.h>
 
 class vz_DisplayLink;
 class vz_FaceDraw;

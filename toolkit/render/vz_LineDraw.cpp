@@ -1,17 +1,18 @@
-#include "render/vz_LineDraw.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_LineDraw.h>
 
 #include <GL/gl.h>
 
 #include <cstddef>
 #include <vector>
 
-#include "material/vz_Color.h"
-#include "material/vz_Material.h"
-#include "math/vz_FVector.h"
-#include "model/vz_Model.h"
-#include "render/vz_DrawSupport.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Shape.h"
+#include <vz/material/vz_Color.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_DrawSupport.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Shape.h>
 
 void vz_LineDraw::drawLines(vz_Model* model, bool pickPass) {
     vz_Shape* shape = model->getAttachedShape();

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "render/vz_DrawState.h"
+#include <vz/base/vz_Export.h>
+#include <vz/render/vz_DrawState.h>
 
 class vz_Model;
 

@@ -1,4 +1,5 @@
-#include "render/vz_PickData.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_PickData.h>
 
 vz_PickData::vz_PickData(const vz_PickData& other)
     : vz_BaseObject(VZ_PICKDATA),

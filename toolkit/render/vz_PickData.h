@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
 
 class vz_Model;
 

@@ -1,19 +1,20 @@
-#include "render/vz_PickSceneCache.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_PickSceneCache.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "base/vz_Revision.h"
-#include "model/vz_Model.h"
-#include "model/vz_PlacementJournal.h"
-#include "render/vz_DrawSupport.h"
-#include "render/vz_ViewState.h"
-#include "scene/vz_DisplayLink.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_MeshBVH.h"
-#include "shape/vz_Shape.h"
-#include "shape/vz_ShapeKinds.h"
-#include "shape/vz_Texture.h"
+#include <vz/base/vz_Revision.h>
+#include <vz/model/vz_Model.h>
+#include <vz/model/vz_PlacementJournal.h>
+#include <vz/render/vz_DrawSupport.h>
+#include <vz/render/vz_ViewState.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_MeshBVH.h>
+#include <vz/shape/vz_Shape.h>
+#include <vz/shape/vz_ShapeKinds.h>
+#include <vz/shape/vz_Texture.h>
 
 namespace {
 

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "base/vz_PointerIndex.h"
-#include "render/vz_SceneBVH.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_PointerIndex.h>
+#include <vz/render/vz_SceneBVH.h>
 
 class vz_DisplayLink;
 class vz_MatrixAdmin;

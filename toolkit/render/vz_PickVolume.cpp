@@ -1,4 +1,5 @@
-#include "render/vz_PickVolume.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_PickVolume.h>
 
 #include <algorithm>
 #include <cmath>

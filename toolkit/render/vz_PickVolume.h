@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "math/vz_Matrix.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Matrix.h>
 
 // The GL state a pick of faces depends on: culling and polygon offset as
 // the drawing leaves them for a model.

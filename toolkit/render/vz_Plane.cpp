@@ -1,9 +1,10 @@
-#include "render/vz_Plane.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_Plane.h>
 
 #include <cmath>
 
-#include "math/vz_Matrix.h"
-#include "math/vz_Tolerance.h"
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_Tolerance.h>
 
 namespace {
 

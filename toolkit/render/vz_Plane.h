@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
+#include <vz/math/vz_Vector.h>
 
 // An infinite plane: a base point, two unit in-plane axes and the unit
 // normal along axisU x axisV. The view queries intersect view lines with it.

@@ -1,4 +1,5 @@
-#include "render/vz_PointDraw.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_PointDraw.h>
 
 #include <GL/gl.h>
 
@@ -6,16 +7,16 @@
 #include <cstddef>
 #include <vector>
 
-#include "material/vz_Color.h"
-#include "material/vz_Material.h"
-#include "math/vz_FVector.h"
-#include "model/vz_Model.h"
-#include "render/vz_DrawSupport.h"
-#include "shape/vz_Array.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Point.h"
-#include "shape/vz_Shape.h"
-#include "shape/vz_ShapeKinds.h"
+#include <vz/material/vz_Color.h>
+#include <vz/material/vz_Material.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_DrawSupport.h>
+#include <vz/shape/vz_Array.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Point.h>
+#include <vz/shape/vz_Shape.h>
+#include <vz/shape/vz_ShapeKinds.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "render/vz_SceneBVH.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_SceneBVH.h>
 
 #include <algorithm>
 #include <cmath>

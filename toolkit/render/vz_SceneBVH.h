@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // Bounding-volume hierarchy over spheres in world coordinates, one per item
 // (the CPU pick gives each listed model its world bounding sphere): boxes

@@ -1,4 +1,5 @@
-#include "render/vz_TextureDraw.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_TextureDraw.h>
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -10,15 +11,15 @@
 #include <new>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "image/vz_Image.h"
-#include "math/vz_FVector.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
-#include "render/vz_DrawSupport.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Shape.h"
-#include "shape/vz_Texture.h"
+#include <vz/base/vz_Error.h>
+#include <vz/image/vz_Image.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/render/vz_DrawSupport.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Shape.h>
+#include <vz/shape/vz_Texture.h>
 
 namespace {
 

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "render/vz_DrawState.h"
+#include <vz/base/vz_Export.h>
+#include <vz/render/vz_DrawState.h>
 
 class vz_Image;
 class vz_Model;

@@ -1,15 +1,16 @@
-#include "render/vz_ViewState.h"
+// SPDX-License-Identifier: MIT
+#include <vz/render/vz_ViewState.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "base/vz_Revision.h"
-#include "math/vz_Constants.h"
-#include "math/vz_FVector.h"
-#include "model/vz_Model.h"
-#include "scene/vz_Projection.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/base/vz_Revision.h>
+#include <vz/math/vz_Constants.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 namespace {
 

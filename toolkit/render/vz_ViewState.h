@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_Matrix.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Matrix.h>
 
 class vz_IndexFaceSet;
 class vz_Model;

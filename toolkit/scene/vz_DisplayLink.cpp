@@ -1,10 +1,11 @@
-#include "scene/vz_DisplayLink.h"
+// SPDX-License-Identifier: MIT
+#include <vz/scene/vz_DisplayLink.h>
 
 #include <initializer_list>
 
-#include "base/vz_IDAdmin.h"
-#include "base/vz_Revision.h"
-#include "shape/vz_Shape.h"
+#include <vz/base/vz_IDAdmin.h>
+#include <vz/base/vz_Revision.h>
+#include <vz/shape/vz_Shape.h>
 
 namespace {
 

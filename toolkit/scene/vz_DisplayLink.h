@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
-#include "base/vz_WatcherList.h"
-#include "model/vz_Model.h"
-#include "base/vz_IndexedList.h"
-#include "scene/vz_Projection.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
+#include <vz/base/vz_WatcherList.h>
+#include <vz/model/vz_Model.h>
+#include <vz/base/vz_IndexedList.h>
+#include <vz/scene/vz_Projection.h>
 
 class vz_DisplayLink;
 

@@ -1,4 +1,5 @@
-#include "scene/vz_Fog.h"
+// SPDX-License-Identifier: MIT
+#include <vz/scene/vz_Fog.h>
 
 void vz_Fog::setFogMode(int m) {
     mode = m;

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "material/vz_Color.h"
+#include <vz/base/vz_Export.h>
+#include <vz/material/vz_Color.h>
 
 enum vz_FogMode : int {
     VZ_FOG_LINEAR = 0,  // uses start and end

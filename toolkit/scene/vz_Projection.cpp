@@ -1,6 +1,7 @@
-#include "scene/vz_Projection.h"
+// SPDX-License-Identifier: MIT
+#include <vz/scene/vz_Projection.h>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 vz_ProjectBase::vz_ProjectBase(int mode) : vz_BaseObject(VZ_BASEOBJECT) {
     setProjectionMode(mode);

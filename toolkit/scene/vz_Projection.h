@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
 
 // How the view volume is mapped to the window. The graphics engine turns the
 // current projection into the GL projection matrix: a perspective through its

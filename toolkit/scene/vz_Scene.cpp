@@ -1,4 +1,5 @@
-#include "scene/vz_Scene.h"
+// SPDX-License-Identifier: MIT
+#include <vz/scene/vz_Scene.h>
 
 vz_Scene::vz_Scene() { setType(VZ_SCENE); }
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "material/vz_Color.h"
-#include "scene/vz_DisplayLink.h"
-#include "scene/vz_Fog.h"
+#include <vz/base/vz_Export.h>
+#include <vz/material/vz_Color.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Fog.h>
 
 // A display link with a background colour, an alpha-blending switch and fog.
 // Applications derive their scenes from it and own their models as members.

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_IDAdmin.h"
+#include <vz/base/vz_IDAdmin.h>
 
 // Growable array whose elements keep their ids while others come and go; a
 // removed element's id is handed out again. The elements are one contiguous

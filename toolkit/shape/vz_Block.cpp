@@ -1,4 +1,5 @@
-#include "shape/vz_Block.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Block.h>
 
 vz_Block::vz_Block(double sx, double sy, double sz) {
     setType(VZ_BLOCK);

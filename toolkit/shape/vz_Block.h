@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/base/vz_Export.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 // Axis-aligned box of six quadrilaterals centred on the origin. The edge
 // lengths live only in the vertex positions; the box reshaping operations of

@@ -1,4 +1,5 @@
-#include "shape/vz_FaceSetFiles.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_FaceSetFiles.h>
 
 namespace {
 

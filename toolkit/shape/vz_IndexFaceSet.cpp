@@ -1,4 +1,5 @@
-#include "shape/vz_IndexFaceSet.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_IndexFaceSet.h>
 
 #include <algorithm>
 #include <climits>
@@ -6,12 +7,12 @@
 #include <cstddef>
 #include <utility>
 
-#include "base/vz_Error.h"
-#include "base/vz_Revision.h"
-#include "math/vz_Tolerance.h"
-#include "shape/vz_FaceSetFiles.h"
-#include "shape/vz_MeshAnimation.h"
-#include "shape/vz_MeshBVH.h"
+#include <vz/base/vz_Error.h>
+#include <vz/base/vz_Revision.h>
+#include <vz/math/vz_Tolerance.h>
+#include <vz/shape/vz_FaceSetFiles.h>
+#include <vz/shape/vz_MeshAnimation.h>
+#include <vz/shape/vz_MeshBVH.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -5,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_FVector.h"
-#include "math/vz_Vector.h"
-#include "shape/vz_Palette.h"
-#include "shape/vz_ParserData.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_Palette.h>
+#include <vz/shape/vz_ParserData.h>
 
 class vz_MeshAnimation;
 class vz_MeshBVH;

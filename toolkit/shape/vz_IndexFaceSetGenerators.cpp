@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The primitive generators of vz_IndexFaceSet: box, sphere, disc, prism and
 // cone, with the operations that rebuild or reshape them. Shapes keep no
 // dimensions of their own; reshaping reads them back from vertex positions.
@@ -6,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "base/vz_Allocation.h"
-#include "base/vz_Error.h"
-#include "math/vz_Constants.h"
-#include "math/vz_Tolerance.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/base/vz_Allocation.h>
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_Constants.h>
+#include <vz/math/vz_Tolerance.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 namespace {
 

@@ -1,6 +1,7 @@
-#include "shape/vz_Light.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Light.h>
 
-#include "math/vz_Constants.h"
+#include <vz/math/vz_Constants.h>
 
 namespace {
 

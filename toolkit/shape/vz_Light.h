@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 
-#include "base/vz_Export.h"
-#include "shape/vz_Palette.h"
-#include "shape/vz_Shape.h"
+#include <vz/base/vz_Export.h>
+#include <vz/shape/vz_Palette.h>
+#include <vz/shape/vz_Shape.h>
 
 // How the engine places a light. Other stored values are kept; such a light
 // is coloured and enabled but gets no placement.

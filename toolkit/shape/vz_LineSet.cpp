@@ -1,8 +1,9 @@
-#include "shape/vz_LineSet.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_LineSet.h>
 
 #include <cmath>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 namespace {
 

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_FVector.h"
-#include "math/vz_Vector.h"
-#include "shape/vz_Palette.h"
-#include "shape/vz_Shape.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_Palette.h>
+#include <vz/shape/vz_Shape.h>
 
 // A shape of straight line segments between shared positions, such as a
 // polyline, a wire frame or a curve's tessellation. The line renderer draws

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Vector.h>
 
 // A vertex animation attached to a face set (the DirectX reader makes one):
 // maps each vertex's rest position to where it is at a given time.

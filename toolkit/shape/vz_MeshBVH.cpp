@@ -1,10 +1,11 @@
-#include "shape/vz_MeshBVH.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_MeshBVH.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/shape/vz_IndexFaceSet.h>
 
 namespace {
 

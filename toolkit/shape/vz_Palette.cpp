@@ -1,9 +1,10 @@
-#include "shape/vz_Palette.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Palette.h>
 
 #include <cstddef>
 
-#include "base/vz_Allocation.h"
-#include "base/vz_Error.h"
+#include <vz/base/vz_Allocation.h>
+#include <vz/base/vz_Error.h>
 
 // Compilers that can check it refuse to build the fallback unless it is
 // constant-initialised: a dynamic initialiser would leave it zeroed for

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
-#include "material/vz_Material.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
+#include <vz/material/vz_Material.h>
 
 // The material every palette hands out for an ID outside its list. It is
 // constant-initialised to the material defaults, so shapes built by static

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_Vector.h"
-#include "shape/vz_Shape.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_Shape.h>
 
 class vz_Material;
 

@@ -1,4 +1,5 @@
-#include "shape/vz_Point.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Point.h>
 
 vz_Point::vz_Point(const std::vector<vz_Vector>* vectors) : vz_Shape(VZ_SHAPE) {
     setType(VZ_POINT);

@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_FVector.h"
-#include "math/vz_Vector.h"
-#include "shape/vz_Array.h"
-#include "shape/vz_Palette.h"
-#include "shape/vz_Shape.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_Array.h>
+#include <vz/shape/vz_Palette.h>
+#include <vz/shape/vz_Shape.h>
 
 // A shape of free points, such as particles or markers. Each point keeps its
 // id until it is removed; a removed id is handed to a later point, the most

@@ -1,6 +1,7 @@
-#include "shape/vz_Shape.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Shape.h>
 
-#include "shape/vz_Palette.h"
+#include <vz/shape/vz_Palette.h>
 
 vz_Shape::vz_Shape(vz_ObjectType type) : vz_Attribute(), vz_BaseObject(VZ_BASEOBJECT) {
     setType(type);

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 
-#include "base/vz_Export.h"
-#include "base/vz_Attribute.h"
-#include "base/vz_BaseObject.h"
-#include "base/vz_WatcherList.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_Attribute.h>
+#include <vz/base/vz_BaseObject.h>
+#include <vz/base/vz_WatcherList.h>
 
 class vz_Material;
 class vz_Palette;

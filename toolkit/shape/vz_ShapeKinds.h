@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_BaseObject.h"
+#include <vz/base/vz_BaseObject.h>
 
 // The families of shape kinds the renderers and the pick dispatch on, named
 // once. Some kinds of a family have no enumerator: they belong to shapes

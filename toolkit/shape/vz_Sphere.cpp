@@ -1,4 +1,5 @@
-#include "shape/vz_Sphere.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Sphere.h>
 
 vz_Sphere::vz_Sphere(int division, double radius) {
     setType(VZ_SPHERE);

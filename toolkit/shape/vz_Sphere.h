@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "shape/vz_IndexFaceSet.h"
+#include <vz/base/vz_Export.h>
+#include <vz/shape/vz_IndexFaceSet.h>
 
 // Sphere of triangles around the Y axis. The radius lives only in the vertex
 // positions; rebuildSphere, resizeSphere and scaleSphere of vz_IndexFaceSet

@@ -1,4 +1,5 @@
-#include "shape/vz_Texture.h"
+// SPDX-License-Identifier: MIT
+#include <vz/shape/vz_Texture.h>
 
 #include <cmath>
 #include <cstring>

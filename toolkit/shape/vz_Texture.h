@@ -1,16 +1,17 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "image/vz_Image.h"
-#include "math/vz_FVector.h"
-#include "math/vz_Vector.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_Palette.h"
-#include "shape/vz_Shape.h"
+#include <vz/base/vz_Export.h>
+#include <vz/image/vz_Image.h>
+#include <vz/math/vz_FVector.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_Palette.h>
+#include <vz/shape/vz_Shape.h>
 
 // How a texture combines with the colour of the lit or unlit surface.
 enum vz_TextureMode : int {

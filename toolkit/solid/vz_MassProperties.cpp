@@ -1,11 +1,12 @@
-#include "solid/vz_MassProperties.h"
+// SPDX-License-Identifier: MIT
+#include <vz/solid/vz_MassProperties.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "base/vz_Error.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidTessellation.h"
+#include <vz/base/vz_Error.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidTessellation.h>
 
 namespace {
 

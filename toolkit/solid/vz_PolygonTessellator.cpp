@@ -1,4 +1,5 @@
-#include "solid/vz_PolygonTessellator.h"
+// SPDX-License-Identifier: MIT
+#include <vz/solid/vz_PolygonTessellator.h>
 
 #include <GL/glu.h>
 
@@ -6,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "base/vz_Error.h"
-#include "math/vz_Constants.h"
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_Constants.h>
 
 namespace {
 

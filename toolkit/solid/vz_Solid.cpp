@@ -1,4 +1,5 @@
-#include "solid/vz_Solid.h"
+// SPDX-License-Identifier: MIT
+#include <vz/solid/vz_Solid.h>
 
 #include <cmath>
 #include <cstdint>
@@ -8,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "solid/vz_SolidHistory.h"
-#include "solid/vz_SolidStep.h"
+#include <vz/base/vz_Error.h>
+#include <vz/solid/vz_SolidHistory.h>
+#include <vz/solid/vz_SolidStep.h>
 
 namespace {
 

@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
-#include "math/vz_Vector.h"
-#include "solid/vz_SolidElements.h"
-#include "solid/vz_SolidTable.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/solid/vz_SolidElements.h>
+#include <vz/solid/vz_SolidTable.h>
 
 struct vz_EulerStep;
 enum class vz_EulerKind;

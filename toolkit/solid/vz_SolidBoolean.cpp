@@ -1,4 +1,5 @@
-#include "solid/vz_SolidBoolean.h"
+// SPDX-License-Identifier: MIT
+#include <vz/solid/vz_SolidBoolean.h>
 
 #include <algorithm>
 #include <array>
@@ -8,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/vz_Error.h"
-#include "solid/vz_PolygonTessellator.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidPredicates.h"
+#include <vz/base/vz_Error.h>
+#include <vz/solid/vz_PolygonTessellator.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidPredicates.h>
 
 namespace {
 

@@ -1,6 +1,7 @@
-#include "solid/vz_SolidDatabase.h"
+// SPDX-License-Identifier: MIT
+#include <vz/solid/vz_SolidDatabase.h>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 vz_Solid* vz_SolidDatabase::createSolid() {
     const int id = nextId++;

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "solid/vz_Solid.h"
+#include <vz/base/vz_Export.h>
+#include <vz/solid/vz_Solid.h>
 
 // The solids of an application, each under an id the database gives (from 1,
 // never reused). The database owns its solids: destroying one (or the

@@ -1,13 +1,14 @@
-#include "solid/vz_SolidEdit.h"
+// SPDX-License-Identifier: MIT
+#include <vz/solid/vz_SolidEdit.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "base/vz_Error.h"
-#include "math/vz_Constants.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidHistory.h"
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_Constants.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidHistory.h>
 
 namespace {
 

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "curve/vz_Curve.h"
-#include "math/vz_Vector.h"
-#include "solid/vz_SolidBoolean.h"
+#include <vz/base/vz_Export.h>
+#include <vz/curve/vz_Curve.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/solid/vz_SolidBoolean.h>
 
 class vz_Solid;
 

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
-#include "math/vz_Vector.h"
-#include "solid/vz_SolidTable.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/solid/vz_SolidTable.h>
 
 class vz_Solid;
 class vz_Face;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Euler operators of vz_Solid: argument checks, the cores that change the
 // links, and undo/redo of recorded steps.
 
@@ -5,10 +6,10 @@
 #include <cmath>
 #include <memory>
 
-#include "base/vz_Error.h"
-#include "solid/vz_Solid.h"
-#include "solid/vz_SolidHistory.h"
-#include "solid/vz_SolidStep.h"
+#include <vz/base/vz_Error.h>
+#include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidHistory.h>
+#include <vz/solid/vz_SolidStep.h>
 
 namespace {
 

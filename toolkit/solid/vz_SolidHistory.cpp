@@ -1,9 +1,10 @@
-#include "solid/vz_SolidHistory.h"
+// SPDX-License-Identifier: MIT
+#include <vz/solid/vz_SolidHistory.h>
 
 #include <utility>
 
-#include "base/vz_Error.h"
-#include "solid/vz_Solid.h"
+#include <vz/base/vz_Error.h>
+#include <vz/solid/vz_Solid.h>
 
 vz_SolidHistory::vz_SolidHistory(vz_Solid* solid, int maxCommands)
     : solid(solid), maxCommands(maxCommands < 1 ? 1 : maxCommands) {

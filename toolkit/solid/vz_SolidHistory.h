@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "solid/vz_SolidStep.h"
+#include <vz/base/vz_Export.h>
+#include <vz/solid/vz_SolidStep.h>
 
 class vz_Solid;
 

@@ -1,4 +1,5 @@
-#include "solid/vz_SolidPredicates.h"
+// SPDX-License-Identifier: MIT
+#include <vz/solid/vz_SolidPredicates.h>
 
 #include <cmath>
 #include <vector>

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Vector.h>
 
 // Exact geometric predicates on double coordinates: the sign returned is the
 // sign of the exact determinant, never a rounded one. A floating-point

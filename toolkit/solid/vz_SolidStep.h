@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <memory>
 #include <utility>
 
-#include "math/vz_Vector.h"
+#include <vz/math/vz_Vector.h>
 
 // The Euler operators and the one geometric change, as recorded steps.
 enum class vz_EulerKind {

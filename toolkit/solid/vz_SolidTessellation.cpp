@@ -1,8 +1,9 @@
-#include "solid/vz_SolidTessellation.h"
+// SPDX-License-Identifier: MIT
+#include <vz/solid/vz_SolidTessellation.h>
 
-#include "base/vz_Error.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "solid/vz_Solid.h"
+#include <vz/base/vz_Error.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/solid/vz_Solid.h>
 
 namespace {
 

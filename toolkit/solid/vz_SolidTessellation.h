@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "math/vz_Vector.h"
-#include "solid/vz_PolygonTessellator.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/solid/vz_PolygonTessellator.h>
 
 class vz_IndexFaceSet;
 class vz_Solid;

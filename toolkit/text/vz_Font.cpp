@@ -1,4 +1,5 @@
-#include "text/vz_Font.h"
+// SPDX-License-Identifier: MIT
+#include <vz/text/vz_Font.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -9,7 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "base/vz_Error.h"
+#include <vz/base/vz_Error.h>
 
 namespace {
 

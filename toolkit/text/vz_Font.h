@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // One glyph rasterised at one pixel size: a coverage bitmap (0 empty ...
 // 255 covered), rows top first, and where it sits against the pen.

@@ -1,9 +1,10 @@
-#include "text/vz_GlyphAtlas.h"
+// SPDX-License-Identifier: MIT
+#include <vz/text/vz_GlyphAtlas.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "text/vz_Font.h"
+#include <vz/text/vz_Font.h>
 
 namespace {
 // Empty texels between glyphs, so no glyph's quad samples its neighbour.

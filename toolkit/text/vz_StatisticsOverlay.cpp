@@ -1,4 +1,5 @@
-#include "text/vz_StatisticsOverlay.h"
+// SPDX-License-Identifier: MIT
+#include <vz/text/vz_StatisticsOverlay.h>
 
 #include <algorithm>
 #include <chrono>

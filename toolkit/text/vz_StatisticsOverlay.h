@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <string>
 
-#include "base/vz_Export.h"
-#include "render/vz_FrameStatistics.h"
-#include "text/vz_Text.h"
+#include <vz/base/vz_Export.h>
+#include <vz/render/vz_FrameStatistics.h>
+#include <vz/text/vz_Text.h>
 
 // The frame statistics readout of a view: frames per second over a sliding
 // window of the last kWindowSeconds, the mean and longest frame time in it,

@@ -1,10 +1,11 @@
-#include "text/vz_Text.h"
+// SPDX-License-Identifier: MIT
+#include <vz/text/vz_Text.h>
 
 #include <utility>
 
-#include "base/vz_Error.h"
-#include "math/vz_HVector.h"
-#include "math/vz_Matrix.h"
+#include <vz/base/vz_Error.h>
+#include <vz/math/vz_HVector.h>
+#include <vz/math/vz_Matrix.h>
 
 vz_Text::vz_Text(std::string utf8) : text(std::move(utf8)) {}
 

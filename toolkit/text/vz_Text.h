@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "base/vz_Export.h"
-#include "base/vz_WatcherList.h"
-#include "math/vz_Vector.h"
-#include "model/vz_Model.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_WatcherList.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_Model.h>
 
 class vz_Text;
 

@@ -1,6 +1,7 @@
-#include "text/vz_TextLayer.h"
+// SPDX-License-Identifier: MIT
+#include <vz/text/vz_TextLayer.h>
 
-#include "math/vz_Matrix.h"
+#include <vz/math/vz_Matrix.h>
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -8,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/vz_GraphicsEngine.h"
-#include "text/vz_Utf8.h"
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/text/vz_Utf8.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "render/vz_FrameLayer.h"
-#include "text/vz_Font.h"
-#include "text/vz_GlyphAtlas.h"
-#include "text/vz_StatisticsOverlay.h"
-#include "text/vz_Text.h"
+#include <vz/base/vz_Export.h>
+#include <vz/render/vz_FrameLayer.h>
+#include <vz/text/vz_Font.h>
+#include <vz/text/vz_GlyphAtlas.h>
+#include <vz/text/vz_StatisticsOverlay.h>
+#include <vz/text/vz_Text.h>
 
 class vz_GraphicsEngine;
 

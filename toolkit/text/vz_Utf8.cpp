@@ -1,4 +1,5 @@
-#include "text/vz_Utf8.h"
+// SPDX-License-Identifier: MIT
+#include <vz/text/vz_Utf8.h>
 
 #include <cstddef>
 

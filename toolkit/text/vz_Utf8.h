@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // Code point drawn for bytes that are not well-formed UTF-8.
 constexpr std::uint32_t kReplacementCharacter = 0xFFFD;

@@ -1,13 +1,14 @@
-#include "window/vz_CameraManipulator.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_CameraManipulator.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "math/vz_Quaternion.h"
-#include "model/vz_Model.h"
-#include "scene/vz_DisplayLink.h"
-#include "scene/vz_Projection.h"
-#include "window/vz_ViewGeometry.h"
+#include <vz/math/vz_Quaternion.h>
+#include <vz/model/vz_Model.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/window/vz_ViewGeometry.h>
 
 namespace {
 

@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <functional>
 
-#include "base/vz_Export.h"
-#include "math/vz_Angle.h"
-#include "math/vz_Vector.h"
-#include "model/vz_SphereBoundary.h"
-#include "render/vz_CpuPick.h"
-#include "window/vz_InputEvent.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Angle.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/model/vz_SphereBoundary.h>
+#include <vz/render/vz_CpuPick.h>
+#include <vz/window/vz_InputEvent.h>
 
 class vz_CameraManipulator;
 class vz_DisplayLink;

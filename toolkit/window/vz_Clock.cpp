@@ -1,4 +1,5 @@
-#include "window/vz_Clock.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_Clock.h>
 
 #include <FL/Fl.H>
 

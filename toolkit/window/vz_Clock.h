@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 // The frame clock of the 3-D views: a monotonic millisecond count held in an
 // unsigned 32-bit value that wraps modulo 2^32 (about every 49.7 days). Only

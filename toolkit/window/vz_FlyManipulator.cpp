@@ -1,12 +1,13 @@
-#include "window/vz_FlyManipulator.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_FlyManipulator.h>
 
 #include <FL/Enumerations.H>
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/vz_Model.h"
-#include "window/vz_Window.h"
+#include <vz/model/vz_Model.h>
+#include <vz/window/vz_Window.h>
 
 vz_FlyManipulator::vz_FlyManipulator(bool walk) : walking(walk) {
     bindings = {

@@ -1,4 +1,5 @@
-#include "window/vz_InteractiveWindow.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_InteractiveWindow.h>
 
 #include <FL/Fl.H>
 #include <FL/gl.h>
@@ -8,10 +9,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "scene/vz_DisplayLink.h"
-#include "scene/vz_Projection.h"
-#include "window/vz_CameraManipulator.h"
-#include "window/vz_Clock.h"
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/window/vz_CameraManipulator.h>
+#include <vz/window/vz_Clock.h>
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,10 @@
 
 #include <memory>
 
-#include "base/vz_Export.h"
-#include "window/vz_CameraManipulator.h"
-#include "window/vz_InputEvent.h"
-#include "window/vz_Window.h"
+#include <vz/base/vz_Export.h>
+#include <vz/window/vz_CameraManipulator.h>
+#include <vz/window/vz_InputEvent.h>
+#include <vz/window/vz_Window.h>
 
 // Events recorded beyond this many, with none taken, push out the oldest.
 constexpr std::size_t kEventQueueLimit = 100000;

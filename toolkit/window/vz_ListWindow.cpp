@@ -1,4 +1,5 @@
-#include "window/vz_ListWindow.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_ListWindow.h>
 
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <FL/Fl_Multi_Browser.H>
 
 #include <string>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 class Fl_Window;
 

@@ -1,13 +1,14 @@
-#include "window/vz_OrbitManipulator.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_OrbitManipulator.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/vz_Model.h"
-#include "scene/vz_DisplayLink.h"
-#include "scene/vz_Projection.h"
-#include "window/vz_ViewGeometry.h"
-#include "window/vz_Window.h"
+#include <vz/model/vz_Model.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/window/vz_ViewGeometry.h>
+#include <vz/window/vz_Window.h>
 
 namespace {
 

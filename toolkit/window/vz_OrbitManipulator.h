@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>
 
-#include "base/vz_Export.h"
-#include "window/vz_CameraManipulator.h"
+#include <vz/base/vz_Export.h>
+#include <vz/window/vz_CameraManipulator.h>
 
 // What a drag does.
 enum vz_CameraAction : int {

@@ -1,4 +1,5 @@
-#include "window/vz_OutputWindows.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_OutputWindows.h>
 
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
@@ -7,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "base/vz_OutputSink.h"
-#include "window/vz_ListWindow.h"
+#include <vz/base/vz_OutputSink.h>
+#include <vz/window/vz_ListWindow.h>
 
 namespace {
 

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 /// \file
 /// The FLTK side of the error and text output: the alert box, the

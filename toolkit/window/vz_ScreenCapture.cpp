@@ -1,4 +1,5 @@
-#include "window/vz_ScreenCapture.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_ScreenCapture.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -8,7 +9,7 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "image/vz_Image.h"
+#include <vz/image/vz_Image.h>
 
 namespace {
 

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
 
-#include "base/vz_Export.h"
+#include <vz/base/vz_Export.h>
 
 class Fl_Window;
 class vz_Image;

@@ -1,18 +1,19 @@
-#include "window/vz_ViewGeometry.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_ViewGeometry.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "math/vz_HVector.h"
-#include "model/vz_Model.h"
-#include "model/vz_SphereBoundary.h"
-#include "render/vz_DrawSupport.h"
-#include "render/vz_ViewState.h"
-#include "scene/vz_DisplayLink.h"
-#include "scene/vz_Projection.h"
-#include "shape/vz_IndexFaceSet.h"
-#include "shape/vz_MeshBVH.h"
-#include "shape/vz_Texture.h"
+#include <vz/math/vz_HVector.h>
+#include <vz/model/vz_Model.h>
+#include <vz/model/vz_SphereBoundary.h>
+#include <vz/render/vz_DrawSupport.h>
+#include <vz/render/vz_ViewState.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Projection.h>
+#include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_MeshBVH.h>
+#include <vz/shape/vz_Texture.h>
 
 namespace {
 

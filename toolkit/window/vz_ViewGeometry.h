@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "base/vz_Export.h"
-#include "math/vz_Matrix.h"
-#include "math/vz_Vector.h"
+#include <vz/base/vz_Export.h>
+#include <vz/math/vz_Matrix.h>
+#include <vz/math/vz_Vector.h>
 
 class vz_DisplayLink;
 class vz_Model;

@@ -1,4 +1,5 @@
-#include "window/vz_Window.h"
+// SPDX-License-Identifier: MIT
+#include <vz/window/vz_Window.h>
 
 #include <FL/Fl.H>
 #include <FL/gl.h>
@@ -6,14 +7,14 @@
 #include <climits>
 #include <memory>
 
-#include "base/vz_OutputSink.h"
-#include "fileio/vz_FaceSetFileOps.h"
-#include "fileio/vz_ImageWriters.h"
-#include "render/vz_PickData.h"
-#include "render/vz_Plane.h"
-#include "window/vz_Clock.h"
-#include "window/vz_OutputWindows.h"
-#include "window/vz_ScreenCapture.h"
+#include <vz/base/vz_OutputSink.h>
+#include <vz/fileio/vz_FaceSetFileOps.h>
+#include <vz/fileio/vz_ImageWriters.h>
+#include <vz/render/vz_PickData.h>
+#include <vz/render/vz_Plane.h>
+#include <vz/window/vz_Clock.h>
+#include <vz/window/vz_OutputWindows.h>
+#include <vz/window/vz_ScreenCapture.h>
 
 int vz_Window::instanceCount = 0;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <FL/Fl_Gl_Window.H>
@@ -5,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "base/vz_Export.h"
-#include "base/vz_BaseObject.h"
-#include "fileio/vz_ImageFileFormat.h"
-#include "image/vz_Image.h"
-#include "math/vz_Vector.h"
-#include "render/vz_GraphicsEngine.h"
-#include "scene/vz_DisplayLink.h"
-#include "text/vz_TextLayer.h"
+#include <vz/base/vz_Export.h>
+#include <vz/base/vz_BaseObject.h>
+#include <vz/fileio/vz_ImageFileFormat.h>
+#include <vz/image/vz_Image.h>
+#include <vz/math/vz_Vector.h>
+#include <vz/render/vz_GraphicsEngine.h>
+#include <vz/scene/vz_DisplayLink.h>
+#include <vz/text/vz_TextLayer.h>
 
 class Fl_Widget;
 class vz_PickData;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Links the ground floors alone (math, base, material, image, shape, model):
 // no FLTK, GL or X11 in the link. Without the file module's operations
 // installed, a face set's export reports so and returns false.

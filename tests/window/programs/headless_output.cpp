@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that links the whole toolkit and runs without an X display, as a
 // converter or a batch job would. The test of the window module runs it with
 // DISPLAY unset and reads what it printed.
@@ -9,9 +10,9 @@
 #include <cstdio>
 #include <string>
 
-#include "base/vz_Error.h"
-#include "shape/vz_Block.h"
-#include "window/vz_Window.h"
+#include <vz/base/vz_Error.h>
+#include <vz/shape/vz_Block.h>
+#include <vz/window/vz_Window.h>
 
 namespace {
 
