@@ -25,6 +25,8 @@
 #include <vz/scene/vz_Scene.h>
 #include <vz/shape/vz_Sphere.h>
 #include <vz/shape/vz_Texture.h>
+#include <vz/text/vz_Text.h>
+#include <vz/text/vz_TextLayer.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 
@@ -251,6 +253,32 @@ TEST_F(OffscreenView, EachViewKeepsItsOwnTextures) {
     ASSERT_TRUE(second.captureImage(&image));
     EXPECT_EQ(image.getG(32, 32), 200);
     EXPECT_EQ(image.getR(32, 32), 0);
+}
+
+// Text over the scene: the layer keeps its glyph texture in the view's EGL
+// context, as it does in a window's, and draws it again after the first
+// view is gone and another one (with the same layer kind) draws.
+TEST_F(OffscreenView, TextLayerDrawsItsGlyphsIntoThePicture) {
+    for (int round = 0; round < 2; ++round) {
+        vz_OffscreenView view(kWidth, kHeight);
+        view.attachScene(&scene);
+        auto layer = std::make_unique<vz_TextLayer>();
+        vz_Text text("HIH");
+        text.setPixelSize(32);
+        text.setColor(0.0f, 1.0f, 0.0f);
+        text.setWindowPosition(4, 4);
+        layer->addText(&text);
+        view.getEngine().setFrameLayer(std::move(layer));
+        ASSERT_TRUE(view.renderFrame());
+        vz_Image image;
+        ASSERT_TRUE(view.captureImage(&image));
+        int green = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getG(x, y) > 200 && image.getR(x, y) < 40) ++green;
+        EXPECT_GT(green, 100) << "round " << round;  // stems of 32-pixel capitals
+        EXPECT_GT(redExtent(image).count, 100) << "round " << round;  // the ball is still drawn
+    }
 }
 
 // Without EGL's surfaceless display the view reports once, draws nothing and

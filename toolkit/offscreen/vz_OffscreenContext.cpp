@@ -7,8 +7,13 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <vz/base/vz_Error.h>
+#include <vz/render/vz_GLContextIdentity.h>
 
 namespace {
 
@@ -48,6 +53,48 @@ EGLDisplay acquireDisplay() {
         sharedDisplay = display;
     }
     return sharedDisplay;
+}
+
+// The identities of the live contexts this module made: a serial number
+// never handed out twice, tagged with the top bit so that it cannot equal an
+// X resource id (29 bits) or a heap address. EGL contexts are told apart by
+// it rather than by their address, which a later context may get again.
+struct KnownContexts {
+    std::mutex lock;
+    std::vector<std::pair<EGLContext, std::uintptr_t>> live;
+    std::uintptr_t nextSerial = 1;
+};
+
+KnownContexts& knownContexts() {
+    static KnownContexts* const instance = new KnownContexts;  // outlives static destruction
+    return *instance;
+}
+
+void rememberContext(EGLContext context) {
+    KnownContexts& known = knownContexts();
+    std::lock_guard<std::mutex> hold(known.lock);
+    const std::uintptr_t tag = std::uintptr_t(1) << (sizeof(std::uintptr_t) * 8 - 1);
+    known.live.emplace_back(context, tag | known.nextSerial++);
+}
+
+void forgetContext(EGLContext context) {
+    KnownContexts& known = knownContexts();
+    std::lock_guard<std::mutex> hold(known.lock);
+    known.live.erase(std::remove_if(known.live.begin(), known.live.end(),
+                                    [context](const auto& entry) { return entry.first == context; }),
+                     known.live.end());
+}
+
+// The GL context lookup for EGL: this module's contexts by their serial,
+// another EGL context (not made here) by its address.
+const void* currentEglContext() {
+    const EGLContext current = eglGetCurrentContext();
+    if (current == EGL_NO_CONTEXT) return nullptr;
+    KnownContexts& known = knownContexts();
+    std::lock_guard<std::mutex> hold(known.lock);
+    for (const auto& entry : known.live)
+        if (entry.first == current) return reinterpret_cast<const void*>(entry.second);
+    return current;
 }
 
 // Framebuffer-object entry points (GL 3.0), looked up once; all null when
@@ -141,10 +188,13 @@ vz_OffscreenContext::vz_OffscreenContext(int w, int h, int sampleCount)
         return;
     }
     context = eglContext;
+    rememberContext(eglContext);
+    vz_addGLContextLookup(&currentEglContext);
     EGLint depth = 0;
     eglGetConfigAttrib(eglDisplay, eglConfig, EGL_DEPTH_SIZE, &depth);
     depthBits = depth;
     if (!createSurface()) {
+        forgetContext(eglContext);
         eglDestroyContext(eglDisplay, eglContext);
         context = nullptr;
         putError(kClassName, kClassName, kNoContext, "Off-Screen Picture Not Created.");
@@ -213,7 +263,10 @@ vz_OffscreenContext::~vz_OffscreenContext() {
     if (sampleFramebuffer != 0 && makeCurrent()) deleteSampleBuffers();
     if (context != nullptr && eglGetCurrentContext() == context) releaseCurrent();
     if (surface != nullptr) eglDestroySurface(display, surface);
-    if (context != nullptr) eglDestroyContext(display, context);
+    if (context != nullptr) {
+        forgetContext(context);
+        eglDestroyContext(display, context);
+    }
 }
 
 bool vz_OffscreenContext::isAvailable() {
@@ -265,6 +318,7 @@ bool vz_OffscreenContext::resize(int w, int h) {
     surface = nullptr;
     if (!createSurface()) {
         releaseCurrent();
+        forgetContext(context);
         eglDestroyContext(display, context);
         context = nullptr;
         putError(kClassName, "resize", kNoContext, "Off-Screen Picture Not Created.");

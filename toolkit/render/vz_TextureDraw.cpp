@@ -2,7 +2,6 @@
 #include <vz/render/vz_TextureDraw.h>
 
 #include <GL/gl.h>
-#include <GL/glx.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +16,7 @@
 #include <vz/math/vz_Vector.h>
 #include <vz/model/vz_Model.h>
 #include <vz/render/vz_DrawSupport.h>
+#include <vz/render/vz_GLContextIdentity.h>
 #include <vz/shape/vz_IndexFaceSet.h>
 #include <vz/shape/vz_Shape.h>
 #include <vz/shape/vz_Texture.h>
@@ -41,22 +41,6 @@ std::vector<std::uint8_t>& scratchBuffer() {
 std::vector<vz_TextureDraw*>& liveRenderers() {
     static std::vector<vz_TextureDraw*>* const instance = new std::vector<vz_TextureDraw*>;
     return *instance;
-}
-
-// The identity of the GL context current on this thread, or null. Texture
-// names mean something only in the context that made them. The context's
-// address alone is no identity: a context made after another one was
-// destroyed (a view hidden and shown again) often gets the same address,
-// and its names would be taken for the old context's. Its X resource id is
-// never handed out twice, so that is used where GLX tells it.
-const void* currentContext() {
-    const GLXContext context = glXGetCurrentContext();
-    if (!context) return nullptr;
-    static const auto contextId = reinterpret_cast<PFNGLXGETCONTEXTIDEXTPROC>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXGetContextIDEXT")));
-    const GLXContextID id = contextId ? contextId(context) : 0;
-    if (id == 0) return context;
-    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id));
 }
 
 std::int64_t bufferBytes(const vz_Image& image) {
@@ -417,10 +401,10 @@ vz_TextureDraw::Entry* vz_TextureDraw::findEntry(const vz_Image* image) {
     return nullptr;
 }
 
-bool vz_TextureDraw::inOwnContext() const { return context != nullptr && context == currentContext(); }
+bool vz_TextureDraw::inOwnContext() const { return context != nullptr && context == vz_currentGLContext(); }
 
 void vz_TextureDraw::adoptCurrentContext() {
-    const void* now = currentContext();
+    const void* now = vz_currentGLContext();
     if (context == now) return;
     // Textures of another context (one that went away, or the view's context
     // was re-created) cannot be deleted from here, nor used: they are

@@ -4,11 +4,11 @@
 #include <vz/math/vz_Matrix.h>
 
 #include <GL/gl.h>
-#include <GL/glx.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include <vz/render/vz_GLContextIdentity.h>
 #include <vz/render/vz_GraphicsEngine.h>
 #include <vz/text/vz_Utf8.h>
 
@@ -329,7 +329,7 @@ void vz_TextLayer::bake(Layout& layout) {
 }
 
 bool vz_TextLayer::ensureTexture() {
-    const void* current = glXGetCurrentContext();
+    const void* current = vz_currentGLContext();
     if (!current) return false;
     if (texture != 0 && context != current) texture = 0;  // died with its context
     int first = 0, end = 0;
@@ -457,7 +457,7 @@ void vz_TextLayer::drawLayer(vz_GraphicsEngine& engine) {
 }
 
 void vz_TextLayer::releaseGL() {
-    if (texture != 0 && context != nullptr && context == glXGetCurrentContext()) {
+    if (texture != 0 && context != nullptr && context == vz_currentGLContext()) {
         const GLuint name = texture;
         glDeleteTextures(1, &name);
     }
