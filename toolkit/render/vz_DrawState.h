@@ -29,9 +29,9 @@ public:
     // The settling primitive that Mesa needs after a flat-to-smooth change is
     // drawn here, so callers only say which model they want.
     void setShadeModel(GLenum mode);
-    // Front: back faces culled, fronts filled; Back: front faces culled, backs
-    // filled; Both: no culling, both sides filled.
-    // Culling and polygon mode of the face draw flags.
+    // Culling and polygon mode of the face draw flags. Front: back faces
+    // culled, fronts filled; Back: front faces culled, backs filled; Both: no
+    // culling, both sides filled.
     enum class Sides { Front, Back, Both };
     void setSides(Sides sides);
     // Lit: the front material's five values when they differ from the last
