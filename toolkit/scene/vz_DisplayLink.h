@@ -111,8 +111,8 @@ public:
     // Drops both eye cameras and makes both eyes use the current projection.
     void resetStereo();
     // Whether stereo drawing draws the overlays through each eye's camera and
-    // projection (the default) or once per eye through the link's own camera
-    // and projection.
+    // projection (the default) or, alike in both eyes, through the link's own
+    // camera and projection.
     void setOverlayPerEye(bool on) { overlayPerEye = on; }
     bool isOverlayPerEye() const { return overlayPerEye; }
 

@@ -14,12 +14,12 @@ enum vz_FogMode : int {
     VZ_FOG_OFF = 3,
 };
 
-// Quality hint handed to GL for the fog computation (per pixel or per
-// vertex); software GL may treat all three alike.
+// Quality hint handed to GL (glHint) for the fog computation; a driver
+// may treat all three alike.
 enum vz_FogHint : int {
-    // Per-vertex fog where the driver offers it.
+    // The fastest fog the driver has (often computed per vertex).
     VZ_FOG_FASTEST = 0,
-    // Per-pixel fog where the driver offers it.
+    // The best-looking fog the driver has (often computed per pixel).
     VZ_FOG_NICEST = 1,
     // Leave the choice to the driver: the default.
     VZ_FOG_DONT_CARE = 2,

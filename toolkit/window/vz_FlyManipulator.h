@@ -10,8 +10,8 @@
 enum vz_FlyMove : int {
     // The key does nothing (bindKey unbinds it).
     VZ_FLY_NONE = -1,
-    // Along the view direction and back, to the right and left, up and down
-    // (world up; up and down do nothing while walking).
+    // Along the view direction and back, to the right and left, and along
+    // the camera's up direction (up and down do nothing while walking).
     VZ_FLY_FORWARD = 0,
     VZ_FLY_BACK = 1,
     VZ_FLY_RIGHT = 2,

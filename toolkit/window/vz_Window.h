@@ -98,9 +98,9 @@ class VZ_EXPORT vz_Window : public Fl_Gl_Window, public vz_BaseObject, private v
 public:
     // A view at (x, y) of its parent window, width x height pixels, with the
     // given label (copied). The view is a child widget: the application puts
-    // it into a top-level Fl_Window and shows that. The first view also
-    // installs the error and text-output windows as the output sink (unless
-    // the program set its own) and the face set's file readers and writers.
+    // it into a top-level Fl_Window and shows that. A view also installs the
+    // error and text-output windows as the output sink (unless the program
+    // set one) and the face set's file readers and writers.
     vz_Window(int x, int y, int width, int height, std::string label);
     // The last view alive also closes the text-output window and text log.
     ~vz_Window() override;
