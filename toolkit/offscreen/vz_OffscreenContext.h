@@ -32,9 +32,12 @@ public:
 
     // Whether this process can make off-screen contexts at all (tried once).
     static bool isAvailable();
+    // Whether the constructor (or the last resize) left a working context and
+    // picture.
     bool isReady() const { return context != nullptr; }
 
     // Makes the context and its picture current on this thread.
+    // False when the context is not ready or EGL refuses.
     bool makeCurrent();
     // Multisampled: copies the samples, averaged, into the picture and
     // leaves the picture as GL's read framebuffer (drawing still goes to the
@@ -46,6 +49,7 @@ public:
     // its textures and state carries over. The viewport is not changed.
     // False (and the context lost, reported) when no new picture could be made.
     bool resize(int width, int height);
+    // Size of the picture in pixels.
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     // Samples per pixel of the picture (0 when not multisampled).

@@ -74,6 +74,7 @@ public:
     vz_CpuPick(const vz_CpuPick&) = delete;
     vz_CpuPick& operator=(const vz_CpuPick&) = delete;
 
+    // The depth step the polygon offset's units are scaled by (see vz_PickVolume).
     static constexpr double kOffsetUnitDepth = vz_PickVolume::kOffsetUnitDepth;
 
     // Replaces the entries of data by the elements the selection pass would
@@ -102,6 +103,7 @@ public:
     // pass computes in single precision; comparisons with it use a margin
     // either side to tell rounding from a real difference.
     void setMargin(double margin) { this->margin = margin; }
+    // The margin as set (0 at construction).
     double getMargin() const { return margin; }
 
     // Heap bytes of the hierarchy over the models of the last link picked

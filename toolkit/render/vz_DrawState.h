@@ -17,16 +17,21 @@ class vz_Material;
 // its own keeps a private one with caching off, which issues every request.
 class VZ_EXPORT vz_DrawState {
 public:
+    // caching off: every request reaches GL; on: a request that repeats the
+    // remembered state issues nothing. Everything starts unknown.
     explicit vz_DrawState(bool caching = false) : caching(caching) {}
 
     // Everything unknown: the next request of each kind reaches GL.
     void invalidate();
 
+    // GL_LIGHTING on or off.
     void setLighting(bool on);
     // The settling primitive that Mesa needs after a flat-to-smooth change is
     // drawn here, so callers only say which model they want.
     void setShadeModel(GLenum mode);
-    // Culling and polygon mode of the face draw flags.
+    // Culling and polygon mode of the face draw flags. Front: back faces
+    // culled, fronts filled; Back: front faces culled, backs filled; Both: no
+    // culling, both sides filled.
     enum class Sides { Front, Back, Both };
     void setSides(Sides sides);
     // Lit: the front material's five values when they differ from the last

@@ -20,6 +20,8 @@ class vz_Material;
 // after an array draw, the enabled vertex and normal client arrays.
 class VZ_EXPORT vz_FaceDraw {
 public:
+    // A renderer with its own, caching-nothing draw state and array mode off;
+    // the engine makes one per view.
     vz_FaceDraw() = default;
     virtual ~vz_FaceDraw() = default;
     // state may point into the object itself.
@@ -34,7 +36,9 @@ public:
     // renderer's own, which caches nothing.
     void setDrawState(vz_DrawState* shared) { state = shared != nullptr ? shared : &ownState; }
 
-    // The model must carry a shape.
+    // The model must carry a shape. lightsOn: whether any GL light is on (off
+    // draws unlit with the material's ambient colour); drawFlags: the model's
+    // culling and polygon-mode flags; pickPass: draw pick names only.
     void drawFaces(vz_Model* model, bool lightsOn, vz_DrawMode drawFlags, bool pickPass);
 
 private:

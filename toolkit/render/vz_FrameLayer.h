@@ -11,6 +11,7 @@ class vz_GraphicsEngine;
 // belong to the engine's context, as the engine's textures do.
 class VZ_EXPORT vz_FrameLayer {
 public:
+    // Deleted through the engine that owns it.
     virtual ~vz_FrameLayer() = default;
     // Called at the end of every ordinary frame and stereo eye, after the
     // overlay models, with the view's projection loaded and the camera's

@@ -47,6 +47,10 @@ public:
     // initialiser runs.
     static inline std::uint32_t contextGeneration = 0;
 
+    // No scene, no size and no GL calls until prepare and setupGLState; the
+    // renderers are made here and owned by the engine. Destroying it deletes
+    // its renderer's textures where their context is current (else forgets
+    // them) and its frame layer.
     vz_GraphicsEngine();
     virtual ~vz_GraphicsEngine();
     // The engine owns its renderers; a copy would have to duplicate them.
@@ -81,6 +85,8 @@ public:
     // One stereo eye (0 left, 1 right), after selectDrawBuffer for that eye.
     void renderEye(int eye);
 
+    // Vertex arrays for the face, line, point and texture renderers (one
+    // indexed draw per face set) or immediate mode; prepare turns them on.
     void setVertexArrayMode(bool on);
     bool getVertexArrayMode() const { return vertexArrayMode; }
 
@@ -108,6 +114,7 @@ public:
     const vz_FrameStatistics& getFrameStatistics() const { return frameStatistics; }
     // The matrices the engine draws, picks and converts with.
     vz_ViewState& getViewState() { return viewState; }
+    // Skips rebinding the texture bound last; prepare turns it on.
     void setTextureBindCache(bool on);
     bool getTextureBindCache() const;
 
@@ -170,6 +177,7 @@ public:
     // The view size the engine draws and captures at.
     int getViewWidth() const { return viewWidth; }
     int getViewHeight() const { return viewHeight; }
+    // Whether finished frames are kept for capture (see setKeepShownFrame).
     bool getKeepShownFrame() const { return keepShownFrame; }
 
 

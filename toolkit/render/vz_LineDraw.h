@@ -11,6 +11,8 @@ class vz_Model;
 // transform is applied; the engine restores the lighting switch afterwards.
 class VZ_EXPORT vz_LineDraw {
 public:
+    // A renderer with its own, caching-nothing draw state and array mode off;
+    // the engine makes one per view.
     vz_LineDraw() = default;
     virtual ~vz_LineDraw() = default;
     // state may point into the object itself.

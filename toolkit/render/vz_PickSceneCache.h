@@ -53,6 +53,7 @@ public:
     // direction, t >= 0, may meet, with the entries without bounds, in
     // increasing order. After update.
     void collect(const double (*planes)[4], std::vector<int>& out) const;
+    // Same as collect, for a ray instead of planes.
     void collectRay(const double origin[3], const double direction[3], std::vector<int>& out) const;
 
     // The entry at index: the model list, then the overlay list.

@@ -11,12 +11,16 @@
 // degenerate input, leaves it as it was.
 class VZ_EXPORT vz_Plane : public vz_BaseObject {
 public:
+    // The plane z = 0 through the coordinate origin: axes x and y, normal +z.
     vz_Plane() : vz_BaseObject(VZ_PLANE) {}
+    // Plain value copies (the distance cache included).
     vz_Plane(const vz_Plane&) = default;
     vz_Plane& operator=(const vz_Plane&) = default;
     virtual ~vz_Plane() = default;
 
-    // False for a null normal. A normal along z gets the axes x and +-y.
+    // Through origin with the given normal (any length, made unit); the axes
+    // are chosen perpendicular to it. False for a null normal. A normal
+    // along z gets the axes x and +-y.
     bool defineByNormal(const vz_Vector& origin, const vz_Vector& normal);
     // Through p0, p1, p2 with the axes along p1 - p0 and p2 - p0 (not
     // necessarily perpendicular). False for (nearly) collinear points.
@@ -25,6 +29,8 @@ public:
     // parallel axes.
     bool defineByAxes(const vz_Vector& origin, const vz_Vector& u, const vz_Vector& v);
 
+    // The base point and the unit axes and normal, in the coordinates the plane
+    // was defined in (world coordinates for the view queries).
     vz_Vector getOrigin() const { return origin; }
     vz_Vector getAxisU() const { return axisU; }
     vz_Vector getAxisV() const { return axisV; }
@@ -32,10 +38,15 @@ public:
 
     // Distance of the coordinate origin from the plane.
     double distanceFromOrigin() const;
+    // Unsigned distance of a point from the plane.
     double distanceTo(const vz_Vector& point) const;
     // origin + a * axisU + b * axisV.
     vz_Vector pointAt(double a, double b) const;
 
+    // Whether a direction lies in the plane, the planes are parallel (normals
+    // along one line, either sense) or the planes are perpendicular. The
+    // tolerance is kScaleTolerance on the dot or squared cross product of unit
+    // normals with v as given, so v should be of unit length.
     bool isParallelToVector(const vz_Vector& v) const;
     bool isParallelToPlane(const vz_Plane& other) const;
     bool isPerpendicularTo(const vz_Plane& other) const;
@@ -44,6 +55,8 @@ public:
     // p0 and 1 at p1, and (a, b) are plane coordinates along axisU and axisV
     // from the origin. All are false, with the outputs unwritten, for a line
     // parallel to the plane (or lying in it). A null output is skipped.
+    // lineParameter gives t alone, intersectLine the crossing point,
+    // intersectLineUV the point, t and (a, b) at once, lineUV (a, b) alone.
     bool lineParameter(const vz_Vector& p0, const vz_Vector& p1, double* t) const;
     bool intersectLine(const vz_Vector& p0, const vz_Vector& p1, vz_Vector* out) const;
     bool intersectLineUV(const vz_Vector& p0, const vz_Vector& p1, vz_Vector* out, double* t,

@@ -12,6 +12,8 @@ class vz_Model;
 // lines; the engine restores the lighting switch afterwards.
 class VZ_EXPORT vz_PointDraw {
 public:
+    // A renderer with its own, caching-nothing draw state and array mode off;
+    // the engine makes one per view.
     vz_PointDraw() = default;
     virtual ~vz_PointDraw() = default;
     // state may point into the object itself.

@@ -17,7 +17,9 @@
 // sphere a direct test would keep.
 class VZ_EXPORT vz_SceneBVH {
 public:
+    // One item's bounding sphere.
     struct Sphere {
+        // World coordinates.
         double centre[3];
         double radius;  // finite and >= 0
     };
@@ -26,12 +28,15 @@ public:
     // count > 0: order[start] ... order[start + count - 1]) or, for count 0,
     // two children at start and start + 1.
     struct Node {
+        // The box corners: least and greatest x, y, z of what the node holds.
         double lo[3];
         double hi[3];
+        // Leaf: first of order and item count; inner node: first child and 0.
         std::int32_t start;
         std::int32_t count;
     };
 
+    // Most items a leaf holds.
     static constexpr int kLeafItems = 4;
 
     // Replaces the hierarchy by one over these spheres; item i is spheres[i].
@@ -52,6 +57,7 @@ public:
     // t * direction, t >= 0, meets.
     void collectRay(const double origin[3], const double direction[3], std::vector<int>& out) const;
 
+    // Items in the hierarchy and its nodes (0 before the first build).
     int getItemCount() const { return static_cast<int>(spheres.size()); }
     int getNodeCount() const { return static_cast<int>(nodes.size()); }
     // Heap bytes: nodes, spheres, item order, parents and leaves.

@@ -24,6 +24,7 @@ class vz_Model;
 // their context). The lists assume one GL thread.
 class VZ_EXPORT vz_TextureDraw {
 public:
+    // No textures yet; array mode and the bind cache off, its own draw state.
     vz_TextureDraw();
     // Releases this renderer's textures (releaseAllTextures).
     virtual ~vz_TextureDraw();

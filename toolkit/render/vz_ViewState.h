@@ -24,6 +24,7 @@ class VZ_EXPORT vz_ViewState {
 public:
     // A sphere in world coordinates.
     struct Sphere {
+        // Centre: world coordinates, or a face set's own for localBounds.
         double centre[3] = {0.0, 0.0, 0.0};
         double radius = -1.0;  // < 0: nothing to bound
     };
@@ -73,6 +74,7 @@ public:
     // previous call (those of models that died, say). The engine calls it
     // once per frame.
     void sweep();
+    // Number of models whose world matrix is cached (for tests and statistics).
     std::size_t getCachedModelCount() const { return worlds.size(); }
 
 private:

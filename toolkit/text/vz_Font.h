@@ -10,6 +10,7 @@
 // One glyph rasterised at one pixel size: a coverage bitmap (0 empty ...
 // 255 covered), rows top first, and where it sits against the pen.
 struct vz_GlyphBitmap {
+    // Bitmap size in pixels (0 x 0 for blanks such as the space).
     int width = 0;
     int height = 0;
     int bearingX = 0;   // pixels from the pen to the bitmap's left edge
@@ -30,6 +31,8 @@ struct vz_FontMetrics {
 // only: the glyph texture that shows the bitmaps belongs to a view.
 class VZ_EXPORT vz_Font {
 public:
+    // Closed: nothing is loaded until open or openDefault. Destroying the font
+    // closes its FreeType handles.
     vz_Font();
     ~vz_Font();
     // Owns FreeType handles.
@@ -43,6 +46,7 @@ public:
     // Opens the sans-serif font fontconfig chooses; reports "No Font
     // Installed." (code 3) when fontconfig knows none.
     bool openDefault();
+    // Whether a file is open; the file's path as given to open ("" while closed).
     bool isOpen() const { return face != nullptr; }
     const std::string& getPath() const { return path; }
     // Process-unique number of the file opened last (0 while closed): glyph
@@ -53,12 +57,17 @@ public:
     // empty when none is installed.
     static std::string findFontFile(const std::string& family);
 
-    // False while closed or for a size outside 1 ... kMaxPixelSize.
+    // The vertical measures at a pixel size. False while closed, for a null
+    // out or a size outside 1 ... kMaxPixelSize.
     bool getMetrics(int pixelSize, vz_FontMetrics* out);
+    // The glyph of a code point at a pixel size. False while closed, for a
+    // size outside 1 ... kMaxPixelSize, a null out or a glyph FreeType cannot
+    // load. A code point the font lacks gives its box glyph with missing set.
     bool renderGlyph(std::uint32_t codePoint, int pixelSize, vz_GlyphBitmap* out);
     // Kerning between two code points at a size, in pixels (0 without).
     int getKerning(std::uint32_t left, std::uint32_t right, int pixelSize);
 
+    // Largest pixel size the font rasterises at.
     static constexpr int kMaxPixelSize = 512;
 
 private:

@@ -12,8 +12,11 @@ class vz_Font;
 
 // Where one glyph lies in the atlas and how it sits against the pen.
 struct vz_AtlasGlyph {
+    // Column and row of the glyph's top-left texel in the atlas picture.
     int x = 0, y = 0;           // top-left texel in the atlas
+    // Bitmap width and height in texels.
     int width = 0, height = 0;  // bitmap size (0 for blanks)
+    // Bearings and advance in pixels, as in vz_GlyphBitmap (outline included).
     int bearingX = 0, bearingY = 0, advance = 0;
     bool missing = false;       // drawn with the font's box glyph
 };
@@ -22,6 +25,7 @@ struct vz_AtlasGlyph {
 // byte, shown with GL's modulate mode: colour = vertex colour x luminance,
 // alpha = vertex alpha x texel alpha.
 enum vz_GlyphStyle : int {
+    // Plain glyphs.
     VZ_GLYPH_FILL = 0,      // luminance 255, alpha = the glyph's coverage
     VZ_GLYPH_HALO = 1,      // luminance 255, alpha = coverage grown by the outline width
     VZ_GLYPH_OUTLINED = 2,  // luminance = coverage, alpha = grown coverage: the glyph
@@ -35,11 +39,16 @@ enum vz_GlyphStyle : int {
 // it is full at kMaxHeight it starts over empty and counts a new generation.
 class VZ_EXPORT vz_GlyphAtlas {
 public:
+    // Picture width in texels; fixed.
     static constexpr int kWidth = 512;
+    // Height of a new or restarted picture, and the most it grows to.
     static constexpr int kStartHeight = 128;
     static constexpr int kMaxHeight = 4096;
+    // Texel layout of getPixels.
     static constexpr int kBytesPerTexel = 2;  // luminance, alpha
 
+    // Empty, kStartHeight high, generation 0 (with a small solid block at the
+    // top-left corner for getSolidU/V).
     vz_GlyphAtlas();
 
     // The glyph, rasterised and packed on first use. False when the font
@@ -53,6 +62,7 @@ public:
     // not looked up again: the caller keeps `out`. False when it cannot fit.
     bool addPicture(int w, int h, const std::vector<std::uint8_t>& texels, vz_AtlasGlyph* out);
 
+    // Picture size in texels; the height grows as glyphs are added.
     int getWidth() const { return kWidth; }
     int getHeight() const { return height; }
     // kWidth * height luminance-alpha pairs, top row first.
@@ -61,7 +71,10 @@ public:
     void takeDirtyRows(int* first, int* end);
     // Counts restarts from empty; glyph positions from an older one are void.
     int getGeneration() const { return generation; }
+    // Number of packed glyphs (pictures from addPicture not included).
     std::size_t getGlyphCount() const { return glyphs.size(); }
+    // Empties the picture as a restart does: back to kStartHeight, a new
+    // generation, every row dirty.
     void clear();
     // Centre of a block of opaque white texels, for filled boxes drawn with
     // the same texture as the glyphs.

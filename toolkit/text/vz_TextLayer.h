@@ -33,14 +33,20 @@ class vz_GraphicsEngine;
 // the rest of the frame draws.
 class VZ_EXPORT vz_TextLayer : public vz_FrameLayer, private vz_TextWatcher {
 public:
+    // No texts, the readout off, no fonts open and no GL texture yet. Nothing
+    // is loaded or made until the first frame that draws text.
     vz_TextLayer();
+    // Deletes the glyph texture when its context is current (releaseGL) and
+    // unregisters from every listed text; the texts themselves stay.
     ~vz_TextLayer() override;
     vz_TextLayer(const vz_TextLayer&) = delete;
     vz_TextLayer& operator=(const vz_TextLayer&) = delete;
 
     // Not owned. A text is listed once; a destroyed text leaves by itself.
     void addText(vz_Text* text);
+    // Removing a text that is not listed does nothing.
     void removeText(vz_Text* text);
+    // Whether the text is listed; the number of listed texts.
     bool containsText(const vz_Text* text) const;
     std::size_t getTextCount() const { return texts.size(); }
 
@@ -52,6 +58,7 @@ public:
     // The frame statistics readout, drawn at the top-left corner while on.
     void setStatisticsShown(bool on) { statisticsShown = on; }
     bool isStatisticsShown() const { return statisticsShown; }
+    // The readout itself, to restyle its text or give it a fixed clock.
     vz_StatisticsOverlay& getStatistics() { return statistics; }
     // Redraws dropped by the view's pacing so far (the view keeps it current).
     void setDroppedFrames(long long total) { droppedFrames = total; }
@@ -79,7 +86,11 @@ public:
     // rasteriser a setup each).
     static constexpr int kFramesBeforeComposing = 4;
 
+    // Draws the listed texts and the readout over the finished frame (see
+    // vz_FrameLayer); the engine calls it with the view's context current.
     void drawLayer(vz_GraphicsEngine& engine) override;
+    // Deletes the glyph texture if its context is current, else forgets it;
+    // the next frame with text makes a new one from the atlas.
     void releaseGL() override;
 
 private:

@@ -20,9 +20,12 @@ class vz_ViewGeometry;
 // its destruction; the holder must then drop its pointer.
 class VZ_EXPORT vz_ManipulatorHolder {
 public:
+    // Called once, while the manipulator is being destroyed; the holder must
+    // not use it afterwards.
     virtual void manipulatorDestroyed(vz_CameraManipulator* manipulator) = 0;
 
 protected:
+    // Not deleted through this interface.
     ~vz_ManipulatorHolder() = default;
 };
 
@@ -42,9 +45,13 @@ protected:
 // in its parent's coordinates, which are then world coordinates.
 class VZ_EXPORT vz_CameraManipulator {
 public:
+    // A world-space ray pick: true with hit filled for the nearest face on the
+    // ray origin + t * direction (t >= 0), as vz_Window::pickRay answers.
     using RayPick = std::function<bool(const vz_Vector& origin, const vz_Vector& direction,
                                        vz_RayHit* hit)>;
 
+    // No scene, no view size and no ray pick: it moves nothing until a scene
+    // is set.
     vz_CameraManipulator() = default;
     // Leaves the view it is attached to.
     virtual ~vz_CameraManipulator();
@@ -104,6 +111,7 @@ public:
     bool pointUnder(double x, double y, vz_Vector* out);
 
 protected:
+    // The scene's camera, or null without a scene.
     vz_Model* getCamera() const;
     // Brings the target up to date with the camera: when the camera was
     // moved by someone else since the manipulator last placed it, the target

@@ -13,7 +13,9 @@
 // Both the clock and the event wait used while pacing are replaceable, so a
 // test can drive frame pacing through a scripted clock without sleeping.
 
+// A replacement clock: returns milliseconds, wrapping modulo 2^32.
 using vz_ClockFunction = std::uint32_t (*)();
+// A replacement event wait: handles events for at most `seconds`.
 using vz_WaitFunction = void (*)(double seconds);
 
 // Milliseconds of the installed clock.

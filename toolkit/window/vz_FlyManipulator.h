@@ -8,7 +8,10 @@
 
 // What a key held down does to a flying camera.
 enum vz_FlyMove : int {
+    // The key does nothing (bindKey unbinds it).
     VZ_FLY_NONE = -1,
+    // Along the view direction and back, to the right and left, and along
+    // the camera's up direction (up and down do nothing while walking).
     VZ_FLY_FORWARD = 0,
     VZ_FLY_BACK = 1,
     VZ_FLY_RIGHT = 2,
@@ -30,6 +33,7 @@ enum vz_FlyMove : int {
 // is held; the keys need the view's keyboard focus (a click into it).
 class VZ_EXPORT vz_FlyManipulator : public vz_CameraManipulator {
 public:
+    // Default keys bound as described above; walk starts in walking mode.
     explicit vz_FlyManipulator(bool walk = false);
 
     // Binds a key (an FLTK key code, as in vz_InputEvent) to a move;
@@ -37,12 +41,14 @@ public:
     void bindKey(int key, vz_FlyMove move);
     vz_FlyMove getKeyMove(int key) const;
 
+    // Walking keeps forward and sideways moves level and ignores up and down.
     void setWalking(bool on) { walking = on; }
     bool isWalking() const { return walking; }
     // World units per second; 0 (the default) takes half the scene's
     // bounding radius per second, or 1 without bounds.
     void setSpeed(double unitsPerSecond) { speed = unitsPerSecond > 0.0 ? unitsPerSecond : 0.0; }
     double getSpeed() const;
+    // Radians the view turns per pixel of drag (0.004 by default).
     void setLookSpeed(double radiansPerPixel) { lookSpeed = radiansPerPixel; }
     double getLookSpeed() const { return lookSpeed; }
 

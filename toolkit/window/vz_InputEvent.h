@@ -22,7 +22,9 @@ enum vz_EventKind : int {
 
 // Modifier bits of vz_InputEvent::modifiers.
 enum vz_ModifierKey : int {
+    // No modifier held.
     VZ_MOD_NONE = 0,
+    // Shift, Ctrl, Alt and Meta (the Windows or Command key), either side.
     VZ_MOD_SHIFT = 1,
     VZ_MOD_CTRL = 2,
     VZ_MOD_ALT = 4,
@@ -31,6 +33,7 @@ enum vz_ModifierKey : int {
 
 // Bits of vz_InputEvent::buttons: 1 << vz_MouseButton.
 enum vz_ButtonBit : int {
+    // Left, middle and right button held.
     VZ_BUTTON_LEFT_BIT = 1,
     VZ_BUTTON_MIDDLE_BIT = 2,
     VZ_BUTTON_RIGHT_BIT = 4,
@@ -41,7 +44,9 @@ enum vz_ButtonBit : int {
 // character for character keys ('a', '1', ' '), FL_Left, FL_F + 1 and so on
 // for the others.
 struct vz_InputEvent {
+    // What happened; the fields marked for the kind say the rest.
     vz_EventKind kind = VZ_EVENT_MOVE;
+    // Pointer position at the event, in view pixels (top-left origin, y down).
     int x = 0;
     int y = 0;
     int button = -1;    // vz_MouseButton of a press or release, else -1
@@ -53,6 +58,7 @@ struct vz_InputEvent {
     int key = 0;        // key press or release
     std::string text;   // key press: the characters it types (may be empty)
     int width = 0;      // resize: the new view size
+    // resize: the new view height in pixels (width above).
     int height = 0;
     std::uint32_t time = 0;  // frame clock milliseconds when it was recorded
 };

@@ -44,9 +44,12 @@ constexpr std::size_t kEventQueueLimit = 100000;
 // - listeners, called as each event arrives (after the manipulator).
 class VZ_EXPORT vz_InteractiveWindow : public vz_Window, private vz_ManipulatorHolder {
 public:
+    // Called with each event as it is recorded.
     using EventListener = std::function<void(const vz_InputEvent&)>;
 
+    // As vz_Window's constructor; no manipulator, no listeners, an empty queue.
     vz_InteractiveWindow(int x, int y, int width, int height, std::string label);
+    // Detaches the manipulator (which is not owned and stays alive).
     ~vz_InteractiveWindow() override;
 
     // --- events --------------------------------------------------------------
@@ -110,8 +113,15 @@ public:
     int getSampleCount();
 
 protected:
+    // FLTK's event entry: vz_Window's handling first, then the event recorded,
+    // handed to the manipulator and to the listeners.
     int handle(int event) override;
+    // FLTK's resize: while following the window, adapts the projection and
+    // resizes the view through resizeView; a change of size is recorded as
+    // a resize event.
     void resize(int x, int y, int width, int height) override;
+    // Advances the manipulator by the time since the last frame, then draws as
+    // vz_Window does.
     void draw() override;
 
 private:

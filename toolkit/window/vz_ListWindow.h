@@ -15,6 +15,7 @@ class Fl_Window;
 /// time, so a long run of reports grew slower with every line shown.
 class VZ_EXPORT vz_ListBrowser : public Fl_Multi_Browser {
 public:
+    // An empty list at (x, y) of its parent, width x height pixels.
     vz_ListBrowser(int x, int y, int width, int height);
 
     /// Adds one line and asks for the last line to be scrolled into view at
@@ -24,9 +25,11 @@ public:
     void scrollToEnd();
     /// How many times the list has scrolled to its end: once per drawn batch.
     long getScrollCount() const { return scrollCount; }
+    // Whether lines were added since the last scroll to the end.
     bool isScrollPending() const { return scrollPending; }
 
 protected:
+    // FLTK's draw: first scrolls to the end when lines are pending.
     void draw() override;
 
 private:
@@ -40,7 +43,10 @@ private:
 /// first use. Used for the error window and for the text-output window.
 class VZ_EXPORT vz_ListWindow {
 public:
+    // No window until the first append. title must outlive the object (it is
+    // kept as a pointer; string literals are meant).
     explicit vz_ListWindow(const char* title) : title(title) {}
+    // Destroys the window, if made.
     ~vz_ListWindow() { destroy(); }
     vz_ListWindow(const vz_ListWindow&) = delete;
     vz_ListWindow& operator=(const vz_ListWindow&) = delete;
@@ -50,9 +56,13 @@ public:
     /// The last line is scrolled into view when the window is next drawn. A
     /// window the user closed stays hidden.
     void append(const std::string& text);
+    // Empties the list; the window stays as it is.
     void clear();
+    // Deletes the window and its list; the next append makes them anew.
     void destroy();
 
+    // The window and its list (owned by this object), or null before the
+    // first append and after destroy.
     Fl_Window* getWindow() const { return window; }
     vz_ListBrowser* getBrowser() const { return browser; }
 

@@ -8,6 +8,7 @@
 
 // What a drag does.
 enum vz_CameraAction : int {
+    // The drag does nothing.
     VZ_ACTION_NONE = 0,
     VZ_ACTION_ROTATE = 1,  // turn about the target
     VZ_ACTION_PAN = 2,     // move camera and target across the view
@@ -31,8 +32,10 @@ enum vz_OrbitStyle : int {
 // under it.
 class VZ_EXPORT vz_OrbitManipulator : public vz_CameraManipulator {
 public:
+    // The default bindings above, rotating in the given style.
     explicit vz_OrbitManipulator(vz_OrbitStyle style = VZ_ORBIT_TURNTABLE);
 
+    // May be switched at any time; the next drag uses the new style.
     void setStyle(vz_OrbitStyle s) { style = s; }
     vz_OrbitStyle getStyle() const { return style; }
 
@@ -42,11 +45,14 @@ public:
     // The action of a drag; a combination not bound takes the binding of the
     // button without modifiers.
     vz_CameraAction getDragAction(int button, int modifiers) const;
+    // Whether the wheel zooms, and whether a left double click centres the
+    // view; both on by default.
     void setWheelZoom(bool on) { wheelZoom = on; }
     bool getWheelZoom() const { return wheelZoom; }
     void setDoubleClickCentre(bool on) { doubleClickCentre = on; }
     bool getDoubleClickCentre() const { return doubleClickCentre; }
 
+    // Radians the camera turns per pixel of drag (0.008 by default).
     void setRotateSpeed(double radiansPerPixel) { rotateSpeed = radiansPerPixel; }
     double getRotateSpeed() const { return rotateSpeed; }
     // The distance to the point zoomed at is multiplied by this per notch

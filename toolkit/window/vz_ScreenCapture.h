@@ -14,11 +14,15 @@ class vz_Image;
 // out by the three masks.
 struct vz_ScreenPixels {
     const std::uint8_t* data = nullptr;  // not owned
+    // Area size in pixels.
     int width = 0;
     int height = 0;
+    // Distance between the starts of two rows, in bytes.
     int bytesPerLine = 0;
     int bitsPerPixel = 0;  // 8, 16, 24 or 32
+    // Byte order of a pixel value in memory.
     bool mostSignificantByteFirst = false;
+    // Bits of the pixel value that hold red, green and blue.
     unsigned long redMask = 0;
     unsigned long greenMask = 0;
     unsigned long blueMask = 0;

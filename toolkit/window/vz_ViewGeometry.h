@@ -23,6 +23,7 @@ public:
     // valid and every conversion fails.
     vz_ViewGeometry(const vz_DisplayLink* scene, int width, int height);
 
+    // Whether there was a scene and a view of at least one pixel.
     bool isValid() const { return valid; }
     // Window x, window y and depth (0 near ... 1 far) of a world point. False
     // for a point in the camera's plane (perspective) or an invalid geometry.

@@ -21,12 +21,14 @@ class vz_Plane;
 
 // Keys without a character, as polled by isSpecialKeyPressed.
 enum vz_SpecialKey : int {
+    // Modifier keys, told apart by side: each polls its own key.
     VZ_KEY_RIGHT_SHIFT = 0,
     VZ_KEY_LEFT_SHIFT = 1,
     VZ_KEY_RIGHT_CTRL = 2,
     VZ_KEY_LEFT_CTRL = 3,
     VZ_KEY_RIGHT_ALT = 4,
     VZ_KEY_LEFT_ALT = 5,
+    // Editing and navigation keys (the main Enter key, not the keypad's).
     VZ_KEY_ENTER = 6,
     VZ_KEY_BACKSPACE = 7,
     VZ_KEY_DELETE = 8,
@@ -41,6 +43,7 @@ enum vz_SpecialKey : int {
     VZ_KEY_RIGHT = 17,
     VZ_KEY_UP = 18,
     VZ_KEY_DOWN = 19,
+    // Function keys F1 to F12.
     VZ_KEY_F1 = 20,
     VZ_KEY_F2 = 21,
     VZ_KEY_F3 = 22,
@@ -55,7 +58,9 @@ enum vz_SpecialKey : int {
     VZ_KEY_F12 = 31,
 };
 
+// Mouse buttons, as polled by isMouseButtonPressed.
 enum vz_MouseButton : int {
+    // FLTK's buttons 1, 2 and 3.
     VZ_MOUSE_LEFT = 0,
     VZ_MOUSE_MIDDLE = 1,
     VZ_MOUSE_RIGHT = 2,
@@ -63,6 +68,7 @@ enum vz_MouseButton : int {
 
 // Frame pacing bits of setFramePacing; other bits are ignored.
 enum vz_FramePacing : int {
+    // Every renderFrame schedules a redraw at once: the default.
     VZ_PACING_OFF = 0,
     VZ_PACING_WAIT = 1,  // sleep in the event wait until shortly before the frame is due
     VZ_PACING_SKIP = 2,  // drop redraws while the loop runs behind the schedule
@@ -90,6 +96,11 @@ constexpr int kDefaultFrameInterval = 16;
 // nothing here.
 class VZ_EXPORT vz_Window : public Fl_Gl_Window, public vz_BaseObject, private vz_DisplayLinkWatcher {
 public:
+    // A view at (x, y) of its parent window, width x height pixels, with the
+    // given label (copied). The view is a child widget: the application puts
+    // it into a top-level Fl_Window and shows that. A view also installs the
+    // error and text-output windows as the output sink (unless the program
+    // set one) and the face set's file readers and writers.
     vz_Window(int x, int y, int width, int height, std::string label);
     // The last view alive also closes the text-output window and text log.
     ~vz_Window() override;
@@ -106,8 +117,11 @@ public:
     bool renderFrame(bool draw);
     // True once the view has been drawn; it stays true, also while hidden.
     bool isViewOpen() const { return drawn; }
+    // A combination of vz_FramePacing bits; turning pacing on restarts the
+    // schedule from now.
     void setFramePacing(int mode);
     int getFramePacing() const { return pacingMode; }
+    // Milliseconds between paced frames (kDefaultFrameInterval at first).
     void setFrameInterval(int milliseconds);  // negative values are ignored
     int getFrameInterval() const { return frameInterval; }
     // Redraws skipped since the last one scheduled.
@@ -138,6 +152,8 @@ public:
     void waitForClick(int& x, int& y);
 
     // --- geometry, stereo, engine options ----------------------------------
+    // Moves and resizes the view (x, y in the parent window's coordinates,
+    // sizes in pixels); the next frame applies viewport and projection.
     void resizeView(int x, int y, int width, int height);
 
     // --- view queries --------------------------------------------------------
@@ -189,7 +205,11 @@ public:
     // Quad-buffered stereo; ends with stereo off when the GL implementation
     // offers no stereo context.
     void setStereo(bool on);
+    // Whether the view draws quad-buffered stereo now.
     bool isStereo() const { return stereo; }
+    // Engine options passed through (see vz_GraphicsEngine): vertex arrays and
+    // the texture bind cache (both on from construction), the textures of the
+    // view's context (discardTextures deletes them) and their bytes.
     void setVertexArrayMode(bool on) { engine.setVertexArrayMode(on); }
     bool getVertexArrayMode() const { return engine.getVertexArrayMode(); }
     void setTextureBindCache(bool on) { engine.setTextureBindCache(on); }
@@ -207,6 +227,7 @@ public:
     // --- text over the scene ------------------------------------------------
     // Not owned; a destroyed text leaves by itself. See vz_Text.
     void addText(vz_Text* text) { textLayer->addText(text); }
+    // Removing a text that is not listed does nothing.
     void removeText(vz_Text* text) { textLayer->removeText(text); }
     // The frame statistics readout (frames per second, frame time, models,
     // triangles, dropped redraws) at the top-left corner.
@@ -219,8 +240,13 @@ public:
     static int getInstanceCount() { return instanceCount; }
 
 protected:
+    // FLTK's draw: sets up a new GL context (beforeInit, setupGLState,
+    // afterInit), then draws one frame or both stereo eyes between the hooks.
     void draw() override;
 
+    // Hooks for derived views, run inside draw with the context current:
+    // around the GL set-up of a new context, around every frame, and around
+    // each eye of a stereo frame. They do nothing here.
     virtual void beforeInit() {}
     virtual void afterInit() {}
     virtual void beforeFrame() {}
