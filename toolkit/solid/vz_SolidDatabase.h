@@ -13,6 +13,7 @@
 // database) destroys the solid and detaches its history.
 class VZ_EXPORT vz_SolidDatabase {
 public:
+    // Empty; destroying the database destroys every solid it holds.
     vz_SolidDatabase() = default;
     ~vz_SolidDatabase() = default;
     vz_SolidDatabase(const vz_SolidDatabase&) = delete;
@@ -22,6 +23,7 @@ public:
     vz_Solid* findSolid(int id) const;  // null when there is none
     // False with a report when there is no solid with the id.
     bool destroySolid(int id);
+    // Solids held now (ids are not reused, so the highest id may be larger).
     int getSolidCount() const { return static_cast<int>(solids.size()); }
     // The solids in ascending id order.
     std::vector<vz_Solid*> getSolids() const;

@@ -33,6 +33,9 @@ public:
     vz_Vertex(const vz_Vertex&) = delete;
     vz_Vertex& operator=(const vz_Vertex&) = delete;
 
+    // Id unique among the solid's vertices; position in the solid's
+    // coordinates (changed only by moveVertex and the operators); the solid
+    // that owns the vertex.
     int getId() const { return id; }
     const vz_Vector& getPosition() const { return position; }
     const vz_Solid* getSolid() const { return solid; }
@@ -60,6 +63,11 @@ public:
     vz_HalfEdge(const vz_HalfEdge&) = delete;
     vz_HalfEdge& operator=(const vz_HalfEdge&) = delete;
 
+    // Id unique among the solid's half-edges; the vertex it starts at; the next
+    // and previous half-edge of its loop (it runs from its vertex to the start
+    // of getNext()); the loop it belongs to; its edge, null for the half-edge of
+    // a vertex alone in its loop; the edge's other half-edge, which starts at
+    // the other end and lies in the loop on the other side.
     int getId() const { return id; }
     const vz_Vertex* getVertex() const { return vertex; }  // where it starts
     const vz_HalfEdge* getNext() const { return next; }
@@ -88,6 +96,7 @@ public:
     vz_Edge(const vz_Edge&) = delete;
     vz_Edge& operator=(const vz_Edge&) = delete;
 
+    // Id unique among the solid's edges.
     int getId() const { return id; }
     // side 0 or 1; null for any other value.
     const vz_HalfEdge* getHalfEdge(int side) const {
@@ -109,6 +118,8 @@ public:
     vz_Loop(const vz_Loop&) = delete;
     vz_Loop& operator=(const vz_Loop&) = delete;
 
+    // Id unique among the solid's loops; the face it bounds; the half-edge
+    // where walks by getNext() start.
     int getId() const { return id; }
     const vz_Face* getFace() const { return face; }
     const vz_HalfEdge* getHalfEdge() const { return halfEdge; }  // the first one
@@ -133,6 +144,9 @@ public:
     vz_Face(const vz_Face&) = delete;
     vz_Face& operator=(const vz_Face&) = delete;
 
+    // Id unique among the solid's faces; the solid that owns it; its outer
+    // loop (counter-clockwise seen from outside); all its loops, the outer loop
+    // first and then the rings, as a read-only range.
     int getId() const { return id; }
     const vz_Solid* getSolid() const { return solid; }
     const vz_Loop* getOuterLoop() const { return loops.empty() ? nullptr : loops.front(); }
