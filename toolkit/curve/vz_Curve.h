@@ -89,15 +89,15 @@ public:
     // weights: one positive finite value per point.
     bool setNurbs(int degree, const std::vector<vz_Vector>& points, const std::vector<double>& weights,
                   const std::vector<double>& knots);
-    // A C2 cubic spline through the points (at least two), parameter from 0 to
-    // 1. Clamped ends take the derivatives with respect to that parameter.
+    // A C2 cubic spline through the points (at least two), parameter from 0
+    // to 1. Clamped ends take the derivatives with respect to that parameter.
     bool interpolateCubic(const std::vector<vz_Vector>& points, vz_CurveEnd ends,
                           vz_CurveParametrization spacing, const vz_Vector& startDerivative = vz_Vector(),
                           const vz_Vector& endDerivative = vz_Vector());
     // A C1 Catmull-Rom spline through the points (at least two).
     bool interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_CurveParametrization spacing);
-    // The B-spline of the degree with `controlCount` control points (degree
-    // + 1 ... number of points) nearest to the points in the least-squares
+    // The B-spline of the degree with `controlCount` control points
+    // (degree + 1 ... number of points) nearest to the points in the least-squares
     // sense: it passes through the first and last point, the points get
     // parameters 0 ... 1 by the spacing, and the inner knots average those
     // parameters so every span holds some. At least degree + 1 points, at

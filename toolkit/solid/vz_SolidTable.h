@@ -67,6 +67,8 @@ public:
         using reference = const T*;
         // Starts at the first live slot from at on (end when there is none).
         Iterator(Base at, Base end) : at(at), end(end) { skip(); }
+        // Standard forward-iterator operations; operator* yields a const
+        // pointer to a live element.
         const T* operator*() const { return at->get(); }
         Iterator& operator++() { ++at; skip(); return *this; }
         bool operator==(const Iterator& o) const { return at == o.at; }

@@ -54,7 +54,6 @@ public:
     // successful build or when the face set refuses the mesh.
     bool fillFaceSet(vz_IndexFaceSet& faceSet, std::vector<int>* faceIds = nullptr) const;
 
-    // The tessellator used for every face (its planarity tolerance applies).
     // The tessellator used for every face (its planarity tolerance applies):
     // set its tolerance before build().
     vz_PolygonTessellator& getTessellator() { return tessellator; }
