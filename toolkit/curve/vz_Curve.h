@@ -67,7 +67,8 @@ public:
     // Degree elevation stops here: the binomial weights of the elevation
     // stay exact in double precision well beyond it.
     static constexpr int kMaxElevatedDegree = 64;
-    // Sizes fitLeastSquares takes (its normal equations are solved densely).
+    // The most points fitLeastSquares takes (its normal equations are solved
+    // densely).
     static constexpr std::size_t kMaxFitPoints = 1 << 20;
     // The most control points fitLeastSquares makes.
     static constexpr int kMaxFitControls = 2048;

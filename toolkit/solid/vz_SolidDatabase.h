@@ -19,6 +19,8 @@ public:
     vz_SolidDatabase(const vz_SolidDatabase&) = delete;
     vz_SolidDatabase& operator=(const vz_SolidDatabase&) = delete;
 
+    // A new solid under the next id (from 1, never reused), owned by the
+    // database.
     vz_Solid* createSolid();  // empty
     vz_Solid* findSolid(int id) const;  // null when there is none
     // False with a report when there is no solid with the id.

@@ -34,8 +34,8 @@ public:
     vz_Vertex& operator=(const vz_Vertex&) = delete;
 
     // Id unique among the solid's vertices; position in the solid's
-    // coordinates (changed only by moveVertex and the operators); the solid
-    // that owns the vertex.
+    // coordinates (changed by moveVertex, the operators, undo and redo); the
+    // solid that owns the vertex.
     int getId() const { return id; }
     const vz_Vector& getPosition() const { return position; }
     const vz_Solid* getSolid() const { return solid; }

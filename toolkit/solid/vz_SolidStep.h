@@ -60,6 +60,8 @@ struct vz_EulerStep {
     // Entries of loopAnchors and vertexAnchors in use (0 to 2).
     int loopAnchorCount = 0;
     int vertexAnchorCount = 0;
+    // The id counters of vertices, half-edges, edges, loops and faces before
+    // the step (undo restores them).
     int nextIds[5] = {0, 0, 0, 0, 0};                // id counters before
     // SWAP: the elements not in the solid (after the step: the ones it had).
     std::shared_ptr<vz_SolidElementSet> elements;
