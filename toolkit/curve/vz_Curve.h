@@ -43,6 +43,9 @@ enum vz_CurveFrameKind : std::int32_t {
 
 // A right-handed orthonormal frame on a curve: tangent x normal = binormal.
 struct vz_CurveFrame {
+    // The point on the curve, the unit tangent (direction of increasing
+    // parameter), the unit normal and the unit binormal, in the curve's
+    // coordinates.
     vz_Vector point;
     vz_Vector tangent;
     vz_Vector normal;
@@ -64,8 +67,10 @@ public:
     // Degree elevation stops here: the binomial weights of the elevation
     // stay exact in double precision well beyond it.
     static constexpr int kMaxElevatedDegree = 64;
-    // Sizes fitLeastSquares takes (its normal equations are solved densely).
+    // The most points fitLeastSquares takes (its normal equations are solved
+    // densely).
     static constexpr std::size_t kMaxFitPoints = 1 << 20;
+    // The most control points fitLeastSquares makes.
     static constexpr int kMaxFitControls = 2048;
     // The most parameters one tessellation makes, whatever the tolerance.
     static constexpr int kMaxTessellationPoints = 1 << 18;
@@ -85,15 +90,15 @@ public:
     // weights: one positive finite value per point.
     bool setNurbs(int degree, const std::vector<vz_Vector>& points, const std::vector<double>& weights,
                   const std::vector<double>& knots);
-    // A C2 cubic spline through the points (at least two), parameter from 0 to
-    // 1. Clamped ends take the derivatives with respect to that parameter.
+    // A C2 cubic spline through the points (at least two), parameter from 0
+    // to 1. Clamped ends take the derivatives with respect to that parameter.
     bool interpolateCubic(const std::vector<vz_Vector>& points, vz_CurveEnd ends,
                           vz_CurveParametrization spacing, const vz_Vector& startDerivative = vz_Vector(),
                           const vz_Vector& endDerivative = vz_Vector());
     // A C1 Catmull-Rom spline through the points (at least two).
     bool interpolateCatmullRom(const std::vector<vz_Vector>& points, vz_CurveParametrization spacing);
-    // The B-spline of the degree with `controlCount` control points (degree
-    // + 1 ... number of points) nearest to the points in the least-squares
+    // The B-spline of the degree with `controlCount` control points
+    // (degree + 1 ... number of points) nearest to the points in the least-squares
     // sense: it passes through the first and last point, the points get
     // parameters 0 ... 1 by the spacing, and the inner knots average those
     // parameters so every span holds some. At least degree + 1 points, at
@@ -101,19 +106,32 @@ public:
     bool fitLeastSquares(const std::vector<vz_Vector>& points, int degree, int controlCount,
                          vz_CurveParametrization spacing = VZ_CURVEPARAM_CHORD);
 
+    // Moves control point index (0 ... getControlPointCount() - 1) to point,
+    // keeping its weight; VZ_CURVEERR_ARGUMENT for an index outside,
+    // VZ_CURVEERR_COORD for a point that is not finite.
     bool setControlPoint(int index, const vz_Vector& point);
+    // Changes the weight of control point index, keeping the point where it
+    // is; VZ_CURVEERR_ARGUMENT for an index outside, VZ_CURVEERR_WEIGHT for a
+    // weight that is not positive and finite.
     bool setWeight(int index, double weight);
+    // Makes the curve empty (degree 0, no knots, no control points).
     void clear();
 
     // --- what it is -----------------------------------------------------------
 
+    // True without control points (a new or cleared curve: every query is
+    // refused with VZ_CURVEERR_EMPTY); rational when some weight differs from
+    // 1; the degree (0 for an empty curve); the number of control points.
     bool isEmpty() const { return controls.empty(); }
     bool isRational() const { return rational; }
     int getDegree() const { return degree; }
     int getControlPointCount() const { return static_cast<int>(controls.size() / 4); }
     vz_Vector getControlPoint(int index) const;  // (0, 0, 0) outside the points
     double getWeight(int index) const;           // 0 outside the points
+    // getControlPointCount() + getDegree() + 1 values, non-decreasing.
     const std::vector<double>& getKnots() const { return knots; }
+    // The parameter domain [getStart(), getEnd()]: the knots at index degree
+    // and at index getControlPointCount(); both 0 for an empty curve.
     double getStart() const;  // 0 for an empty curve
     double getEnd() const;
     // The distinct knot values inside the domain, ends included: the curve is
@@ -140,6 +158,8 @@ public:
     // coordinates (a few hundred units in the last place of the largest) is
     // raised to it.
     double arcLength(double tolerance = 1e-9) const;
+    // Length from u0 to u1 (both in the domain); refused with
+    // VZ_CURVEERR_PARAM outside it.
     double arcLength(double u0, double u1, double tolerance = 1e-9) const;
     // The parameter at which the arc length from the start reaches `length`
     // (0 ... arcLength()); the start when refused.

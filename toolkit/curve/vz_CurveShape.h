@@ -21,10 +21,16 @@ public:
     // Default chordal tolerance: a hundredth of a unit.
     static constexpr double kDefaultChordTolerance = 0.01;
 
+    // Empty: no curve and no segments until setCurve.
     vz_CurveShape() = default;
-    // Starts with a copy of the curve (refused with a report when empty).
+    // Starts with a copy of the curve (refused with a report, code 1, when
+    // empty). A tolerance that is not positive and finite is reported (code 2
+    // "Tolerance Error.") and the default taken.
     explicit vz_CurveShape(const vz_Curve& curve, double chordTolerance = kDefaultChordTolerance);
 
+    // setCurve takes a copy of the curve; setChordTolerance changes the chordal
+    // tolerance in model units; setControlPoint moves one control point of the
+    // kept curve (see vz_Curve::setControlPoint). Each retessellates at once.
     // Refused with a report (class "vz_CurveShape") for an empty curve, a
     // tolerance that is not positive and finite, or a refused control point;
     // the shape is then unchanged.
@@ -32,6 +38,8 @@ public:
     bool setChordTolerance(double tolerance);
     bool setControlPoint(int index, const vz_Vector& point);
 
+    // The copy kept (empty until a curve is set) and the chordal tolerance in
+    // model units.
     const vz_Curve& getCurve() const { return curve; }
     double getChordTolerance() const { return chordTolerance; }
 
@@ -43,6 +51,8 @@ public:
     // The control points joined in order; empty while the curve is. It is a
     // member: a model showing it must not outlive this shape.
     const vz_LineSet& getControlPolygon() const { return controlPolygon; }
+    // The same line set for attaching to a model: its points are redone when
+    // the curve changes.
     vz_LineSet& getControlPolygon() { return controlPolygon; }
 
 private:

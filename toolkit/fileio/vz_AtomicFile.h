@@ -27,19 +27,27 @@
 // the message names the target and the system's reason
 // ("out.stl: Write Failed (File too large).").
 enum vz_FileWriteError : int {
+    // the file (or its temporary file) could not be created
     VZ_FILEWRITE_OPEN = 1,
+    // a write, the flush, the close or the rename failed
     VZ_FILEWRITE_WRITE = 2,
 };
 
+// An output file that replaces its target whole or not at all: how it
+// writes and fails is told at vz_FileWriteError. Made for one file, then
+// dropped.
 class VZ_EXPORT vz_AtomicFile {
 public:
     // Opens the temporary file (or the target in place); reports and leaves
     // isOpen() false when that fails.
     vz_AtomicFile(const std::string& path, const char* className, const char* operation);
+    // Without commit(), drops what was written as abandon() does. Not copyable:
+    // it owns the open stream.
     ~vz_AtomicFile();
     vz_AtomicFile(const vz_AtomicFile&) = delete;
     vz_AtomicFile& operator=(const vz_AtomicFile&) = delete;
 
+    // False when the open failed (reported) and after commit() or abandon().
     bool isOpen() const { return stream != nullptr; }
     // Null when the open failed.
     std::FILE* file() const { return stream; }

@@ -50,6 +50,8 @@ constexpr std::int64_t kMaxImageBufferPixels = std::int64_t(1) << 26;
 // Files larger than this are not read into memory.
 constexpr std::size_t kMaxImageFileBytes = std::size_t(1) << 30;
 
+// Each reads the file as its one format; a file of another format is
+// refused with VZ_IMAGEREAD_FORMAT.
 VZ_EXPORT bool readImageBMP(const std::string& path, vz_Image& image);
 VZ_EXPORT bool readImagePNG(const std::string& path, vz_Image& image);
 VZ_EXPORT bool readImageJPEG(const std::string& path, vz_Image& image);
@@ -64,6 +66,7 @@ VZ_EXPORT bool decodeImagePNG(const std::uint8_t* data, std::size_t size, vz_Ima
                     const std::string& name);
 VZ_EXPORT bool decodeImageJPEG(const std::uint8_t* data, std::size_t size, vz_Image& image,
                      const std::string& name);
+// Tells the format by the first bytes, as readImageFile does.
 VZ_EXPORT bool decodeImage(const std::uint8_t* data, std::size_t size, vz_Image& image,
                  const std::string& name);
 

@@ -69,6 +69,8 @@ enum vz_ModelImportError : int {
 // vz_Texture::getDrawImage). Textured faces show the texture modulated by
 // their material's colours.
 struct vz_TextureImport {
+    // Follow references that leave the model's folder (absolute paths, "..",
+    // links pointing out); only for files from a trusted source.
     bool allowOutsideFolder = false;
 };
 
@@ -86,10 +88,14 @@ VZ_EXPORT bool importTexturedModelFile(const std::string& path, vz_IFSTexture& t
 // first, by default) or by its name. Files may carry several: the
 // AnimationSets of a DirectX file, the animations of a glTF or Collada file.
 struct vz_AnimationChoice {
+    // Not explicit, so a number or a name can stand where a choice is asked
+    // for (importModelFile(path, set, nullptr, "Walk")); a null name counts as
+    // the empty name.
     vz_AnimationChoice(int number = 0) : index(number) {}
     vz_AnimationChoice(const char* animationName) : name(animationName ? animationName : ""), byName(true) {}
     vz_AnimationChoice(const std::string& animationName) : name(animationName), byName(true) {}
 
+    // The number taken unless byName; the name (matched exactly) when byName.
     int index = 0;
     std::string name;
     bool byName = false;
@@ -158,6 +164,9 @@ VZ_EXPORT bool listModelAnimations(const std::string& path, std::vector<vz_Anima
 // animation record, so shape->applyAnimation(t) gives the same positions.
 class VZ_EXPORT vz_ImportedScene {
 public:
+    // Empty until load. Destroying the scene (or clear()) destroys every model,
+    // face set, texture shape and image it made, children before parents.
+    // Not copyable: it owns them.
     vz_ImportedScene();
     ~vz_ImportedScene();
     vz_ImportedScene(const vz_ImportedScene&) = delete;
@@ -168,10 +177,14 @@ public:
     bool load(const std::string& path);
     // The same on a file in memory (see importModelMemory).
     bool loadMemory(const void* data, std::size_t size, const std::string& formatHint);
+    // Destroys everything loaded; the scene is then as new, apart from the
+    // joint shape and the texture settings.
     void clear();
 
     // The model of the file's root node; null while nothing is loaded.
     vz_Model* getRoot() const;
+    // Models made from the file's nodes, one per node (the models of textured
+    // faces are counted apart).
     int getModelCount() const { return static_cast<int>(models.size()); }
     // Null outside 0 ... getModelCount() - 1. Parents come before children.
     vz_Model* getModel(int index) const;
@@ -182,6 +195,8 @@ public:
     // -1 for the root and outside the models.
     int getParentIndex(int index) const;
 
+    // The face sets made from the nodes' meshes (owned by the scene); getShape
+    // gives null outside 0 ... getShapeCount() - 1.
     int getShapeCount() const { return static_cast<int>(shapes.size()); }
     vz_IndexFaceSet* getShape(int index) const;
 
@@ -220,11 +235,15 @@ public:
     // left). Skinned meshes stay untextured. These models are listed apart
     // from the models of the nodes; add both to a scene to show the file.
     void setTextureImport(bool on, const vz_TextureImport& options = vz_TextureImport());
+    // Models of textured faces the last load made (none with textures off).
     int getTexturedModelCount() const { return static_cast<int>(textureModels.size()); }
     // Null outside 0 ... getTexturedModelCount() - 1.
     vz_Model* getTexturedModel(int index) const;
+    // The texture shape model index shows; null outside the models.
     vz_IFSTexture* getTexturedShape(int index) const;
     // The images the textures show, each read once.
+    // getImage gives null outside 0 ... getImageCount() - 1; the scene owns the
+    // images.
     int getImageCount() const { return static_cast<int>(images.size()); }
     vz_Image* getImage(int index) const;
 

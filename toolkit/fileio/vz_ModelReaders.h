@@ -15,6 +15,9 @@ class vz_IndexFaceSet;
 // buildFromLists after the whole input was understood; any failure returns
 // false with one report and leaves the face set as it was.
 
+// STL, VRML 2.0 (also gzip-compressed), DXF, SMF and MQO on the size bytes
+// at data, read as the file readers of vz_FaceSetImport.h read them;
+// objectIndex is the 0-based MQO object to take.
 VZ_EXPORT bool vz_readSTLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,
                           const std::string& sourceName);
 VZ_EXPORT bool vz_readVRMLFromMemory(vz_IndexFaceSet& faceSet, const char* data, std::size_t size,

@@ -39,6 +39,8 @@ VZ_EXPORT bool resolveTexturePath(const std::string& folder, const std::string& 
 // The images of the scene's materials' diffuse textures, each read once.
 class VZ_EXPORT TextureCache {
 public:
+    // For the scene, which must outlive the cache; nothing is read before
+    // imageOf asks.
     TextureCache(const aiScene& scene, Origin origin) : scene(scene), origin(std::move(origin)) {}
 
     // The image of the material's diffuse (or glTF base colour) texture;

@@ -31,6 +31,8 @@ class vz_Solid;
 // indexed face set, optionally with a material and a coordinate animation.
 class VZ_EXPORT vz_VRMLOut {
 public:
+    // For a face set or a solid (not owned: it must outlive the writer); a
+    // null one makes a writer whose write returns false.
     explicit vz_VRMLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
     explicit vz_VRMLOut(const vz_Solid* solid) : solid(solid) {}
     virtual ~vz_VRMLOut() = default;
@@ -58,10 +60,13 @@ private:
 // first diagonal into two facets, since STL holds triangles only.
 class VZ_EXPORT vz_STLOut {
 public:
+    // For a face set or a solid (not owned: it must outlive the writer); a
+    // null one makes a writer whose write returns false.
     explicit vz_STLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
     explicit vz_STLOut(const vz_Solid* solid) : solid(solid) {}
     virtual ~vz_STLOut() = default;
 
+    // True once the whole file is in place; see above for the failures.
     bool write(const std::string& fileName);
 
 private:
@@ -72,6 +77,8 @@ private:
 // DXF: an ENTITIES section of one 3DFACE per face on layer "layer1".
 class VZ_EXPORT vz_DXFOut {
 public:
+    // For a face set or a solid (not owned: it must outlive the writer); a
+    // null one makes a writer whose write returns false.
     explicit vz_DXFOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
     explicit vz_DXFOut(const vz_Solid* solid) : solid(solid) {}
     virtual ~vz_DXFOut() = default;
@@ -89,6 +96,8 @@ private:
 // one object, faces with their corners in reverse order.
 class VZ_EXPORT vz_MQOOut {
 public:
+    // For a face set or a solid (not owned: it must outlive the writer); a
+    // null one makes a writer whose write returns false.
     explicit vz_MQOOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
     explicit vz_MQOOut(const vz_Solid* solid) : solid(solid) {}
     virtual ~vz_MQOOut() = default;

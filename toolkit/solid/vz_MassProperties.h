@@ -44,6 +44,8 @@ public:
     static double meshVolume(const std::vector<vz_Vector>& positions,
                              const std::vector<int>& triangles);
 
+    // Results of the last compute, in the units of the input coordinates:
+    // surface area, volume and centroid. All zero after a failed compute.
     double getArea() const { return area; }
     double getVolume() const { return volume; }
     const vz_Vector& getCentroid() const { return centroid; }

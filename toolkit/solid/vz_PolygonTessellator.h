@@ -40,6 +40,8 @@ public:
     // polygon.
     static constexpr double kDefaultPlanarity = 1e-6;
 
+    // No GL context is needed: GLU's tessellator object is made on first use
+    // and deleted with this one. Not copyable.
     vz_PolygonTessellator();
     ~vz_PolygonTessellator();
     vz_PolygonTessellator(const vz_PolygonTessellator&) = delete;
@@ -48,9 +50,11 @@ public:
     // points holds every loop one after another; loopSizes the number of
     // points of each loop, the outer loop first.
     bool tessellate(const std::vector<vz_Vector>& points, const std::vector<int>& loopSizes);
+    // The same with one list per loop, the outer loop first.
     bool tessellate(const std::vector<std::vector<vz_Vector>>& loops);
 
-    // Index triples, three per triangle.
+    // Index triples, three per triangle, of the last call; cleared when a
+    // call is refused.
     const std::vector<int>& getTriangles() const { return triangles; }
     int getTriangleCount() const { return static_cast<int>(triangles.size() / 3); }
     // Points GLU added where loops cross: index inputCount + i is addedPoints[i].
@@ -64,7 +68,8 @@ public:
     bool setPlanarityTolerance(double relative);
     double getPlanarityTolerance() const { return planarity; }
 
-    // GLU's callbacks reach the tessellator through these.
+    // For GLU's callbacks only (they reach the tessellator through these);
+    // not for direct use.
     void gluBegin(unsigned int primitive);
     void gluVertex(void* data);
     void gluCombine(const double coords[3], void* data[4], const float* weights, void** out);

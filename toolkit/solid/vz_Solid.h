@@ -18,6 +18,7 @@ class vz_SolidTransaction;
 
 // The ids of the elements a make operator made; -1 where it made none.
 struct vz_EulerMade {
+    // Ids of the vertex, edge, face and loop made.
     int vertex = -1;
     int edge = -1;
     int face = -1;
@@ -33,6 +34,9 @@ struct vz_EulerMade {
 // element of that kind has (also for ids of killed elements).
 class VZ_EXPORT vz_Solid : public vz_BaseObject {
 public:
+    // An empty solid whose getId() is id. Destroying it destroys every element
+    // and detaches an attached history (which then refuses undo and redo).
+    // Not copyable: the elements belong to one solid.
     explicit vz_Solid(int id = 0);
     ~vz_Solid();
     vz_Solid(const vz_Solid&) = delete;
@@ -48,6 +52,8 @@ public:
 
     // --- traversal ----------------------------------------------------------
 
+    // Numbers of live elements of each kind, filler faces included. isEmpty()
+    // is true for a solid without faces (a new or cleared one).
     int getFaceCount() const { return faces.size(); }
     int getEdgeCount() const { return edges.size(); }
     int getVertexCount() const { return vertices.size(); }
@@ -55,12 +61,17 @@ public:
     int getHalfEdgeCount() const { return halfEdges.size(); }
     bool isEmpty() const { return faces.empty(); }
 
+    // The live elements of each kind, in ascending id order, as const
+    // pointers. Iterate only while the solid is not edited: an operator may
+    // move the table's storage.
     const vz_SolidTable<vz_Face>& getFaces() const { return faces; }
     const vz_SolidTable<vz_Edge>& getEdges() const { return edges; }
     const vz_SolidTable<vz_Vertex>& getVertices() const { return vertices; }
     const vz_SolidTable<vz_Loop>& getLoops() const { return loops; }
     const vz_SolidTable<vz_HalfEdge>& getHalfEdges() const { return halfEdges; }
 
+    // The live element with the id, in one array access; null for an id no
+    // live element of that kind has.
     const vz_Face* findFace(int faceId) const { return faces.find(faceId); }
     const vz_Edge* findEdge(int edgeId) const { return edges.find(edgeId); }
     const vz_Vertex* findVertex(int vertexId) const { return vertices.find(vertexId); }
@@ -126,6 +137,8 @@ public:
     // With a == b the new edge is a strut into a's loop ending at the new
     // vertex (also for a lone vertex's half-edge).
     bool mev(int halfEdgeA, int halfEdgeB, const vz_Vector& position, vz_EulerMade* made = nullptr);
+    // The strut form, mev(halfEdge, halfEdge, position, made): a new edge from
+    // the half-edge's start to a new vertex at position.
     bool mev(int halfEdge, const vz_Vector& position, vz_EulerMade* made = nullptr) {
         return mev(halfEdge, halfEdge, position, made);
     }

@@ -7,6 +7,8 @@
 
 class vz_Solid;
 
+// Which boolean to build of solid a (the one changed, for combine) and
+// solid b.
 enum vz_SolidBooleanKind {
     VZ_SOLID_UNION,         // what lies in either solid
     VZ_SOLID_DIFFERENCE,    // what lies in the first and not in the second

@@ -33,6 +33,9 @@ public:
     vz_Vertex(const vz_Vertex&) = delete;
     vz_Vertex& operator=(const vz_Vertex&) = delete;
 
+    // Id unique among the solid's vertices; position in the solid's
+    // coordinates (changed by moveVertex, the operators, undo and redo); the
+    // solid that owns the vertex.
     int getId() const { return id; }
     const vz_Vector& getPosition() const { return position; }
     const vz_Solid* getSolid() const { return solid; }
@@ -60,11 +63,17 @@ public:
     vz_HalfEdge(const vz_HalfEdge&) = delete;
     vz_HalfEdge& operator=(const vz_HalfEdge&) = delete;
 
+    // Id unique among the solid's half-edges.
     int getId() const { return id; }
+    // The vertex the half-edge starts at.
     const vz_Vertex* getVertex() const { return vertex; }  // where it starts
+    // The next and previous half-edge of its loop: this one runs from its
+    // vertex to the start of getNext(). getLoop() is the loop they form.
     const vz_HalfEdge* getNext() const { return next; }
     const vz_HalfEdge* getPrev() const { return prev; }
     const vz_Loop* getLoop() const { return loop; }
+    // The edge it lies along; getMate() is the edge's other half-edge, which
+    // runs the other way in the loop on the other side.
     const vz_Edge* getEdge() const { return edge; }  // null alone in a loop
     const vz_HalfEdge* getMate() const;              // the edge's other half; null without an edge
 
@@ -88,6 +97,7 @@ public:
     vz_Edge(const vz_Edge&) = delete;
     vz_Edge& operator=(const vz_Edge&) = delete;
 
+    // Id unique among the solid's edges.
     int getId() const { return id; }
     // side 0 or 1; null for any other value.
     const vz_HalfEdge* getHalfEdge(int side) const {
@@ -109,8 +119,10 @@ public:
     vz_Loop(const vz_Loop&) = delete;
     vz_Loop& operator=(const vz_Loop&) = delete;
 
+    // Id unique among the solid's loops; the face it bounds.
     int getId() const { return id; }
     const vz_Face* getFace() const { return face; }
+    // The half-edge where walks by getNext() start.
     const vz_HalfEdge* getHalfEdge() const { return halfEdge; }  // the first one
     // Half-edges in the cycle (a walk around it); 1 for a lone vertex.
     int getLength() const;
@@ -133,9 +145,13 @@ public:
     vz_Face(const vz_Face&) = delete;
     vz_Face& operator=(const vz_Face&) = delete;
 
+    // Id unique among the solid's faces; the solid that owns it; its outer
+    // loop (counter-clockwise seen from outside).
     int getId() const { return id; }
     const vz_Solid* getSolid() const { return solid; }
     const vz_Loop* getOuterLoop() const { return loops.empty() ? nullptr : loops.front(); }
+    // Every loop of the face as a read-only range: the outer loop, then the
+    // rings (clockwise seen from outside).
     vz_ConstPtrRange<vz_Loop> getLoops() const { return vz_ConstPtrRange<vz_Loop>(loops); }  // outer first
     // True for a face the array build added to close an open surface along a
     // boundary: it is not part of the surface, so it is neither drawn nor

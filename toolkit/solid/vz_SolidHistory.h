@@ -26,20 +26,30 @@ class vz_Solid;
 // clears it.
 class VZ_EXPORT vz_SolidHistory {
 public:
+    // Attaches to solid, keeping at most maxCommands commands (values below 1
+    // count as 1). A solid that already has a history is refused with a report
+    // (class vz_SolidHistory, code 1) and this one stays detached, as it does
+    // for a null solid. Destroying the history detaches it from its solid.
     explicit vz_SolidHistory(vz_Solid* solid, int maxCommands = kDefaultMaxCommands);
     ~vz_SolidHistory();
     vz_SolidHistory(const vz_SolidHistory&) = delete;
     vz_SolidHistory& operator=(const vz_SolidHistory&) = delete;
 
+    // Commands kept when the constructor is given no other bound.
     static constexpr int kDefaultMaxCommands = 100;
 
+    // False once the solid is destroyed or when attaching was refused. The
+    // solid is the one whose edits are recorded; null when detached.
     bool isAttached() const { return solid != nullptr; }
     const vz_Solid* getSolid() const { return solid; }
 
-    // At least 1; fewer commands than kept drop the oldest at once.
+    // The most commands kept, at least 1 (smaller values count as 1); a bound
+    // below the commands kept drops the oldest at once.
     void setMaxCommands(int count);
     int getMaxCommands() const { return maxCommands; }
 
+    // Commands undo and redo can run. canUndo and canRedo are false as well
+    // once the history is detached.
     int getUndoCount() const { return static_cast<int>(done.size()); }
     int getRedoCount() const { return static_cast<int>(undone.size()); }
     bool canUndo() const { return solid && !done.empty(); }
@@ -49,10 +59,13 @@ public:
     std::string getUndoName() const { return done.empty() ? std::string() : done.back().name; }
     std::string getRedoName() const { return undone.empty() ? std::string() : undone.back().name; }
 
-    // False when there is nothing to undo (or redo), or while a transaction
-    // is open on the solid.
+    // undo runs the newest command's inverse operators, redo the newest
+    // undone command again. False, the solid unchanged, when there is nothing
+    // to undo (or redo), when detached, or while a transaction is open on the
+    // solid.
     bool undo();
     bool redo();
+    // Drops every command; the solid stays as it is.
     void clear();
 
 private:
@@ -78,11 +91,18 @@ private:
 // inner one adds its steps to the outer one.
 class VZ_EXPORT vz_SolidTransaction {
 public:
+    // Opens on solid; name becomes the command's name in the history. A null
+    // solid gives a transaction that does nothing.
     vz_SolidTransaction(vz_Solid* solid, const std::string& name);
     ~vz_SolidTransaction();  // rolls back unless committed
     vz_SolidTransaction(const vz_SolidTransaction&) = delete;
     vz_SolidTransaction& operator=(const vz_SolidTransaction&) = delete;
 
+    // commit ends the transaction keeping its steps: the outermost one hands
+    // them to the solid's history as one command (none when no step was made
+    // or no history is attached), an inner one leaves them to the one around it.
+    // rollback undoes the steps made since it opened. Either one closes the
+    // transaction; later calls do nothing.
     void commit();
     void rollback();
 

@@ -11,9 +11,13 @@
 template <class T>
 class vz_ConstPtrRange {
 public:
+    // The iterator of the list viewed.
     using Base = typename std::vector<T*>::const_iterator;
+    // Forward iterator over the list that yields const pointers.
     class Iterator {
     public:
+        // The standard iterator traits and operations: a forward iterator whose
+        // operator* yields a const pointer.
         using iterator_category = std::forward_iterator_tag;
         using value_type = const T*;
         using difference_type = std::ptrdiff_t;
@@ -28,6 +32,8 @@ public:
         Base at;
     };
 
+    // A view of items, which must outlive it. begin, end, size, empty and
+    // operator[] (i below size(), unchecked) work as on the list.
     explicit vz_ConstPtrRange(const std::vector<T*>& items) : items(&items) {}
     Iterator begin() const { return Iterator(items->begin()); }
     Iterator end() const { return Iterator(items->end()); }
@@ -47,15 +53,22 @@ private:
 template <class T>
 class vz_SolidTable {
 public:
+    // Forward iterator over the live elements in ascending id order, skipping
+    // the empty slots of killed elements; yields const pointers.
     class Iterator {
     public:
+        // The standard iterator traits and operations: a forward iterator whose
+        // operator* yields a const pointer; Base is the slot iterator it walks.
         using Base = typename std::vector<std::unique_ptr<T>>::const_iterator;
         using iterator_category = std::forward_iterator_tag;
         using value_type = const T*;
         using difference_type = std::ptrdiff_t;
         using pointer = const T* const*;
         using reference = const T*;
+        // Starts at the first live slot from at on (end when there is none).
         Iterator(Base at, Base end) : at(at), end(end) { skip(); }
+        // Standard forward-iterator operations; operator* yields a const
+        // pointer to a live element.
         const T* operator*() const { return at->get(); }
         Iterator& operator++() { ++at; skip(); return *this; }
         bool operator==(const Iterator& o) const { return at == o.at; }
@@ -65,12 +78,15 @@ public:
         Base at, end;
     };
 
+    // Empty. Movable, not copyable: the table owns its elements.
     vz_SolidTable() = default;
     vz_SolidTable(const vz_SolidTable&) = delete;
     vz_SolidTable& operator=(const vz_SolidTable&) = delete;
     vz_SolidTable(vz_SolidTable&&) = default;
     vz_SolidTable& operator=(vz_SolidTable&&) = default;
 
+    // The live elements in ascending id order; size() and empty() count live
+    // elements only.
     Iterator begin() const { return Iterator(slots.begin(), slots.end()); }
     Iterator end() const { return Iterator(slots.end(), slots.end()); }
     int size() const { return count; }
@@ -99,7 +115,9 @@ public:
         --count;
         while (!slots.empty() && !slots.back()) slots.pop_back();
     }
+    // Sets the counter getNextId() returns (an undo restores it).
     void setNextId(int id) { nextId = id; }
+    // Destroys every element and resets the id counter to 0.
     void clear() {
         slots.clear();
         count = 0;

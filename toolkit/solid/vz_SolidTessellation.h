@@ -25,8 +25,11 @@ class vz_Solid;
 //                            tessellator's own report comes first.
 class VZ_EXPORT vz_SolidTessellation {
 public:
+    // Tessellates every face of the solid but the fillers, replacing what an
+    // earlier build kept; false with a report (see above) and nothing kept.
     bool build(const vz_Solid& solid);
 
+    // The mesh's points in the solid's coordinates, numbered as above.
     const std::vector<vz_Vector>& getPositions() const { return positions; }
     // Solid vertex id of each position; -1 for a point the tessellator added.
     const std::vector<int>& getVertexIds() const { return vertexIds; }
@@ -34,12 +37,14 @@ public:
     const std::vector<int>& getTriangles() const { return triangles; }
     // Solid face id of each triangle.
     const std::vector<int>& getTriangleFaces() const { return triangleFaces; }
+    // Faces tessellated: the solid's faces without the fillers.
     int getFaceCount() const { return faceCount; }  // faces tessellated
 
     // True when every face tessellated is a strictly convex quadrilateral
     // without rings: getQuads() then lists them (four indices per face, in
     // loop order) and getTriangles() splits each along its first diagonal.
     bool isQuadMesh() const { return quadMesh; }
+    // Four indices per face in loop order; empty unless isQuadMesh().
     const std::vector<int>& getQuads() const { return quads; }
 
     // Fills the face set (replacing its mesh; its palette stays): the
@@ -49,7 +54,8 @@ public:
     // successful build or when the face set refuses the mesh.
     bool fillFaceSet(vz_IndexFaceSet& faceSet, std::vector<int>* faceIds = nullptr) const;
 
-    // The tessellator used for every face (its planarity tolerance applies).
+    // The tessellator used for every face (its planarity tolerance applies):
+    // set its tolerance before build().
     vz_PolygonTessellator& getTessellator() { return tessellator; }
 
 private:
