@@ -29,10 +29,12 @@ public:
     // The settling primitive that Mesa needs after a flat-to-smooth change is
     // drawn here, so callers only say which model they want.
     void setShadeModel(GLenum mode);
-    // Culling and polygon mode of the face draw flags. Front: back faces
-    // culled, fronts filled; Back: front faces culled, backs filled; Both: no
-    // culling, both sides filled.
-    enum class Sides { Front, Back, Both };
+    // Culling and polygon mode of the face draw flags.
+    enum class Sides {
+        Front,  // back faces culled, fronts filled
+        Back,   // front faces culled, backs filled
+        Both,   // no culling, both sides filled
+    };
     void setSides(Sides sides);
     // Lit: the front material's five values when they differ from the last
     // ones set. Unlit: the ambient colour as current colour, every time (the

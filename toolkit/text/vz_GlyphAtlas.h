@@ -17,7 +17,9 @@ struct vz_AtlasGlyph {
     // Bitmap width and height in texels.
     int width = 0, height = 0;  // bitmap size (0 for blanks)
     // Bearings and advance in pixels, as in vz_GlyphBitmap (outline included).
-    int bearingX = 0, bearingY = 0, advance = 0;
+    int bearingX = 0;  // from the pen position to the bitmap's left edge
+    int bearingY = 0;  // from the baseline up to the bitmap's top edge
+    int advance = 0;   // how far the pen moves on
     bool missing = false;       // drawn with the font's box glyph
 };
 

@@ -13,10 +13,18 @@ class vz_Text;
 
 // Horizontal alignment of the lines in a text block, and which point of the
 // block sits at its position.
-enum vz_TextAlign : int { VZ_TEXT_LEFT = 0, VZ_TEXT_CENTER = 1, VZ_TEXT_RIGHT = 2 };
+enum vz_TextAlign : int {
+    VZ_TEXT_LEFT = 0,    // the block's left edge at its position
+    VZ_TEXT_CENTER = 1,  // its middle
+    VZ_TEXT_RIGHT = 2,   // its right edge
+};
 // Vertical alignment: which of the block's top, middle or bottom sits at
 // its position.
-enum vz_TextVAlign : int { VZ_TEXT_TOP = 0, VZ_TEXT_MIDDLE = 1, VZ_TEXT_BOTTOM = 2 };
+enum vz_TextVAlign : int {
+    VZ_TEXT_TOP = 0,     // the block's top at its position
+    VZ_TEXT_MIDDLE = 1,  // its middle
+    VZ_TEXT_BOTTOM = 2,  // its bottom
+};
 
 // Where a text is drawn: in window pixels (HUD), at a window corner, or as
 // a label at a world point or a model.
@@ -46,7 +54,10 @@ enum vz_TextCorner : int {
 // A text colour: red, green, blue and alpha, each 0 ... 1.
 struct vz_TextColor {
     // Components, each 0 ... 1; opaque white by default.
-    float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
+    float r = 1.0f;  // red
+    float g = 1.0f;  // green
+    float b = 1.0f;  // blue
+    float a = 1.0f;  // opacity: 0 transparent, 1 opaque
 };
 
 // Something that keeps a plain pointer to a text (a view's text layer). The
