@@ -15,6 +15,10 @@ read at all.
     scripts/doc-coverage.py --max-share 5          exit 1 above 5 % undocumented
     scripts/doc-coverage.py --doxyfile             print the effective Doxyfile
     scripts/doc-coverage.py --xml DIR              count an existing XML tree
+    scripts/doc-coverage.py --filter SCRIPT        run another header filter
+
+It counts the checkout the current directory is in. A copy of the script kept
+outside a checkout uses the doxygen-filter.py beside it, if there is one.
 
 An entry is documented when doxygen has any brief or detailed text for it.
 """
@@ -28,7 +32,19 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def repository_root():
+    """The checkout the current directory is in (the script may be a copy
+    kept elsewhere), else the one the script belongs to."""
+    done = subprocess.run(['git', 'rev-parse', '--show-toplevel'], capture_output=True, text=True)
+    if done.returncode == 0 and (pathlib.Path(done.stdout.strip()) / 'docs' / 'Doxyfile').is_file():
+        return pathlib.Path(done.stdout.strip())
+    return HERE.parent
+
+
+ROOT = repository_root()
 
 # Section kinds of a class that a user sees, and those of a namespace or file.
 CLASS_SECTIONS = re.compile(r'^(public|protected)-(static-)?(func|attrib|type)$|^(public|protected)-slot$')
@@ -51,16 +67,30 @@ def project_version():
     return found.group(1) if found else ''
 
 
-def doxyfile(extra=()):
+def comment_filter(chosen):
+    """The header filter doxygen runs: the one asked for, else one kept
+    beside this script (when the script is a copy outside the checkout),
+    else the checkout's own (docs/Doxyfile's FILTER_PATTERNS)."""
+    if chosen:
+        return chosen.resolve()
+    beside = HERE / 'doxygen-filter.py'
+    if HERE != ROOT / 'scripts' and beside.is_file():
+        return beside
+    return None
+
+
+def doxyfile(extra=(), header_filter=None):
     """docs/Doxyfile with the internal headers excluded, then `extra` lines."""
     lines = [(ROOT / 'docs' / 'Doxyfile').read_text(encoding='utf-8').rstrip('\n')]
     lines.append('EXCLUDE = ' + ' '.join(internal_headers()))
+    if header_filter:
+        lines.append('FILTER_PATTERNS = "*.h=%s %s"' % (sys.executable, header_filter))
     lines.append('PROJECT_NUMBER = ' + project_version())
     lines.extend(extra)
     return '\n'.join(lines) + '\n'
 
 
-def run_doxygen(out_dir):
+def run_doxygen(out_dir, header_filter):
     if not shutil.which('doxygen'):
         sys.exit('doc-coverage: doxygen not found (Debian package doxygen)')
     config = doxyfile([
@@ -73,7 +103,7 @@ def run_doxygen(out_dir):
         'SEARCHENGINE = NO',
         'WARN_LOGFILE = ' + str(out_dir / 'warnings.log'),
         'QUIET = YES',
-    ])
+    ], header_filter)
     done = subprocess.run(['doxygen', '-'], input=config, text=True, cwd=ROOT,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     if done.returncode != 0:
@@ -189,16 +219,18 @@ def main():
     parser.add_argument('--max-share', type=float, metavar='PERCENT',
                         help='exit 1 when more than PERCENT %% of the entries are undocumented')
     parser.add_argument('--xml', type=pathlib.Path, help='count this doxygen XML tree instead')
+    parser.add_argument('--filter', type=pathlib.Path, metavar='SCRIPT',
+                        help='the header filter to run instead of scripts/doxygen-filter.py')
     parser.add_argument('--doxyfile', action='store_true',
                         help='print the Doxyfile the reference is built with and stop')
     args = parser.parse_args()
 
     if args.doxyfile:
-        sys.stdout.write(doxyfile())
+        sys.stdout.write(doxyfile(header_filter=comment_filter(args.filter)))
         return 0
 
     with tempfile.TemporaryDirectory(prefix='vz-doc-coverage-') as tmp:
-        xml_dir = args.xml if args.xml else run_doxygen(pathlib.Path(tmp))
+        xml_dir = args.xml if args.xml else run_doxygen(pathlib.Path(tmp), comment_filter(args.filter))
         entries = collect(xml_dir)
 
     if args.modules:

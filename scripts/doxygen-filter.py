@@ -13,9 +13,10 @@ A block right above several consecutive declarations (no blank line, comment
 line or access label between them) documents each of them: doxygen takes the
 block for the first, and every further declaration of the run gets the same
 text as a /** ... */ in front of it, on its own first line. A declaration with
-a comment of its own after it keeps that one. A run ends at a declaration that
-opens a body it does not close on its line (a class, an enum, a function
-written over several lines), so the members inside never take the block.
+a comment of its own after it gets both, the block's text first. A run ends
+at a declaration that opens a body it does not close on its line (a class, an
+enum, a function written over several lines), so the members inside never
+take the block.
 
 The line count is kept, so doxygen's line numbers stay right.
 
@@ -118,32 +119,31 @@ def group_text(block):
 
 
 def declarations_after(lines, first):
-    """Yields (index of its first line, has its own comment) for each
-    declaration of the run that starts at lines[first]."""
+    """Yields the index of the first line of each declaration of the run
+    that starts at lines[first]."""
     i = first
     while i < len(lines):
         stripped = split(lines[i])[0].strip()
         if not stripped or stripped.startswith(('#', '}', ')')) or ACCESS.match(stripped):
             return
-        start, own, depth = i, False, 0
+        start, depth = i, 0
         while True:
-            code, rest = split(lines[i])
+            code = split(lines[i])[0]
             depth += depth_change(code)
-            own = own or (rest is not None and code.strip() != '')
             if depth < 0:  # the line closes the enclosing body too
-                yield start, own
+                yield start
                 return
             if depth == 0 and code.rstrip().endswith((';', ',', '}')):
                 break
             if depth > 0 and '{' in code:
-                yield start, own  # opens a body: its members are not in the run
+                yield start  # opens a body: its members are not in the run
                 return
             i += 1
             following = split(lines[i])[0].strip() if i < len(lines) else ''
             if depth == 0 and (not following or following.startswith('}')):
-                yield start, own  # the last enumerator, or the end of the file
+                yield start  # the last enumerator, or the end of the file
                 return
-        yield start, own
+        yield start
         i += 1
 
 
@@ -205,8 +205,8 @@ def filter_lines(lines):
         text = group_text(block)
         if text is None:
             continue
-        for index, (start, own) in enumerate(declarations_after(lines, i)):
-            if index == 0 or own:
+        for index, start in enumerate(declarations_after(lines, i)):
+            if index == 0:
                 continue
             line = out[start]
             indent = len(line) - len(line.lstrip())
@@ -225,9 +225,9 @@ SELF_TESTS = [
      "  /// Radius in model units; negative values are taken as 0.\n"
      "  double getRadius() const;\n"
      "  /** Radius in model units; negative values are taken as 0. */ void setRadius(double r);\n"),
-    # A blank line ends the run; a member with its own comment keeps it.
+    # A blank line ends the run; a member with its own comment gets both.
     ("// Sizes.\nint a;\nint b;  // the second\nint c;\n\nint d;\n",
-     "/// Sizes.\nint a;\nint b;  ///< the second\n/** Sizes. */ int c;\n\nint d;\n"),
+     "/// Sizes.\nint a;\n/** Sizes. */ int b;  ///< the second\n/** Sizes. */ int c;\n\nint d;\n"),
     # Several lines of block, a declaration over several lines, inline bodies.
     ("  // Scales by f;\n  // 1 <= f.\n  void scale(double f,\n             bool keep);\n"
      "  double get() const { return v; }\n  int n;\n",
