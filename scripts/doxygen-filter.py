@@ -29,6 +29,7 @@ import sys
 SPECIAL = re.compile(r'([\\@<>&#%$])')
 RULE = re.compile(r'^\s*-{2,}')
 ACCESS = re.compile(r'^\s*(public|protected|private)\s*:')
+INITIALISERS = re.compile(r'\)\s*(noexcept\s*)?:(?!:)')
 DECLARATION_SCOPE = re.compile(r'\b(class|struct|union|enum|namespace|extern)\b')
 
 
@@ -126,14 +127,19 @@ def declarations_after(lines, first):
         stripped = split(lines[i])[0].strip()
         if not stripped or stripped.startswith(('#', '}', ')')) or ACCESS.match(stripped):
             return
-        start, depth = i, 0
+        start, depth, text = i, 0, ''
         while True:
             code = split(lines[i])[0]
             depth += depth_change(code)
+            text += code + ' '
             if depth < 0:  # the line closes the enclosing body too
                 yield start
                 return
-            if depth == 0 and code.rstrip().endswith((';', ',', '}')):
+            if depth == 0 and code.rstrip().endswith((';', '}')):
+                break
+            # An enumerator ends at its comma; a constructor's initialiser
+            # list goes on past its commas to the body.
+            if depth == 0 and code.rstrip().endswith(',') and not INITIALISERS.search(text):
                 break
             if depth > 0 and '{' in code:
                 yield start  # opens a body: its members are not in the run
@@ -253,6 +259,9 @@ SELF_TESTS = [
     ("  void f() {\n    // Count.\n    ++n;\n    --m;\n  }\n  int k{0};\n  // K.\n  int a;\n  int b;\n",
      "  void f() {\n    /// Count.\n    ++n;\n    --m;\n  }\n  int k{0};\n  /// K.\n  int a;\n"
      "  /** K. */ int b;\n"),
+    # A constructor's initialiser list is one declaration with its body.
+    ("  // Copies.\n  A(const A& o)\n      : x(o.x),\n        y(o.y) {}\n  A(A&&) = default;\n",
+     "  /// Copies.\n  A(const A& o)\n      : x(o.x),\n        y(o.y) {}\n  /** Copies. */ A(A&&) = default;\n"),
     # The end of the enclosing body ends the run.
     ("struct S {\n  // Members.\n  int a;\n  int b; };\nint c;\n",
      "struct S {\n  /// Members.\n  int a;\n  /** Members. */ int b; };\nint c;\n"),
