@@ -147,10 +147,12 @@ class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
     // Internal steps, also used by derived classes that set fields directly.
     // Re-derives the angle from the vectors when asked, then rebuilds rigid.
     void refreshTransform(bool recalcAngle);
+    // Re-derives the scaled flag from the factors.
     void refreshScaleFlag();
     // Stamps a change of the placement; refreshTransform calls it, and so
     // must whatever else changes the world transform (a new parent).
     void notePlacementChange();
+    // One form of the orientation derived from the other.
     void vectorsFromAngle();  // dirVec and upVec from the angle
     void angleFromVectors();  // the angle from dirVec and upVec
     // A local direction turned by the current orientation (no scale, no shift).
@@ -159,6 +161,9 @@ class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
     // Trans(position) * Euler(angle), no scale; refreshTransform keeps it
     // and rebuilds the rotation block only when the angle changed.
     vz_OrthoMatrix rigid;
+    // The placement, kept consistent by every operation: the position (w = 1)
+    // and the unit direction and up vectors (w = 0) in parent coordinates, the
+    // heading/pitch/bank triple, the uniform and the per-axis scale factors.
     vz_HVector position{0.0, 0.0, 0.0, 1.0};
     vz_HVector dirVec{0.0, 0.0, -1.0, 0.0};  // w is reset to 0 before every product
     vz_HVector upVec{0.0, 1.0, 0.0, 0.0};
