@@ -16,6 +16,7 @@ read at all.
     scripts/doc-coverage.py --doxyfile             print the effective Doxyfile
     scripts/doc-coverage.py --xml DIR              count an existing XML tree
     scripts/doc-coverage.py --filter SCRIPT        run another header filter
+    scripts/doc-coverage.py --self-test            the counting rules on a small tree
 
 It counts the checkout the current directory is in. A copy of the script kept
 outside a checkout uses the doxygen-filter.py beside it, if there is one.
@@ -23,7 +24,6 @@ outside a checkout uses the doxygen-filter.py beside it, if there is one.
 An entry is documented when doxygen has any brief or detailed text for it.
 """
 import argparse
-import os
 import pathlib
 import re
 import shutil
@@ -208,6 +208,84 @@ def add_member(entries, member, scope):
                 has_text(value)))
 
 
+# A small tree with one public and one internal header: what counts, what
+# does not, and what is documented.
+SELF_TEST_HEADER = """\
+#pragma once
+// A documented class.
+class VZ_EXPORT vz_A {
+public:
+    // One comment for a run of members.
+    int a;
+    int b;
+    int c;  // a member of the run with its own comment
+
+    void undocumented();
+    vz_A(const vz_A&) = delete;
+    vz_A& operator=(const vz_A&) = delete;
+
+    // Documented enum.
+    enum Kind { kOne, kTwo };
+protected:
+    int prot;  // documented protected member
+    int protUndocumented;
+private:
+    int hidden;
+};
+struct vz_B {
+    int x;
+};
+// A documented free function.
+VZ_EXPORT void freeFunction();
+
+VZ_EXPORT int freeUndocumented();
+"""
+SELF_TEST_INTERNAL = "#pragma once\nclass vz_Hidden {\npublic:\n    int y;\n};\n"
+SELF_TEST_UNDOCUMENTED = {'vz_A::undocumented()', 'vz_A::kOne', 'vz_A::kTwo',
+                          'vz_A::protUndocumented', 'vz_B', 'vz_B::x', 'freeUndocumented()'}
+SELF_TEST_DOCUMENTED = {'vz_A', 'vz_A::a', 'vz_A::b', 'vz_A::c', 'vz_A::Kind', 'vz_A::prot',
+                        'freeFunction()'}
+
+
+def self_test():
+    global ROOT
+    real = ROOT
+    with tempfile.TemporaryDirectory(prefix='vz-doc-coverage-test-') as tmp:
+        tree = pathlib.Path(tmp)
+        for sub in ('docs', 'scripts', 'toolkit/alpha'):
+            (tree / sub).mkdir(parents=True)
+        (tree / 'CMakeLists.txt').write_text('project(VZ VERSION 1.2.3)\n')
+        (tree / 'toolkit' / 'CMakeLists.txt').write_text(
+            'set(VZ_INTERNAL_HEADERS\n  alpha/vz_Internal.h)\n')
+        (tree / 'toolkit' / 'alpha' / 'vz_A.h').write_text(SELF_TEST_HEADER)
+        (tree / 'toolkit' / 'alpha' / 'vz_Internal.h').write_text(SELF_TEST_INTERNAL)
+        for page in ('mainpage.md', 'concepts.md'):
+            (tree / 'docs' / page).write_text('# Page\n')
+        shutil.copy(real / 'docs' / 'Doxyfile', tree / 'docs' / 'Doxyfile')
+        shutil.copy(real / 'scripts' / 'doxygen-filter.py', tree / 'scripts')
+        ROOT = tree
+        try:
+            entries = collect(run_doxygen(tree / 'out', None))
+        finally:
+            ROOT = real
+    names = {e.name: e for e in entries}
+    failures = []
+    expected = SELF_TEST_DOCUMENTED | SELF_TEST_UNDOCUMENTED
+    if set(names) != expected:
+        failures.append('entries: missing %s, unexpected %s'
+                        % (sorted(expected - set(names)), sorted(set(names) - expected)))
+    for name in sorted(expected & set(names)):
+        if names[name].documented != (name in SELF_TEST_DOCUMENTED):
+            failures.append('%s should be %s' % (name, 'documented' if name in SELF_TEST_DOCUMENTED
+                                                 else 'undocumented'))
+    if any(e.path != 'toolkit/alpha/vz_A.h' or module_of(e.path) != 'alpha' for e in entries):
+        failures.append('entries outside toolkit/alpha/vz_A.h or module alpha')
+    for failure in failures:
+        print('doc-coverage self-test failed: ' + failure)
+    print('%d entries checked, %d failures' % (len(expected), len(failures)))
+    return not failures
+
+
 def share(part, whole):
     return 100.0 * part / whole if whole else 0.0
 
@@ -223,7 +301,12 @@ def main():
                         help='the header filter to run instead of scripts/doxygen-filter.py')
     parser.add_argument('--doxyfile', action='store_true',
                         help='print the Doxyfile the reference is built with and stop')
+    parser.add_argument('--self-test', action='store_true',
+                        help='check the counting rules on a small tree of its own')
     args = parser.parse_args()
+
+    if args.self_test:
+        return 0 if self_test() else 1
 
     if args.doxyfile:
         sys.stdout.write(doxyfile(header_filter=comment_filter(args.filter)))
