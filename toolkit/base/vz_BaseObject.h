@@ -13,8 +13,8 @@ enum vz_ObjectType : std::int32_t {
     VZ_MODEL = 2,
     VZ_DISPLAYLINK = 3,
     VZ_SCENE = 4,
-    // The shapes: a plain vz_Shape (also a point set), a vz_Solid, a vz_Point,
-    // a vz_Sphere, a vz_Block, a vz_IndexFaceSet and a vz_Light.
+    // Geometry: a plain vz_Shape (or vz_ParserData), a half-edge vz_Solid, a
+    // vz_Point set, a vz_Sphere, a vz_Block, a vz_IndexFaceSet and a vz_Light.
     VZ_SHAPE = 5,
     VZ_SOLID = 6,
     VZ_POINT = 9,

@@ -31,7 +31,8 @@ struct VZ_EXPORT vz_FVector {
 // Single-precision texture coordinate (s, t). Arrays of it are handed to
 // OpenGL as GL_FLOAT pairs with stride 0.
 struct vz_TexCoord {
-    // Texture coordinates s and t: 0 and 1 are the image's edges.
+    // Texture coordinates s (across) and t (up) as fractions: of the picture
+    // or of its buffer, as the texture shape says.
     float x = 0.0f;
     float y = 0.0f;
 

@@ -60,8 +60,8 @@ class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
     bool glVec(double x, double y, double z);
     // Sets the up vector (unitized; the bank follows from it, the direction
     // stays): in parent coordinates, or with loUpvec in the object's own axes.
-    // A null vector or one along the direction is reported ("Up Vector
-    // Parallel Error.") and refused.
+    // Refused with a report: a null vector, and one along the direction
+    // ("Up Vector Parallel Error.").
     bool glUpvec(const vz_Vector& up);
     bool glUpvec(double x, double y, double z);
     bool loUpvec(const vz_Vector& up);
