@@ -312,8 +312,11 @@ def main():
         sys.stdout.write(doxyfile(header_filter=comment_filter(args.filter)))
         return 0
 
+    header_filter = comment_filter(args.filter)
+    if header_filter and not args.xml:
+        print('doc-coverage: header filter %s' % header_filter, file=sys.stderr)
     with tempfile.TemporaryDirectory(prefix='vz-doc-coverage-') as tmp:
-        xml_dir = args.xml if args.xml else run_doxygen(pathlib.Path(tmp), comment_filter(args.filter))
+        xml_dir = args.xml if args.xml else run_doxygen(pathlib.Path(tmp), header_filter)
         entries = collect(xml_dir)
 
     if args.modules:
