@@ -17,7 +17,9 @@ struct vz_AttrKind {
     std::unique_ptr<std::vector<K>> keys;    // owned; null until the first store
     std::unique_ptr<std::vector<V>> values;  // owned; created with keys
 
+    // Without arrays, as before the first store.
     vz_AttrKind() = default;
+    // Deep copies: the copy gets arrays of its own.
     vz_AttrKind(const vz_AttrKind& other)
         : keys(other.keys ? std::make_unique<std::vector<K>>(*other.keys) : nullptr),
           values(other.values ? std::make_unique<std::vector<V>>(*other.values) : nullptr) {}
@@ -27,9 +29,11 @@ struct vz_AttrKind {
         values.swap(copy.values);
         return *this;
     }
+    // Moves hand the arrays over and leave the source without them.
     vz_AttrKind(vz_AttrKind&&) noexcept = default;
     vz_AttrKind& operator=(vz_AttrKind&&) noexcept = default;
 
+    // Frees both arrays; the kind is as it was before its first store.
     void release() {
         keys.reset();
         values.reset();
@@ -40,13 +44,18 @@ struct vz_AttrKind {
 // key type then value type: I integer, D double, S string.
 class VZ_EXPORT vz_Attribute_Data {
 public:
+    // Every kind without arrays.
     vz_Attribute_Data() = default;
+    // Copies all six kinds.
     vz_Attribute_Data(const vz_Attribute_Data&) = default;  // deep: each kind copies its arrays
     vz_Attribute_Data& operator=(const vz_Attribute_Data&) = default;
+    // Frees every array.
     virtual ~vz_Attribute_Data() = default;
 
     void releaseTables();  // destroys all twelve arrays
 
+    // The six kinds, named key type then value type (ii: integer keys to
+    // integer values, sd: string keys to double values, ...).
     vz_AttrKind<int, int> ii;
     vz_AttrKind<int, double> id;
     vz_AttrKind<int, std::string> is;
@@ -60,13 +69,16 @@ public:
 // greater and string keys non-empty; strings compare byte for byte.
 class VZ_EXPORT vz_Attribute {
 public:
+    // No data record until the first store.
     vz_Attribute() = default;
     // A copy gets its own deep copy of the tables: two objects never share
     // one data record, so neither can change or free the other's values.
     vz_Attribute(const vz_Attribute& other);
     vz_Attribute& operator=(const vz_Attribute& other);
+    // A move hands the record over.
     vz_Attribute(vz_Attribute&&) noexcept = default;  // leaves the source without a record
     vz_Attribute& operator=(vz_Attribute&&) noexcept = default;
+    // Frees the record with every value in it.
     virtual ~vz_Attribute() = default;
 
     // Store: true if a value under the key was replaced, false for a new or
@@ -86,6 +98,8 @@ public:
     double getAttrSD(const std::string& key) const;
     std::string getAttrSS(const std::string& key) const;
 
+    // Whether a value is stored under the key (false for an invalid key, with
+    // no report). Keys are searched linearly.
     bool hasAttrII(int key) const;
     bool hasAttrID(int key) const;
     bool hasAttrIS(int key) const;

@@ -17,14 +17,20 @@
 // that end marker without issuing anything.
 class VZ_EXPORT vz_IDAdmin {
 public:
+    // An admin issuing base, base + 1, ... (nothing in use yet).
     explicit vz_IDAdmin(int base);
+    // Virtual for derived admins; nothing to release.
     virtual ~vz_IDAdmin() = default;
+    // Copies are independent admins with the same identifiers in use.
     vz_IDAdmin(const vz_IDAdmin&) = default;
     vz_IDAdmin& operator=(const vz_IDAdmin&) = default;
 
+    // Issues an identifier: the most recently released one, else the next
+    // unused one; "ID Overflow." and base - 1 when all are in use.
     int takeID();
     // False when id is not issued.
     bool releaseID(int id);
+    // Whether id is issued now.
     bool isInUse(int id) const;
     // Re-issues a released id; false outside baseID..maxID or when in use.
     bool claimID(int id);
@@ -32,6 +38,7 @@ public:
     int peekNextID() const;
     // base - 1 when nothing is in use.
     int getHighestInUse() const;
+    // How many identifiers are issued now.
     int countInUse() const;
     // The next id in use after start. base - 1 marks the end of the walk;
     // a start beyond the highest id in use gives base.

@@ -16,6 +16,7 @@
 template <class T>
 class vz_IndexedList {
 public:
+    // indexOf's answer for an item that is not listed.
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     // Appends item unless listed; a listed item stays where it is.
@@ -50,6 +51,7 @@ public:
         squeezeWhenSparse();
         return true;
     }
+    // Whether item is listed, in O(1) expected time.
     bool contains(const T* item) const { return positions.contains(item); }
     // The position of item in items(), or npos when it is not listed.
     std::size_t indexOf(const T* item) const {
@@ -57,6 +59,8 @@ public:
         const std::size_t* found = positions.find(item);
         return found ? *found : npos;
     }
+    // The number of listed items (holes not counted), and whether there is
+    // none.
     std::size_t size() const { return positions.size(); }
     bool empty() const { return positions.empty(); }
     // Hands the listed items to the caller in order and empties the list.

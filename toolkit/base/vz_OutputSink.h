@@ -18,6 +18,7 @@
 /// standard output, so no report the application asked to see is lost.
 class VZ_EXPORT vz_OutputSink {
 public:
+    // Uninstall a sink (setOutputSink(nullptr)) before destroying it.
     virtual ~vz_OutputSink() = default;
 
     /// A modal message box; returns when the user has closed it.

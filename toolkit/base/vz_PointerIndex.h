@@ -21,7 +21,9 @@ public:
             if (!table[i].key) return nullptr;
         }
     }
+    // The position stored for key, or null.
     const std::size_t* find(const T* key) const { return const_cast<vz_PointerIndex*>(this)->find(key); }
+    // Whether key is stored.
     bool contains(const T* key) const { return find(key) != nullptr; }
     // Stores value for key (key not null), replacing a stored one.
     void set(const T* key, std::size_t value) {
@@ -55,12 +57,14 @@ public:
         --count;
         return true;
     }
+    // Forgets every key and frees the table.
     void clear() {
         table.clear();
         mask = 0;
         shift = 64;
         count = 0;
     }
+    // The number of keys stored.
     std::size_t size() const { return count; }
 
 private:

@@ -17,6 +17,7 @@
 // Like the scene objects themselves, the counters are for one thread.
 class VZ_EXPORT vz_Revision {
 public:
+    // The kinds of change counted.
     enum Kind : int {
         // A model attached or lost a shape.
         ATTACHMENT = 0,
@@ -29,6 +30,7 @@ public:
         // A model's draw flags or pickable switch changed.
         DRAWING = 3,
     };
+    // The number of kinds.
     static constexpr int kKinds = 4;
 
     // A fresh stamp, greater than every stamp handed out before, recorded

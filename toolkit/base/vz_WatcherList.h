@@ -31,6 +31,7 @@ public:
             buildIndex();
         }
     }
+    // Removes a holder; nothing happens for one that is not listed or null.
     void remove(Watcher* watcher) {
         if (!watcher) return;
         if (!index) {
@@ -53,6 +54,7 @@ public:
         --count;
         if (list.size() - count > count) compact();
     }
+    // Whether the holder is listed.
     bool contains(const Watcher* watcher) const {
         if (!watcher) return false;
         if (index) return index->contains(watcher);
@@ -61,6 +63,7 @@ public:
         }
         return false;
     }
+    // The number of holders listed.
     std::size_t size() const { return count; }
 
     // Empties the list, then calls notify(watcher) for each holder it held,

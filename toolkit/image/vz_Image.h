@@ -17,9 +17,12 @@ class vz_Image;
 // must then drop its pointer.
 class VZ_EXPORT vz_ImageWatcher {
 public:
+    // Called once, from the image's destructor: the holder must drop every
+    // pointer to the image.
     virtual void imageDestroyed(vz_Image* image) = 0;
 
 protected:
+    // Holders are not destroyed through this interface.
     ~vz_ImageWatcher() = default;
 };
 
@@ -41,10 +44,13 @@ public:
     // The largest buffer side; pictures wider or taller than it are refused.
     static constexpr int kMaxBufferSide = 131072;
 
+    // A width x height picture with every byte 0 (transparent black); a side
+    // <= 0, or one beyond kMaxBufferSide, gives an empty image without storage.
     explicit vz_Image(int width = 0, int height = 0);
     // An empty image that then copies the source's picture; the copy has no
     // texture of its own yet.
     vz_Image(const vz_Image& source);
+    // Images are not assigned; copyImage() copies a picture into an image.
     vz_Image& operator=(const vz_Image&) = delete;
     // Every texture still showing the image is left without one.
     virtual ~vz_Image();
@@ -70,6 +76,8 @@ public:
     // texture byte count falls by it), then the storage; all sizes become 0.
     void releaseImage();
 
+    // The picture's size in pixels, and the buffer's (powers of two >= 64; 0
+    // while there is no storage).
     int getWidth() const { return imageWidth; }
     int getHeight() const { return imageHeight; }
     int getBufferWidth() const { return bufferWidth; }
@@ -112,8 +120,10 @@ public:
     // beyond the source's picture.
     bool cutImage(const vz_Image* source, int x, int y, int width, int height);
 
-    // The changed region is in picture pixels; a width or height below 1
-    // means the whole picture. The texture renderer clips it to the picture.
+    // Marking the whole picture, or a region of it in picture pixels (a width
+    // or height below 1: the whole picture), as changed; clearChanged() after
+    // an upload, isChanged() whether anything changed since. The texture
+    // renderer clips the region to the picture.
     void markAllChanged();
     void markChanged(int x, int y, int width, int height);
     void clearChanged();
@@ -125,6 +135,8 @@ public:
     // The change count when the changed flag was last cleared: the changed
     // region describes what changed since then.
     std::uint64_t getClearedChangeCount() const { return clearedChangeCount; }
+    // The region last marked, in picture pixels: (-1, -1, -1, -1) when the
+    // whole picture was.
     void getChangedRegion(int& x, int& y, int& width, int& height) const;
 
     // The GL texture made from this image; 0 = none. Written by the texture

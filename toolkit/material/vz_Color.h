@@ -22,25 +22,30 @@ inline constexpr double kColorRangeSlack = static_cast<float>(kColorTolerance);
 // read from any translation unit before main.
 class VZ_EXPORT vz_Color : public vz_BaseObject {
 public:
-    // Colours built from rejected arguments report the rejection and start
-    // from opaque black instead of undefined components.
+    // Grey (0.2, 0.2, 0.2) with alpha 1 unless given. Colours built from
+    // rejected arguments report the rejection and start from opaque black.
     constexpr vz_Color(float r = 0.2f, float g = 0.2f, float b = 0.2f)
         : vz_BaseObject(VZ_COLOR), col{0.0f, 0.0f, 0.0f, 1.0f} {
         init(r, g, b, 1.0f);
     }
+    // The same from doubles, rounded to float.
     constexpr vz_Color(double r, double g, double b)
         : vz_Color(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)) {}
+    // Copies all four components.
     constexpr vz_Color(const vz_Color& other)
         : vz_BaseObject(VZ_COLOR), col{0.0f, 0.0f, 0.0f, 1.0f} {
         init(other.col[0], other.col[1], other.col[2], other.col[3]);
     }
+    // Nothing to release; virtual for derived colour classes.
     virtual ~vz_Color() = default;
 
+    // Copies all four components.
     constexpr vz_Color& operator=(const vz_Color& other) {
         init(other.col[0], other.col[1], other.col[2], other.col[3]);
         return *this;
     }
 
+    // Opaque black (0, 0, 0, 1).
     constexpr void init() {
         col[0] = 0.0f;
         col[1] = 0.0f;
@@ -60,10 +65,12 @@ public:
         col[3] = a;
         return true;
     }
+    // The same from doubles, rounded to float.
     constexpr bool init(double r, double g, double b, double a) {
         return init(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
                     static_cast<float>(a));
     }
+    // The same as init(r, g, b, a).
     constexpr bool set(float r, float g, float b, float a) { return init(r, g, b, a); }
     constexpr bool set(double r, double g, double b, double a) { return init(r, g, b, a); }
 
@@ -78,6 +85,7 @@ public:
     bool setB(double v) { return setB(static_cast<float>(v)); }
     bool setA(double v) { return setA(static_cast<float>(v)); }
 
+    // Components in 0 ... 1 (within kColorRangeSlack).
     float getR() const { return col[0]; }
     float getG() const { return col[1]; }
     float getB() const { return col[2]; }

@@ -9,6 +9,8 @@
 // any time, also from its own static initialisers; initDefaultMaterials()
 // fills them with their colours.
 
+// The materials, named after their colour and finish. Until
+// initDefaultMaterials() has run, each holds the vz_Material defaults.
 extern VZ_EXPORT vz_Material MatGlossyTeal;
 extern VZ_EXPORT vz_Material MatMatteGrey;
 extern VZ_EXPORT vz_Material MatCopper;

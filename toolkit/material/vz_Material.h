@@ -20,12 +20,16 @@ inline constexpr double kMaxShininess = 128.0;
 // their defaults before any dynamic initialiser of any translation unit runs.
 class VZ_EXPORT vz_Material : public vz_BaseObject {
 public:
+    // A material with the defaults of init().
     constexpr vz_Material() : vz_BaseObject(VZ_MATERIAL) { init(); }
+    // Copies every field.
     constexpr vz_Material(const vz_Material& other) : vz_BaseObject(VZ_MATERIAL) {
         copyFrom(other);
     }
+    // Nothing to release; virtual for derived materials.
     virtual ~vz_Material() = default;
 
+    // Copies every field.
     constexpr vz_Material& operator=(const vz_Material& other) {
         copyFrom(other);
         return *this;
@@ -42,7 +46,9 @@ public:
         setShininess(17.0f);
     }
 
-    // Also writes the alpha into all four colours.
+    // Alpha in 0 ... 1 (within kColorRangeSlack), also written into all four
+    // colours. Out of range: "Alpha Value Error." is reported, false returned
+    // and nothing changes.
     constexpr bool setAlpha(float a) {
         if (!(a >= -kColorRangeSlack && a <= 1.0 + kColorRangeSlack)) {
             reportAlphaError();
@@ -55,8 +61,12 @@ public:
         specular.setA(a);
         return true;
     }
+    // The same from a double.
     bool setAlpha(double a) { return setAlpha(static_cast<float>(a)); }
 
+    // Shininess exponent in 0 ... kMaxShininess (within kColorRangeSlack). Out
+    // of range: "Shininess Value Error." is reported, false returned and the
+    // value kept.
     constexpr bool setShininess(float s) {
         if (!(s >= -kColorRangeSlack && s <= kMaxShininess + kColorRangeSlack)) {
             reportShininessError();
@@ -65,10 +75,12 @@ public:
         shininess = s;
         return true;
     }
+    // The same from a double.
     bool setShininess(double s) { return setShininess(static_cast<float>(s)); }
 
-    // The colour forms take red, green and blue from the argument; its alpha
-    // is replaced by the material's.
+    // Red, green and blue in 0 ... 1; the alpha stays the material's (a colour
+    // argument's alpha is ignored). Out of range: the colour reports it, false
+    // is returned and that colour keeps its value.
     bool setAmbient(const vz_Color& c) { return assignKeepingAlpha(ambient, c); }
     bool setDiffuse(const vz_Color& c) { return assignKeepingAlpha(diffuse, c); }
     bool setEmission(const vz_Color& c) { return assignKeepingAlpha(emission, c); }
@@ -82,18 +94,21 @@ public:
     bool setEmission(double r, double g, double b) { return setEmission(f(r), f(g), f(b)); }
     bool setSpecular(double r, double g, double b) { return setSpecular(f(r), f(g), f(b)); }
 
-    // Diffuse first, then ambient.
+    // Sets ambient and diffuse to one colour; false if either is refused
+    // (diffuse is set first, then ambient).
     bool setAmbDiff(const vz_Color& c) {
         bool ok = setDiffuse(c);
         return setAmbient(c) && ok;
     }
-    // Ambient first, then diffuse.
+    // The same from components (ambient first, then diffuse).
     bool setAmbDiff(float r, float g, float b) {
         bool ok = setAmbient(r, g, b);
         return setDiffuse(r, g, b) && ok;
     }
+    // The same from doubles.
     bool setAmbDiff(double r, double g, double b) { return setAmbDiff(f(r), f(g), f(b)); }
 
+    // The alpha (0 ... 1) and the shininess exponent (0 ... kMaxShininess).
     float getAlpha() const { return alpha; }
     float getShininess() const { return shininess; }
 

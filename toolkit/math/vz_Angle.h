@@ -14,13 +14,17 @@
 // (sin head * cos pitch, sin pitch, -cos head * cos pitch).
 class VZ_EXPORT vz_Angle {
 public:
+    // Heading, pitch and bank in radians, in the convention above.
     double head = 0.0;
     double pitch = 0.0;
     double bank = 0.0;
 
+    // The zero orientation (looking along -z, +y up), or the given angles in
+    // radians.
     vz_Angle() = default;
     vz_Angle(double head, double pitch, double bank) : head(head), pitch(pitch), bank(bank) {}
 
+    // Sets all three angles, in radians.
     void set(double h, double p, double b) {
         head = h;
         pitch = p;

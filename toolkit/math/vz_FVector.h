@@ -12,13 +12,17 @@ class vz_Vector;
 // GL_FLOAT triples with stride 0, so it must stay exactly three floats: no
 // virtual functions, no further members.
 struct VZ_EXPORT vz_FVector {
+    // Components in the units of the vertex data (model units).
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
 
+    // (0, 0, 0), the given components, or a double-precision vector narrowed to
+    // float.
     vz_FVector() = default;
     vz_FVector(float x, float y, float z) : x(x), y(y), z(z) {}
     vz_FVector(const vz_Vector& v);  // narrows each component to float
+    // Copies, or converts a double-precision vector (each component narrowed).
     vz_FVector(const vz_FVector&) = default;
     vz_FVector& operator=(const vz_FVector&) = default;
     vz_FVector& operator=(const vz_Vector& v);  // narrows each component to float
@@ -27,14 +31,19 @@ struct VZ_EXPORT vz_FVector {
 // Single-precision texture coordinate (s, t). Arrays of it are handed to
 // OpenGL as GL_FLOAT pairs with stride 0.
 struct vz_TexCoord {
+    // Texture coordinates s (across) and t (up) as fractions: of the picture
+    // or of its buffer, as the texture shape says.
     float x = 0.0f;
     float y = 0.0f;
 
+    // (0, 0), or (x, y) rounded to float.
     vz_TexCoord() = default;
     vz_TexCoord(double x, double y) : x(static_cast<float>(x)), y(static_cast<float>(y)) {}
+    // Copies both coordinates.
     vz_TexCoord(const vz_TexCoord&) = default;
     vz_TexCoord& operator=(const vz_TexCoord&) = default;
 
+    // Sets both coordinates (rounded to float) and returns this one.
     vz_TexCoord& set(double nx, double ny) {
         x = static_cast<float>(nx);
         y = static_cast<float>(ny);

@@ -11,12 +11,15 @@
 // or a projection enters; rigid placements stay vz_OrthoMatrix.
 class VZ_EXPORT vz_Matrix : public vz_OrthoMatrix {
 public:
+    // Identity, a copy, or a rigid placement widened to a general matrix.
     vz_Matrix() = default;  // identity
     vz_Matrix(const vz_Matrix&) = default;
     vz_Matrix(const vz_OrthoMatrix& o) : vz_OrthoMatrix(o) {}
+    // Copies all sixteen elements.
     vz_Matrix& operator=(const vz_Matrix&) = default;
     vz_Matrix& operator=(const vz_OrthoMatrix& o);
 
+    // Replaces the matrix with a scale by x, y, z along the coordinate axes.
     void buildScale(double x, double y, double z);
     void buildScale(const vz_Vector& v);
     // Counter-clockwise by angle (radians) about the axis through the origin,
@@ -25,7 +28,8 @@ public:
     // The determinant of the 3 x 3 block: negative for a map that mirrors.
     double linearDeterminant() const;
 
-    // The same as one-line values, for composing maps.
+    // The same as one-line values, for composing maps: a translation, a scale
+    // along the axes and a rotation about an axis through the origin (radians).
     static vz_Matrix translation(double x, double y, double z);
     static vz_Matrix scaling(double x, double y, double z);
     static vz_Matrix axisRotation(const vz_Vector& axis, double angle);
@@ -34,9 +38,13 @@ public:
     bool invert();
     // An inverted copy; an unchanged copy when there is no inverse.
     vz_Matrix inverted() const;
+    // Whether invert() would fail: the LU decomposition meets a zero row or a
+    // zero pivot.
     bool isDegenerate() const;  // true exactly when invert() would fail
+    // The opposite of isDegenerate().
     bool hasInverse() const { return !isDegenerate(); }
 
+    // Element-wise sum and difference in place; the product this = this * o.
     vz_Matrix& operator+=(const vz_OrthoMatrix& o);
     vz_Matrix& operator-=(const vz_OrthoMatrix& o);
     vz_Matrix& operator*=(const vz_OrthoMatrix& o);  // this = this * o
@@ -47,12 +55,15 @@ private:
     bool decompose(double lu[16], int index[4]) const;
 };
 
+// Products; a rigid factor is taken as a general matrix.
 VZ_EXPORT vz_Matrix operator*(const vz_Matrix& a, const vz_Matrix& b);
 VZ_EXPORT vz_Matrix operator*(const vz_Matrix& a, const vz_OrthoMatrix& b);
 VZ_EXPORT vz_Matrix operator*(const vz_OrthoMatrix& a, const vz_Matrix& b);
+// Element-wise sums.
 VZ_EXPORT vz_Matrix operator+(const vz_Matrix& a, const vz_Matrix& b);
 VZ_EXPORT vz_Matrix operator+(const vz_Matrix& a, const vz_OrthoMatrix& b);
 VZ_EXPORT vz_Matrix operator+(const vz_OrthoMatrix& a, const vz_Matrix& b);
+// Element-wise differences.
 VZ_EXPORT vz_Matrix operator-(const vz_Matrix& a, const vz_Matrix& b);
 VZ_EXPORT vz_Matrix operator-(const vz_Matrix& a, const vz_OrthoMatrix& b);
 VZ_EXPORT vz_Matrix operator-(const vz_OrthoMatrix& a, const vz_Matrix& b);

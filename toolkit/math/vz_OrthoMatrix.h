@@ -17,12 +17,16 @@ class vz_Angle;
 // rotation block and a fourth row of (0, 0, 0, 1); nothing checks that.
 class VZ_EXPORT vz_OrthoMatrix {
 public:
+    // Elements row by row: m[4 * row + col]; row 3 is (0, 0, 0, 1) for a
+    // placement.
     double m[16];
 
     vz_OrthoMatrix();  // identity
+    // Copies all sixteen elements.
     vz_OrthoMatrix(const vz_OrthoMatrix&) = default;
     vz_OrthoMatrix& operator=(const vz_OrthoMatrix&) = default;
 
+    // Makes the matrix the identity.
     void setIdentity();
     // The element setters and getters validate row and column (0..3); a bad
     // index is reported and leaves the matrix unchanged.
@@ -41,14 +45,19 @@ public:
     // Counter-clockwise by angle (radians) seen from the positive end of the
     // axis; an unknown axis leaves the identity.
     void buildRotation(double angle, vz_Axis axis);
+    // Replaces the matrix with a translation by (x, y, z).
     void buildTranslation(double x, double y, double z);
     void buildTranslation(const vz_Vector& v);
     // RotY(-head) * RotX(pitch) * RotZ(-bank).
     void buildEuler(double head, double pitch, double bank);
     void buildEuler(const vz_Angle& angle);
 
+    // Inverts in place as a rigid placement: transposes the rotation block and
+    // maps the translation back (wrong for a matrix with scale).
     bool invertRigid();  // always true
+    // The rigid inverse as a copy, this matrix unchanged.
     vz_OrthoMatrix getRigidInverse() const;
+    // Transposes all 4 x 4 elements, translation and fourth row included.
     void transposeFull();
 
     vz_OrthoMatrix& operator*=(const vz_OrthoMatrix& other);  // this = this * other
@@ -59,5 +68,7 @@ public:
 
 // Element-wise, each pair within kEqualityTolerance.
 VZ_EXPORT bool operator==(const vz_OrthoMatrix& a, const vz_OrthoMatrix& b);
+// Not equal by the rule of operator==.
 VZ_EXPORT bool operator!=(const vz_OrthoMatrix& a, const vz_OrthoMatrix& b);
+// The product a * b: b applied first, then a.
 VZ_EXPORT vz_OrthoMatrix operator*(const vz_OrthoMatrix& a, const vz_OrthoMatrix& b);

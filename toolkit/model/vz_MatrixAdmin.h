@@ -25,10 +25,14 @@
 // scaled local frame of loRotate. Angles are radians.
 class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
    public:
+    // At the origin, looking along -z with +y up, unscaled, of the given kind.
     explicit vz_MatrixAdmin(vz_ObjectType type = VZ_BASEOBJECT);
+    // Virtual for the placed classes (vz_Model, cameras); nothing to release.
     virtual ~vz_MatrixAdmin() = default;
 
     // --- placement -----------------------------------------------------
+    // Moves to the point, or by the offset, in parent coordinates (world
+    // coordinates without a parent). Always true.
     bool glPlace(const vz_Vector& point);
     bool glPlace(double x, double y, double z);
     bool glShift(const vz_Vector& offset);
@@ -38,6 +42,8 @@ class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
     bool loShift(double x, double y, double z);
 
     // --- orientation ---------------------------------------------------
+    // Sets the orientation from heading, pitch and bank (radians); the
+    // direction and up vectors follow.
     bool glSetAngle(const vz_Angle& a);
     bool glSetAngle(double head, double pitch, double bank);
     // Turns by the triple taken relative to the current orientation.
@@ -52,6 +58,10 @@ class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
     // Sets the direction alone; the up vector is neither changed nor tested.
     bool glVec(const vz_Vector& dir);
     bool glVec(double x, double y, double z);
+    // Sets the up vector (unitized; the bank follows from it, the direction
+    // stays): in parent coordinates, or with loUpvec in the object's own axes.
+    // Refused with a report: a null vector, and one along the direction
+    // ("Up Vector Parallel Error.").
     bool glUpvec(const vz_Vector& up);
     bool glUpvec(double x, double y, double z);
     bool loUpvec(const vz_Vector& up);
@@ -70,6 +80,8 @@ class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
     bool loRotate(double ox, double oy, double oz, vz_Axis axis, double theta);
     bool loRotate(const vz_Vector& a, const vz_Vector& b, double theta);
     bool loRotate(double ax, double ay, double az, double bx, double by, double bz, double theta);
+    // The same, also turning the direction and up vectors, in parent
+    // coordinates.
     bool glRotateWithVec(const vz_Vector& origin, vz_Axis axis, double theta);
     bool glRotateWithVec(double ox, double oy, double oz, vz_Axis axis, double theta);
     bool glRotateWithVec(const vz_Vector& a, const vz_Vector& b, double theta);
@@ -93,16 +105,24 @@ class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
     bool prdScale(double x, double y, double z);
 
     // --- queries -------------------------------------------------------
+    // Position in parent coordinates, unit direction and up vectors, the
+    // heading/pitch/bank triple in radians, and the uniform scale factor.
     vz_Vector getPos() const { return position.getXYZ(); }
     vz_Vector getDirVec() const { return dirVec.getXYZ(); }
     vz_Vector getUpDirVec() const { return upVec.getXYZ(); }
     vz_Angle getOrientation() const { return angle; }
     double getScaleFactor() const { return scaleAll; }
+    // The scale factor along one axis, apart from the uniform one.
     double getAxisScale(vz_Axis axis) const;  // 0.0 for an unknown axis
+    // Whether some scale factor differs from 1 (by kEqualityTolerance or
+    // more).
     bool isScaled() const { return scaled; }
     // rigid * Scale(scaleAll * scaleX, scaleAll * scaleY, scaleAll * scaleZ).
     vz_Matrix getTransform() const;
+    // The inverse of getTransform().
     vz_Matrix getInvTransform() const;  // general (LU) inverse
+    // The rigid placement Trans(position) * Euler(angle), without scale, and
+    // its inverse.
     vz_OrthoMatrix getRigidTransform() const { return rigid; }
     vz_OrthoMatrix getInvRigidTransform() const { return rigid.getRigidInverse(); }
     // The stamp of the latest change of position, orientation or scale (and,
@@ -127,10 +147,12 @@ class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
     // Internal steps, also used by derived classes that set fields directly.
     // Re-derives the angle from the vectors when asked, then rebuilds rigid.
     void refreshTransform(bool recalcAngle);
+    // Re-derives the scaled flag from the factors.
     void refreshScaleFlag();
     // Stamps a change of the placement; refreshTransform calls it, and so
     // must whatever else changes the world transform (a new parent).
     void notePlacementChange();
+    // One form of the orientation derived from the other.
     void vectorsFromAngle();  // dirVec and upVec from the angle
     void angleFromVectors();  // the angle from dirVec and upVec
     // A local direction turned by the current orientation (no scale, no shift).
@@ -139,6 +161,9 @@ class VZ_EXPORT vz_MatrixAdmin : public vz_BaseObject {
     // Trans(position) * Euler(angle), no scale; refreshTransform keeps it
     // and rebuilds the rotation block only when the angle changed.
     vz_OrthoMatrix rigid;
+    // The placement, kept consistent by every operation: the position (w = 1)
+    // and the unit direction and up vectors (w = 0) in parent coordinates, the
+    // heading/pitch/bank triple, the uniform and the per-axis scale factors.
     vz_HVector position{0.0, 0.0, 0.0, 1.0};
     vz_HVector dirVec{0.0, 0.0, -1.0, 0.0};  // w is reset to 0 before every product
     vz_HVector upVec{0.0, 1.0, 0.0, 0.0};

@@ -25,27 +25,36 @@ class vz_TreeData;
 // pointer to it.
 class VZ_EXPORT vz_ModelWatcher {
 public:
+    // Called once, at the start of the model's destruction while it is still
+    // whole: the holder must drop every pointer to the model.
     virtual void modelDestroyed(vz_Model* model) = 0;
 
 protected:
+    // Holders are not destroyed through this interface.
     ~vz_ModelWatcher() = default;
 };
 
 // Which renderers draw a model. Bits combine with |; 0x08 and 0x10 modify
 // face drawing only together with 0x04.
 enum vz_DrawMode : std::uint32_t {
+    // Nothing; points (the point renderer); lines (edges of face sets, line
+    // sets); front faces.
     VZ_DRAW_NONE = 0x00,
     VZ_DRAW_POINTS = 0x01,
     VZ_DRAW_LINES = 0x02,
     VZ_DRAW_FACES = 0x04,
+    // A face mode (VZ_DRAW_FACES included).
     VZ_DRAW_BACK_FACES = 0x0C,  // back faces only
     VZ_DRAW_BOTH_FACES = 0x14,  // front and back faces
+    // Texture shapes (the texture renderer).
     VZ_DRAW_TEXTURE = 0x20,
 };
 
+// Draw modes combined.
 constexpr vz_DrawMode operator|(vz_DrawMode a, vz_DrawMode b) {
     return static_cast<vz_DrawMode>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
 }
+// The bits two draw modes share.
 constexpr vz_DrawMode operator&(vz_DrawMode a, vz_DrawMode b) {
     return static_cast<vz_DrawMode>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
 }
@@ -86,32 +95,46 @@ public:
     // also sets the kind's default draw mode; null keeps the draw mode. A
     // shape destroyed while attached leaves the model without a shape.
     void attachShape(vz_Shape* s);
+    // The shape shown (not owned), or null.
     vz_Shape* getAttachedShape() const { return shape; }
-    // Changes of the draw flags and of the pickable switch advance
-    // vz_Revision::DRAWING; attaching or losing a shape, ATTACHMENT.
+    // Which renderers draw the model (vz_DrawMode bits; a shape's kind sets
+    // its default). A change advances vz_Revision::DRAWING, as does one of
+    // the pickable switch; attaching or losing a shape advances ATTACHMENT.
     void setDrawFlags(vz_DrawMode mode);
     vz_DrawMode getDrawFlags() const { return drawMode; }
+    // Where the colours come from; VZ_MATSRC_MODEL at start.
     void setMaterialSource(vz_MaterialSource source) { materialSource = source; }
     vz_MaterialSource getMaterialSource() const { return materialSource; }
-    // Sizes in pixels; values up to kScaleTolerance are ignored.
+    // Point size and line width in pixels (1 at start); values up to
+    // kScaleTolerance are ignored.
     void setPointSize(double size);
     double getPointSize() const { return pointSize; }
     void setLineWidth(double width);
     double getLineWidth() const { return lineWidth; }
+    // Whether the model takes part in picking (false at start); a change
+    // advances vz_Revision::DRAWING.
     void setPickable(bool flag);
     bool isPickable() const { return pickable; }
+    // Faces shaded with vertex normals instead of face normals (false at
+    // start).
     void setSmoothShading(bool flag) { smoothShading = flag; }
     bool isSmoothShading() const { return smoothShading; }
+    // Stored for solid-model shapes, whose elements are then walked in reverse
+    // order (false at start); the face set renderers do not read it.
     void setDrawReversed(bool flag) { drawReversed = flag; }
     bool isDrawReversed() const { return drawReversed; }
     // Unique in the process, counted from 1; numbers are never reused.
     std::uint32_t getModelID() const { return id; }
+    // A value of the application's, stored unchanged (0 at start); nothing in
+    // the toolkit reads it.
     void setAuxValue(std::int32_t value) { auxValue = value; }
     std::int32_t getAuxValue() const { return auxValue; }
 
     // --- material and colours -------------------------------------------------
     // Copies the material; from then on the model no longer inherits one.
     void assignMaterial(const vz_Material& m);
+    // The model's own material (owned by it, always present): the effective
+    // one once assigned, and for a model without a parent.
     vz_Material* getOwnMaterial() { return material.get(); }
     const vz_Material* getOwnMaterial() const { return material.get(); }
     // The own material once assigned; otherwise the nearest ancestor's
@@ -122,11 +145,14 @@ public:
     // pointer is ignored; out-of-range values are refused by vz_Color.
     void assignLineColor(const vz_Color* color);
     void assignLineColor(float r, float g, float b);
+    // The own line colour (owned by the model), null until one is assigned.
     vz_Color* getOwnLineColor() { return lineColor.get(); }
     const vz_Color* getOwnLineColor() const { return lineColor.get(); }
     // The nearest own line colour up the parent chain, or null.
     vz_Color* getEffectiveLineColor();
     const vz_Color* getEffectiveLineColor() const;
+    // The same for points: the own point colour, the nearest own point colour
+    // up the parent chain (or null).
     void assignPointColor(const vz_Color* color);
     void assignPointColor(float r, float g, float b);
     vz_Color* getOwnPointColor() { return pointColor.get(); }
@@ -143,7 +169,8 @@ public:
     // current pose (t = 1), turning by slerp. False without a snapshot or for
     // t outside (0, 1]; repeated calls compound.
     bool restoreSnapshot(double t);
-    // Radii <= 0 are ignored.
+    // Radius of the bounding sphere of the contact tests, in world units (0
+    // at start); radii <= 0 are ignored.
     void setBoundaryRadius(double radius);
     double getBoundaryRadius() const { return boundaryRadius; }
     // The bounding spheres at the current world positions touch or overlap.
@@ -162,12 +189,15 @@ public:
     // the model itself or one of its descendants; the model then stays under
     // the root.
     bool setParentModel(vz_Model* parent, bool keepGlobal);
+    // The parent model (not owned), or null under the root.
     vz_Model* getParentModel() const { return parent; }
+    // Leaves the parent for the root; keepGlobal as for setParentModel.
     void detachFromParent(bool keepGlobal);
     // setParentModel(this, keepGlobal) on child; true for a null child.
     bool adoptChild(vz_Model* child, bool keepGlobal);
     // False unless this model is child's parent.
     bool releaseChild(vz_Model* child, bool keepGlobal);
+    // Releases every child to the root; keepGlobal as for setParentModel.
     void releaseAllChildren(bool keepGlobal);
     // Null gives the first child, otherwise the sibling after prev; children
     // come in the order they were attached.

@@ -25,6 +25,7 @@ class vz_MatrixAdmin;
 // Like the scene objects, the journal is for one thread.
 class VZ_EXPORT vz_PlacementJournal {
 public:
+    // Entries kept before the older half is forgotten.
     static constexpr std::size_t kCapacity = std::size_t(1) << 16;
 
     // Records that object's placement changed at stamp (which only grows).

@@ -9,12 +9,15 @@
 // the end as time 1.
 class VZ_EXPORT vz_SphereBoundary {
 public:
+    // A sphere of radius 0 at the origin that does not move.
     vz_SphereBoundary() = default;
+    // Nothing to release.
     virtual ~vz_SphereBoundary() = default;
 
     // A radius below -kScaleTolerance becomes 0; anything else is kept.
     void setRadius(double r);
     double getRadius() const { return radius; }
+    // The centres at the start (time 0) and at the end (time 1) of the motion.
     void setStartCenter(const vz_Vector& v) { startCenter = v; }
     void setEndCenter(const vz_Vector& v) { endCenter = v; }
     vz_Vector getStartCenter() const { return startCenter; }

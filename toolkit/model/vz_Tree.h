@@ -13,6 +13,8 @@ class vz_Tree;
 // Base of the objects a tree node can carry.
 class VZ_EXPORT vz_TreeBaseObject {
 public:
+    // Carried by a tree node, which deletes it when it owns it
+    // (vz_TreeData::setNodeObject); never copied.
     vz_TreeBaseObject() = default;
     virtual ~vz_TreeBaseObject() = default;
     vz_TreeBaseObject(const vz_TreeBaseObject&) = delete;
@@ -22,11 +24,13 @@ public:
 // Stands for a model in the model tree.
 class VZ_EXPORT vz_ModelTreeObject : public vz_TreeBaseObject {
 public:
+    // Stands for no model until setModel.
     vz_ModelTreeObject() = default;
     // The object a model made for its own node tells the model when it goes,
     // however its node is removed, so the model never keeps a dangling node.
     ~vz_ModelTreeObject() override;
 
+    // The model the object stands for (not owned), or null.
     void setModel(vz_Model* m) { model = m; }
     vz_Model* getModel() const { return model; }
 
@@ -55,11 +59,14 @@ public:
     vz_TreeData(const vz_TreeData&) = delete;
     vz_TreeData& operator=(const vz_TreeData&) = delete;
 
+    // The object the node carries, or null.
     vz_TreeBaseObject* getNodeObject() const { return object; }
     // A different object the node owned until now is deleted first.
     void setNodeObject(vz_TreeBaseObject* obj, bool owns);
+    // The parent node (null for the root), and the node's name.
     vz_TreeData* getParentNode() const { return parentNode; }
     const std::string& getNodeName() const { return name; }
+    // Levels are counted when asked: O(depth) and O(subtree size).
     int getLevel() const;     // the root's is 0
     int getMaxLevel() const;  // greatest level in the subtree, the node's own included
 
@@ -96,18 +103,23 @@ private:
 // A tree of named nodes under one root. The tree owns every node.
 class VZ_EXPORT vz_Tree {
 public:
+    // A tree of just its root, named rootName.
     explicit vz_Tree(const std::string& rootName);
     // Node factory, so that a derived tree can create derived nodes. Virtual
     // calls do not reach a derived class during construction: a derived tree
     // that makes its own root calls resetTree in its constructor.
     virtual vz_TreeData* makeNode(vz_Tree* tree, const std::string& name, vz_TreeData* parent);
+    // Deletes every node.
     virtual ~vz_Tree();
+    // Trees are not copied.
     vz_Tree(const vz_Tree&) = delete;
     vz_Tree& operator=(const vz_Tree&) = delete;
 
     // Deletes every node and starts again with a new root.
     void resetTree(const std::string& rootName);
+    // The root node (owned by the tree).
     vz_TreeData* getRootNode() const { return root; }
+    // Whether node belongs to this tree; O(1).
     bool ownsNode(const vz_TreeData* node) const;
     // Null when parent does not belong to this tree.
     vz_TreeData* addNode(vz_TreeData* parent, const std::string& name);
@@ -117,9 +129,11 @@ public:
     // for foreign nodes and when newParent is node or lies below it (which
     // includes every move of the root), so the tree never gets a cycle.
     bool reparentNode(vz_TreeData* newParent, vz_TreeData* node);
+    // The first node of that name in creation order, or null.
     vz_TreeData* findNodeByName(const std::string& name) const;
     // Walks all nodes, root first, then in creation order; null starts the walk.
     vz_TreeData* nextNode(const vz_TreeData* prev) const;
+    // One message-only report per node, from the root down (vz_TreeData::Print).
     void Print() const;
 
 private:

@@ -13,9 +13,11 @@
 template <class T>
 class vz_Array {
 public:
+    // An empty array, or a deep copy of one (elements and ids).
     vz_Array() = default;
     vz_Array(const vz_Array&) = default;
     vz_Array& operator=(const vz_Array&) = default;
+    // Frees the buffer.
     virtual ~vz_Array() = default;
 
     // Releases the buffer and forgets every id.
@@ -57,6 +59,7 @@ public:
     int nextInUse(int id) const {
         return id > ids.getHighestInUse() ? -1 : ids.nextInUse(id);
     }
+    // The number of ids in use.
     int getCount() const { return ids.countInUse(); }
     // The ids in use are exactly 0 .. getCount() - 1.
     bool isGapFree() const { return ids.countInUse() == ids.getHighestInUse() + 1; }
@@ -65,6 +68,7 @@ public:
     // none. Moves when an append grows the buffer.
     T* getData() { return data.empty() ? nullptr : data.data(); }
     const T* getData() const { return data.empty() ? nullptr : data.data(); }
+    // Slots in the buffer: every id below it has storage.
     int getCapacity() const { return static_cast<int>(data.size()); }
 
 private:

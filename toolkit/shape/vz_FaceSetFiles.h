@@ -23,6 +23,10 @@ class vz_Material;
 /// Installed." and return false, the same for every operation, so the shapes
 /// link on their own and never call into a module above them.
 struct VZ_EXPORT vz_FaceSetFileOps {
+    // The model writers: the face set, the file name, and for VRML the
+    // material (may be null), the key times and per-key positions of an
+    // animation and the triangle flag, for DXF the triangle flag. Each returns
+    // false when the file could not be written completely.
     bool (*writeVRML)(const vz_IndexFaceSet&, const std::string&, const vz_Material*,
                       bool) = nullptr;
     bool (*writeAnimatedVRML)(const vz_IndexFaceSet&, const std::string&,
@@ -31,6 +35,9 @@ struct VZ_EXPORT vz_FaceSetFileOps {
     bool (*writeSTL)(const vz_IndexFaceSet&, const std::string&) = nullptr;
     bool (*writeDXF)(const vz_IndexFaceSet&, const std::string&, bool) = nullptr;
     bool (*writeMQO)(const vz_IndexFaceSet&, const std::string&) = nullptr;
+    // The model readers: the face set, the file name and, for MQO, the 0-based
+    // object number. Each returns false after a report, with the face set as
+    // it was.
     bool (*readSMF)(vz_IndexFaceSet&, const std::string&) = nullptr;
     bool (*readVRML)(vz_IndexFaceSet&, const std::string&) = nullptr;
     bool (*readSTL)(vz_IndexFaceSet&, const std::string&) = nullptr;

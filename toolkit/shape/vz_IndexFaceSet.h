@@ -19,6 +19,7 @@ class vz_Solid;
 // What the faces of a face set are; the renderers draw only triangles and
 // quadrilaterals.
 enum vz_FaceKind : std::int32_t {
+    // Never built, triangles, or quadrilaterals.
     VZ_FACE_NONE = 0,
     VZ_FACE_TRIANGLES = 1,
     VZ_FACE_QUADS = 2,
@@ -36,6 +37,7 @@ enum vz_FaceKind : std::int32_t {
 // 1 for 1-based IDs).
 class VZ_EXPORT vz_IndexFaceSet : public vz_ParserData {
 public:
+    // An empty face set (VZ_FACE_NONE) with its own palette.
     vz_IndexFaceSet();
     // Unlinks the face set from the one it was cloned from and cuts the links
     // of the face sets cloned from it, so neither side keeps a stale pointer.
@@ -51,6 +53,7 @@ public:
     bool buildFromLists(const std::vector<vz_Vector>* positions,
                         const std::vector<std::vector<int>>* faces,
                         const std::vector<int>* materialIDs, bool option) override;
+    // Nothing to prepare: buildFromLists replaces the whole mesh.
     void prepareBuild() override {}
     // faceCount * corners indices counted from base, vertexCount positions.
     // Refused like buildFromLists (and for null arrays); the normals are left
@@ -90,6 +93,8 @@ public:
 
     // --- geometry ---------------------------------------------------------
 
+    // Vertices and faces (0 for a face set never built), and what the faces
+    // are.
     int getVertexCount() const { return vertexCount < 0 ? 0 : vertexCount; }
     int getFaceCount() const { return faceCount < 0 ? 0 : faceCount; }
     vz_FaceKind getFaceKind() const { return faceKind; }
@@ -113,6 +118,9 @@ public:
     // The getters read the stored normals only: (0, 0, 0) outside the stored
     // array, also before the first update.
 
+    // By face or vertex ID, reduced by base. A setter stores the normal as
+    // given (false for an ID outside the stored array) until the next update
+    // recomputes that face or vertex.
     vz_Vector getFaceNormal(int face, int base = 0) const;
     bool setFaceNormal(int face, const vz_Vector& normal, int base = 0);
     vz_Vector getVertexNormal(int vertex, int base = 0) const;
@@ -132,10 +140,17 @@ public:
     // False for a face outside the mesh; otherwise also turns the per-face
     // material IDs on.
     bool setFaceMaterialID(int face, int materialID);
+    // The face's palette material ID, -1 where none was set.
     int getFaceMaterialID(int face) const;  // -1 outside the mesh
 
     // --- what the renderers read --------------------------------------------
 
+    // The arrays the renderers hand to OpenGL (see the class comment):
+    // positions, vertex and face normals, corner indices (corners * face +
+    // corner, 0-based), edges as index pairs (smaller index first) and the
+    // per-face material IDs (-1: none); whether those IDs are used (1 once
+    // setFaceMaterialID was called or a build brought them, else 0), and
+    // whether the normals are stale.
     const std::vector<vz_FVector>& getPositions() const { return positions; }
     const std::vector<vz_FVector>& getVertexNormals() const { return vertexNormals; }
     const std::vector<vz_FVector>& getFaceNormals() const { return faceNormals; }
@@ -167,18 +182,23 @@ public:
     // others) from this one changes nothing and returns false. A face set
     // that was a clone of another leaves that one's clone list first.
     bool cloneFrom(vz_IndexFaceSet* source);
+    // The face set this one was cloned from (not owned; null for none), and
+    // those cloned from this one.
     vz_IndexFaceSet* getCloneSource() const { return cloneSource; }
     const std::vector<vz_IndexFaceSet*>& getClones() const { return clones; }
 
     // Takes ownership of the animation and releases the one this face set
     // owned before; clones sharing the animation follow the change.
     void setAnimation(std::unique_ptr<vz_MeshAnimation> newAnimation);
+    // The animation (null for none) and whether it is shared with the face
+    // set this one was cloned from.
     const vz_MeshAnimation* getAnimation() const { return animation.get(); }
     bool isSharingAnimation() const { return sharesAnimation; }
     // Moves every vertex to the animation's position at the time, starting
     // from the rest positions (taken from the current positions the first
     // time). False without an animation.
     bool applyAnimation(double time);
+    // The positions the animation starts from; empty until one is applied.
     const std::vector<vz_FVector>& getRestPositions() const { return restPositions; }
 
     // Hands the faces (corners per face, 0-based indices) and the positions
@@ -209,11 +229,14 @@ public:
     // 4 * division points between the poles.
     bool buildSphere(int division, double radius);
     bool rebuildSphere(int division);  // keeps the radius of the north pole
+    // Changes the radius (measured at the north pole), or scales the sphere.
     bool resizeSphere(double radius);
     bool scaleSphere(double factor);
 
     // Disc in the XY plane around the origin, facing +Z.
     bool buildDisc(int division, double radius);
+    // Rebuilds with another division keeping the radius; changes the radius,
+    // or scales the disc (z stays 0).
     bool rebuildDisc(int division);
     bool resizeDisc(double radius);
     bool scaleDisc(double factor);
@@ -221,12 +244,15 @@ public:
     // Prism (or frustum) along -Z: near ring at z = 0, far ring at z = -height.
     bool buildPrism(int division, double farRadius, double nearRadius, double height);
     bool rebuildPrism(int division);  // needs a current division of at least 3
+    // Moves the far ring, the near ring or the far end (z = -height).
     bool setPrismFarRadius(double radius);
     bool setPrismNearRadius(double radius);
     bool setPrismHeight(double height);
 
     // Cone: base ring at z = 0, apex at z = -height.
     bool buildCone(int division, double radius, double height);
+    // Rebuilds with another division keeping radius and height; moves the base
+    // ring to the radius; moves the apex to z = -height.
     bool rebuildCone(int division);
     bool resizeCone(double radius);
     bool setConeHeight(double height);

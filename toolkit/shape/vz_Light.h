@@ -24,16 +24,24 @@ inline constexpr double kLightValueFloor = 1e-8;
 // out-of-range values instead of refusing them, and report nothing.
 class VZ_EXPORT vz_Light : public vz_Shape {
 public:
+    // A light of the kind, with attenuation terms (linear 0, quadratic 0,
+    // constant 1), spot exponent 0 and cone angle pi/16.
     explicit vz_Light(vz_LightKind kind);
+    // Virtual through vz_Shape.
     ~vz_Light() override = default;
 
+    // How the engine places the light.
     void setLightKind(vz_LightKind kind) { lightKind = kind; }
     vz_LightKind getLightKind() const { return lightKind; }
 
+    // OpenGL's attenuation 1 / (constant + linear d + quadratic d^2) over the
+    // distance d in world units; terms below kLightValueFloor are stored as 0.
     void setAttenuationTerms(double linear, double quadratic, double constant);
     // 0 linear, 1 quadratic, 2 constant; 0.0 for any other index.
     double getAttenuationTerm(int index) const;
 
+    // The spot exponent: 0 lights the cone evenly, larger values concentrate
+    // the light towards its axis. Below kLightValueFloor it is stored as 0.
     void setSpotConcentration(double exponent);
     double getSpotConcentration() const { return spotConcentration; }
 

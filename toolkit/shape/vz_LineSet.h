@@ -16,7 +16,9 @@
 // starts in line mode.
 class VZ_EXPORT vz_LineSet : public vz_Shape {
 public:
+    // An empty set; a model carrying it starts in line mode.
     vz_LineSet();
+    // Virtual through vz_Shape.
     ~vz_LineSet() override = default;
 
     // Segments between consecutive points: n points give n - 1 segments
@@ -27,8 +29,10 @@ public:
     // report for an odd pair list, an index outside the positions or a NaN
     // or infinite coordinate.
     bool setSegments(const std::vector<vz_Vector>& points, const std::vector<int>& pairs);
+    // Removes every position and segment.
     void clear();
 
+    // The number of positions, and of segments between them.
     int getPositionCount() const { return static_cast<int>(positions.size()); }
     int getSegmentCount() const { return static_cast<int>(segmentIndices.size() / 2); }
 

@@ -24,6 +24,7 @@ public:
     // count > 0: order[start] ... order[start + count - 1]) or, for count 0,
     // two children at start and start + 1.
     struct Node {
+        // The node's box in face set coordinates, and its faces or children.
         float lo[3];
         float hi[3];
         std::int32_t start;
@@ -33,6 +34,7 @@ public:
     // Faces kept per leaf at most.
     static constexpr int kLeafFaces = 4;
 
+    // Builds the hierarchy of the face set as it is now.
     explicit vz_MeshBVH(const vz_IndexFaceSet& set);
 
     // Appends to out every face whose box is not wholly on the negative side
@@ -64,12 +66,14 @@ public:
     // Vertices that no face uses, in increasing order.
     const std::vector<std::int32_t>& getLooseVertices() const { return looseVertices; }
 
+    // True for a face set without faces and without loose vertices.
     bool isEmpty() const { return nodes.empty() && looseVertices.empty(); }
     // A sphere around every face and every loose vertex (radius < 0 when
     // the face set has neither).
     const double* getBoundCentre() const { return boundCentre; }
     double getBoundRadius() const { return boundRadius; }
 
+    // Faces in the hierarchy, and its nodes.
     int getFaceCount() const { return static_cast<int>(order.size()); }
     int getNodeCount() const { return static_cast<int>(nodes.size()); }
     // Heap bytes of the hierarchy: nodes, face order, face edges, loose vertices.

@@ -18,12 +18,14 @@ extern VZ_EXPORT vz_Material MatFallback;
 // A shape's own list of materials, indexed by colour or element ID.
 class VZ_EXPORT vz_Palette : public vz_BaseObject {
 public:
+    // An empty palette with colour ID -1.
     vz_Palette() : vz_BaseObject(VZ_PALETTE) {}
     // Copies are deep: the entries are values, so a copy never shares them.
     vz_Palette(const vz_Palette&) = default;
     vz_Palette& operator=(const vz_Palette&) = default;
     vz_Palette(vz_Palette&&) = default;
     vz_Palette& operator=(vz_Palette&&) = default;
+    // Frees the entries.
     virtual ~vz_Palette() = default;
 
     // Removes every entry and forgets the colour ID.
@@ -42,6 +44,7 @@ public:
     // materials when id lies beyond its end. A negative id is ignored.
     bool setPalette(const vz_Material& material, int id);
 
+    // The number of entries.
     int getPaletteSize() const { return static_cast<int>(materials.size()); }
 
     // Entry id, or MatFallback when id is outside the list.

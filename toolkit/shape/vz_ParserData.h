@@ -16,7 +16,10 @@ class vz_Material;
 // The slot order of the virtual operations is fixed.
 class VZ_EXPORT vz_ParserData : public vz_Shape {
 public:
+    // An empty mesh shape (of kind VZ_SHAPE until the concrete class sets its
+    // own).
     vz_ParserData() : vz_Shape(VZ_SHAPE) {}
+    // Virtual through vz_Shape.
     ~vz_ParserData() override = default;
 
     // Positions, faces as lists of 1-based vertex numbers, optional per-face
@@ -27,6 +30,8 @@ public:
     // Called by a reader immediately before buildFromLists.
     virtual void prepareBuild() = 0;
 
+    // Reads a model file of the format into the shape; vz_IndexFaceSet says
+    // what each does on failure.
     virtual bool importSMF(const std::string& fileName) = 0;
     virtual bool importVRML(const std::string& fileName) = 0;
     virtual bool importSTL(const std::string& fileName) = 0;
@@ -44,6 +49,9 @@ public:
     // material may be null: the file then carries no appearance.
     virtual bool exportVRML(const std::string& fileName, const vz_Material* material,
                             bool triangles) = 0;
+    // Writes the shape as an STL file (quadrilaterals split in two), or as a
+    // DXF file of 3DFACE entities (triangles: without the repeated fourth
+    // corner).
     virtual bool exportSTL(const std::string& fileName) = 0;
     virtual bool exportDXF(const std::string& fileName, bool triangles) = 0;
 };

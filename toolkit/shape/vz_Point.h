@@ -18,6 +18,7 @@ class VZ_EXPORT vz_Point : public vz_Shape {
 public:
     // Starts with one point per vector, ids 0, 1, 2, ...; empty for null.
     explicit vz_Point(const std::vector<vz_Vector>* vectors = nullptr);
+    // Virtual through vz_Shape.
     ~vz_Point() override = default;
 
     // Empties the set, then appends one point per vector (none for null).
@@ -30,14 +31,18 @@ public:
     int pushPoint(const vz_Vector& position);
     // False for an id not in use.
     bool setPoint(int id, const vz_Vector& position);
+    // Frees the id for a later point; false for an id not in use.
     bool removePoint(int id);
     // Null for an id not in use.
     vz_FVector* getPoint(int id);
     const vz_FVector* getPoint(int id) const;
+    // The number of points in use.
     int getPointCount() const { return points.getCount(); }
 
     // Ignored for an id not in use.
     void setPointDrawn(int id, bool drawn);
+    // Whether the point is drawn (false for an id not in use), and whether
+    // every point in use is.
     bool isPointDrawn(int id) const;
     bool isAllDrawn() const { return hiddenCount == 0; }
 
@@ -45,6 +50,7 @@ public:
     void setPointColorId(int id, int colorId);
     // -1 for a point without colour, -2 for an id not in use.
     int getPointColorId(int id) const;
+    // Whether no point in use has a colour id.
     bool isAllUncolored() const { return coloredCount == 0; }
 
     // Empties the set; with clearPalette the palette too (clearMaterial).

@@ -17,9 +17,12 @@ class vz_Shape;
 // then drop its pointer.
 class VZ_EXPORT vz_ShapeWatcher {
 public:
+    // Called once, from the shape's destructor: the holder must drop every
+    // pointer to the shape.
     virtual void shapeDestroyed(vz_Shape* shape) = 0;
 
 protected:
+    // Holders are not destroyed through this interface.
     ~vz_ShapeWatcher() = default;
 };
 
@@ -34,6 +37,8 @@ enum vz_ShapeMaterialMode : std::uint8_t {
 // the application's attributes and access to the shape's own palette.
 class VZ_EXPORT vz_Shape : public vz_Attribute, public vz_BaseObject {
 public:
+    // A shape of the given kind without a palette (a concrete shape points
+    // palette at its own) and in material mode VZ_SHAPEMAT_NONE.
     explicit vz_Shape(vz_ObjectType type);
     // A copy would point at the source's palette, a member of the source:
     // shapes are not copied.
@@ -47,6 +52,7 @@ public:
     void addWatcher(vz_ShapeWatcher* watcher) { watchers.add(watcher); }
     void removeWatcher(vz_ShapeWatcher* watcher) { watchers.remove(watcher); }
 
+    // The shape's own palette; null for a bare vz_Shape.
     vz_Palette* getPalette() { return palette; }
     const vz_Palette* getPalette() const { return palette; }
 
@@ -58,15 +64,20 @@ public:
     bool pushPalette(const vz_Material& material);
     bool setPalette(const vz_Material& material, int id);
 
+    // The palette's colour ID; -1 without a palette.
     int getColorID() const;
+    // The material mode the renderers follow; setColorID, pushPalette and
+    // setPalette set it too.
     void setMaterialMode(vz_ShapeMaterialMode mode) { materialMode = mode; }
     vz_ShapeMaterialMode getMaterialMode() const { return materialMode; }
 
+    // The number of palette entries; 0 without a palette.
     int getPaletteSize() const;
-    // Palette entry id, or MatFallback outside the palette.
+    // Palette entry id, or MatFallback outside the palette (and without one).
     vz_Material* getMaterial(int id);
     const vz_Material* getMaterial(int id) const;
-    // The palette's contiguous entries (see vz_Palette::getMaterialVector).
+    // The palette's contiguous entries (see vz_Palette::getMaterialVector);
+    // null without a palette.
     vz_Material* getMaterialVector();
     const vz_Material* getMaterialVector() const;
 

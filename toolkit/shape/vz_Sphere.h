@@ -11,5 +11,6 @@ class VZ_EXPORT vz_Sphere : public vz_IndexFaceSet {
 public:
     // A division below 1 is refused with a report and leaves the sphere empty.
     vz_Sphere(int division, double radius);
+    // Nothing beyond the face set to release.
     ~vz_Sphere() override;
 };

@@ -22,8 +22,10 @@ enum vz_TextureMode : int {
 
 // How texels are sampled when the texture is magnified or minified.
 enum vz_SamplingMode : int {
+    // Nearest texel, or bilinear between the nearest four.
     VZ_SAMPLING_NEAREST = 0,
     VZ_SAMPLING_LINEAR = 1,
+    // Left to OpenGL.
     VZ_SAMPLING_DEFAULT = 2,  // the GL defaults (any other value too)
 };
 
@@ -37,6 +39,7 @@ public:
     // A texture of no particular kind (VZ_TEXTURE): it carries the common
     // items but no geometry, so nothing draws it.
     vz_Texture() : vz_Texture(VZ_TEXTURE) {}
+    // Stops watching its image.
     ~vz_Texture() override;
 
     // The image is not owned. Null draws nothing; an image destroyed while
@@ -89,23 +92,29 @@ private:
 // picture), or, with repeat on, the whole buffer repeated (u, v) times.
 class VZ_EXPORT vz_RectTexture : public vz_Texture {
 public:
+    // A width x height rectangle (model units) showing the whole picture once.
     explicit vz_RectTexture(float width = 1.0f, float height = 1.0f);
 
+    // Size in model units.
     void setSize(float w, float h) {
         width = w;
         height = h;
     }
+    // The width and height in model units.
     float getWidth() const { return width; }
     float getHeight() const { return height; }
 
+    // Repeat switch and repeat counts (u across, v up).
     void setRepeat(bool on) { repeat = on; }
     bool isRepeat() const { return repeat; }
     void setRepeatFactors(float u, float v) {
         repeatU = u;
         repeatV = v;
     }
+    // The repeat counts across (u) and up (v).
     float getRepeatU() const { return repeatU; }
     float getRepeatV() const { return repeatV; }
+    // Whether the rectangle repeats the texture (the repeat switch).
     bool repeatsTexture() const override { return repeat; }
 
     // Texture coordinate (0, 0) is the bottom-left corner of the picture.
@@ -113,6 +122,7 @@ public:
         regionStart = start;
         regionEnd = end;
     }
+    // The region shown, as set.
     const vz_TexCoord& getRegionStart() const { return regionStart; }
     const vz_TexCoord& getRegionEnd() const { return regionEnd; }
 
@@ -130,15 +140,19 @@ private:
 // (counter-clockwise seen from the front).
 class VZ_EXPORT vz_TriTexture : public vz_Texture {
 public:
+    // A triangle with every corner at the origin and texture coordinate
+    // (0, 0) until set.
     vz_TriTexture();
 
     // False, and nothing changes, for a corner outside 0 ... 2.
     bool setCorner(int corner, const vz_Vector& position, const vz_TexCoord& coord);
+    // Sets all three corners and their texture coordinates.
     void setTriangle(const vz_Vector& p0, const vz_Vector& p1, const vz_Vector& p2,
                      const vz_TexCoord& t0, const vz_TexCoord& t1, const vz_TexCoord& t2);
     // (0, 0, 0) and (0, 0) outside 0 ... 2.
     vz_Vector getPosition(int corner) const;
     vz_TexCoord getTexCoord(int corner) const;
+    // Whether a texture coordinate lies outside 0 ... 1.
     bool repeatsTexture() const override;
 
 private:
@@ -150,17 +164,21 @@ private:
 // coordinates per triangle, each triangle with its own flat normal.
 class VZ_EXPORT vz_MeshTexture : public vz_Texture {
 public:
+    // An empty mesh.
     vz_MeshTexture();
 
     // Replaces the mesh. Refused (false, mesh unchanged) unless both lists
     // have the same length, a multiple of three.
     bool setMesh(const std::vector<vz_Vector>& positions, const std::vector<vz_TexCoord>& texCoords);
+    // Removes every triangle.
     void clearMesh();
 
+    // The number of triangles.
     int getTriangleCount() const { return static_cast<int>(positions.size() / 3); }
     // Corner c of triangle t at 3 * t + c.
     const std::vector<vz_Vector>& getPositions() const { return positions; }
     const std::vector<vz_TexCoord>& getTexCoords() const { return texCoords; }
+    // Whether a texture coordinate lies outside 0 ... 1.
     bool repeatsTexture() const override { return repeating; }
 
 private:
@@ -175,8 +193,11 @@ private:
 // coordinate per vertex.
 class VZ_EXPORT vz_IFSTexture : public vz_Texture {
 public:
+    // An empty face set without texture coordinates.
     vz_IFSTexture();
 
+    // The face set to fill (owned by the texture shape; build it as any face
+    // set).
     vz_IndexFaceSet& getFaceSet() { return faceSet; }
     const vz_IndexFaceSet& getFaceSet() const { return faceSet; }
 
@@ -186,7 +207,10 @@ public:
     // fractions of the picture.
     void setTexCoords(const std::vector<vz_TexCoord>& coords);
     const std::vector<vz_TexCoord>& getTexCoords() const { return texCoords; }
+    // Whether a coordinate lies outside 0 ... 1 (the picture then repeats).
     bool repeatsTexture() const override { return repeating; }
+    // Whether there is one coordinate per vertex of the face set, which the
+    // face set needs to be drawn textured.
     bool hasCoordPerVertex() const {
         return texCoords.size() == static_cast<std::size_t>(faceSet.getVertexCount());
     }
