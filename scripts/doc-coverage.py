@@ -158,14 +158,31 @@ def collect(xml_dir):
     """Every countable entry of the XML tree, each once."""
     entries = {}
     index = ET.parse(xml_dir / 'index.xml').getroot()
+    trees = {}
+    enclosing = {}  # nested class id -> (enclosing class id, its access there)
     for compound in index.findall('compound'):
         kind = compound.get('kind')
         if kind not in ('class', 'struct', 'union', 'namespace', 'file'):
             continue
-        tree = ET.parse(xml_dir / (compound.get('refid') + '.xml')).getroot()
+        trees[compound.get('refid')] = (kind, ET.parse(xml_dir / (compound.get('refid') + '.xml')).getroot())
+    for kind, tree in trees.values():
+        if kind in ('class', 'struct', 'union'):
+            for cdef in tree.findall('compounddef'):
+                for inner in cdef.findall('innerclass'):
+                    enclosing[inner.get('refid')] = (cdef.get('id'), inner.get('prot'))
+
+    def hidden(class_id):
+        # Private itself, or nested (at any depth) in a private class.
+        while class_id in enclosing:
+            class_id, access = enclosing[class_id]
+            if access == 'private':
+                return True
+        return False
+
+    for kind, tree in trees.values():
         for cdef in tree.findall('compounddef'):
             if kind in ('class', 'struct', 'union'):
-                if cdef.get('prot') == 'private':
+                if cdef.get('prot') == 'private' or hidden(cdef.get('id')):
                     continue
                 path = relative_file(cdef.find('location'))
                 if path is None:

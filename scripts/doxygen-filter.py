@@ -192,7 +192,13 @@ def in_bodies(lines):
     return result
 
 
+LICENCE = re.compile(r'^\s*//\s*SPDX-License-Identifier:')
+
+
 def filter_lines(lines):
+    # The licence line is the file's, not the first declaration's: it goes
+    # (as an empty line, so the line numbers stay).
+    lines = ['' if LICENCE.match(line) else line for line in lines]
     out = [convert(line) for line in lines]
     body = in_bodies(lines)
     i = 0
@@ -221,6 +227,9 @@ def filter_lines(lines):
 
 
 SELF_TESTS = [
+    # The licence line documents nothing.
+    ("// SPDX-License-Identifier: MIT\n#pragma once\n// A.\nint a;\n",
+     "\n#pragma once\n/// A.\nint a;\n"),
     # A trailing comment documents its member; a block the declaration below.
     ("  // Position in world units.\n  double x;  // east\n",
      "  /// Position in world units.\n  double x;  ///< east\n"),

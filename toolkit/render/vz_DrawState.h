@@ -35,6 +35,8 @@ public:
         Back,   // front faces culled, backs filled
         Both,   // no culling, both sides filled
     };
+    // Sets culling and polygon mode for the sides asked for, when they differ
+    // from the last ones set.
     void setSides(Sides sides);
     // Lit: the front material's five values when they differ from the last
     // ones set. Unlit: the ambient colour as current colour, every time (the
