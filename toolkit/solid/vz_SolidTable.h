@@ -70,7 +70,7 @@ public:
     };
 
     vz_SolidTable() = default;
-    ~vz_SolidTable() { clear(); }
+    ~vz_SolidTable() { clear(); }  // destroys the live elements and frees the blocks
     vz_SolidTable(const vz_SolidTable&) = delete;
     vz_SolidTable& operator=(const vz_SolidTable&) = delete;
     // A moved-from table is empty.
