@@ -68,9 +68,10 @@ class VZ_EXPORT vz_TubeSweep {
 public:
     vz_TubeSweep() = delete;
 
-    // The most vertices one tube may have (the face set indexes them with
-    // int, and each holds a float position and normal).
-    static constexpr int kMaxVertices = 1 << 26;
+    // The most vertices one tube may have: about 16 million (a few
+    // gigabytes with the face set's arrays and the sweep's own); larger
+    // tubes are refused before anything large is allocated.
+    static constexpr int kMaxVertices = 1 << 24;
 
     // Sweeps a profile given as one closed polyline.
     static bool sweep(vz_IndexFaceSet& faceSet, const std::vector<vz_Vector>& profile, const vz_Curve& curve,
