@@ -24,6 +24,7 @@
 #include <vz/solid/vz_SolidEdit.h>
 #include <vz/solid/vz_SolidHistory.h>
 #include <vz/solid/vz_SolidTessellation.h>
+#include <vz/solid/vz_TubeSweep.h>
 
 #ifdef VZ_BENCH_HAVE_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -351,6 +352,15 @@ void runSolidBench(const BenchOptions& opt, BenchResults& out) {
                     benchmark::DoNotOptimize(s.getFaceCount());
                 },
                 "rotation-minimising frames, sides cut into triangles", "ms/sweep");
+        // The same rings straight into a capped tube face set (no solid).
+        measure(out, opt, "tube face set of the same sweep",
+                formatText("tol %g, %d rings", tolerance, static_cast<int>(rings.size())), 1e6,
+                [&] {
+                    vz_IndexFaceSet tube;
+                    vz_TubeSweep::sweep(tube, profile, curve, tolerance);
+                    benchmark::DoNotOptimize(tube.getFaceCount());
+                },
+                "vz_TubeSweep: capped, vertex normals from the frames", "ms/sweep");
     }
 
     // The union of two 10,000-face spheres (100 meridians, 100 bands), the

@@ -5,7 +5,9 @@
 // moves, editing operations, undo and redo, array builds, and the
 // conversions (tessellation, face set, mass properties), and booleans with
 // a second solid (a block, prism or sphere turned and moved by the input, so
-// that contacts are now transversal, now coplanar or touching). After every step the
+// that contacts are now transversal, now coplanar or touching), and sweeps
+// along short curves (into the solid, as a revolution, or into a tube face
+// set that is checked on its own). After every step the
 // half-edge links and the Euler-Poincare relation must hold, whether the step
 // was done or refused; a break aborts, so the fuzzer keeps the input.
 //
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <vz/curve/vz_Curve.h>
 #include <vz/math/vz_Vector.h>
 #include <vz/shape/vz_IndexFaceSet.h>
 #include <vz/solid/vz_MassProperties.h>
@@ -32,6 +35,7 @@
 #include <vz/solid/vz_SolidElements.h>
 #include <vz/solid/vz_SolidHistory.h>
 #include <vz/solid/vz_SolidTessellation.h>
+#include <vz/solid/vz_TubeSweep.h>
 
 namespace {
 
@@ -89,6 +93,72 @@ void require(bool holds, const char* what, const vz_Solid& solid) {
     std::abort();
 }
 
+// A short curve of the input's degree and control points (on the grid,
+// now and then not finite, so the curve may be refused and stay empty).
+vz_Curve inputCurve(Input& in) {
+    vz_Curve curve;
+    const int degree = 1 + in.small(3);
+    std::vector<vz_Vector> points(static_cast<std::size_t>(degree + 1 + in.small(3)));
+    for (vz_Vector& p : points) p = in.position();
+    if (in.small(2) == 0)
+        curve.setUniformBSpline(degree, points);
+    else
+        curve.setBezier(points);
+    return curve;
+}
+
+// A profile loop of up to 6 points in the XY plane.
+std::vector<vz_Vector> inputProfile(Input& in) {
+    std::vector<vz_Vector> loop(static_cast<std::size_t>(in.small(7)));
+    for (vz_Vector& p : loop) {
+        const double x = in.coordinate();
+        p = vz_Vector(x, in.coordinate(), 0.0);
+    }
+    return loop;
+}
+
+// Sweeps along a curve: into the solid (one command), as a revolution of a
+// curve profile, or into a tube face set, whose mesh must then be sound:
+// indices in range, positions finite, vertex normals unit, and as a solid
+// (when its array build takes it) intact.
+void sweepAlongCurve(Input& in, vz_Solid& solid) {
+    const vz_Curve curve = inputCurve(in);
+    // Coarse tolerances: the grid's curves are a few units long, so the
+    // rings stay few.
+    static const double kTolerance[] = {1.0, 0.1, 0.01};
+    const double tolerance = kTolerance[in.small(3)];
+    const vz_CurveFrameKind frames = in.small(2) == 0 ? VZ_CURVEFRAME_FRENET : VZ_CURVEFRAME_ROTATION_MINIMISING;
+    const int target = in.small(3);
+    if (target == 0) {
+        vz_SolidEdit::sweepAlongCurve(&solid, inputProfile(in), curve, tolerance, frames);
+        return;
+    }
+    if (target == 1) {
+        vz_SolidEdit::makeRevolution(&solid, curve, tolerance, 3 + in.small(6));
+        return;
+    }
+    std::vector<std::vector<vz_Vector>> loops(static_cast<std::size_t>(1 + in.small(2)));
+    for (auto& loop : loops) loop = inputProfile(in);
+    vz_TubeOptions options;
+    options.frames = frames;
+    options.ends = in.small(2) == 0 ? VZ_TUBE_OPEN : VZ_TUBE_CAPPED;
+    static const double kCrease[] = {0.0, 0.5, 3.5, -1.0};
+    options.creaseAngle = kCrease[in.small(4)];
+    vz_IndexFaceSet tube;
+    if (!vz_TubeSweep::sweep(tube, loops, curve, tolerance, options)) return;
+    const int vertices = tube.getVertexCount();
+    for (int i : tube.getFaceIndices())
+        if (i < 0 || i >= vertices) require(false, "a tube index out of range", solid);
+    for (int v = 0; v < vertices; ++v) {
+        const vz_Vector p = tube.getVertexPosition(v);
+        const vz_Vector n = tube.getVertexNormal(v);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) require(false, "a tube position", solid);
+        if (!(std::fabs(n.length() - 1.0) < 1e-3)) require(false, "a tube normal not unit", solid);
+    }
+    vz_Solid asSolid(3);
+    if (tube.transferToSolid(&asSolid)) require(asSolid.checkIntegrity(), "a tube as a solid", asSolid);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vz_SolidHistory history(&solid, 1 + (size % 16));
     int steps = 0;
     while (!in.done() && steps++ < 200) {
-        const int op = in.small(23);
+        const int op = in.small(24);
         switch (op) {
             case 0: solid.mvfs(in.position()); break;
             case 1: {
@@ -224,6 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             }
+            case 22: sweepAlongCurve(in, solid); break;
             default: {
                 // The conversions only read the solid.
                 vz_IndexFaceSet mesh;

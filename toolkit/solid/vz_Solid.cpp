@@ -277,18 +277,18 @@ bool vz_Solid::buildFromArrays(int faceCount, const int* cornersPerFace, const i
     for (int f = 0; f < faceCount; ++f) {
         for (int i = first[static_cast<std::size_t>(f)]; i < first[static_cast<std::size_t>(f) + 1]; ++i) {
             const int v = indices[i];
-            if (!t.vertices.find(v)) t.vertices.put(std::unique_ptr<vz_Vertex>(new vz_Vertex(this, v, positions[v])), v);
+            if (!t.vertices.find(v)) make(t.vertices, v, this, v, positions[v]);
         }
     }
     t.vertices.setNextId(vertexCount);
     for (int f = 0; f < faceCount; ++f) {
-        vz_Face* face = t.faces.put(std::unique_ptr<vz_Face>(new vz_Face(this, f)), f);
-        vz_Loop* loop = t.loops.put(std::unique_ptr<vz_Loop>(new vz_Loop(f)), f);
+        vz_Face* face = make(t.faces, f, this, f);
+        vz_Loop* loop = make(t.loops, f, f);
         face->loops.push_back(loop);
         loop->face = face;
         const int b = first[static_cast<std::size_t>(f)], e = first[static_cast<std::size_t>(f) + 1];
         for (int i = b; i < e; ++i) {
-            vz_HalfEdge* h = t.halfEdges.put(std::unique_ptr<vz_HalfEdge>(new vz_HalfEdge(i)), i);
+            vz_HalfEdge* h = make(t.halfEdges, i, i);
             h->vertex = t.vertices.find(indices[i]);
             h->loop = loop;
             if (!h->vertex->halfEdge) h->vertex->halfEdge = h;
@@ -310,7 +310,7 @@ bool vz_Solid::buildFromArrays(int faceCount, const int* cornersPerFace, const i
             vz_HalfEdge* h = t.halfEdges.find(i);
             if (h->edge) continue;
             const int from = indices[i], to = indices[nextCorner(f, i)];
-            vz_Edge* edge = t.edges.put(std::unique_ptr<vz_Edge>(new vz_Edge(t.edges.getNextId())), t.edges.getNextId());
+            vz_Edge* edge = make(t.edges, t.edges.getNextId(), t.edges.getNextId());
             edge->halves[0] = h;
             h->edge = edge;
             const auto reverse = directed.find(edgeKey(to, from));
@@ -318,7 +318,7 @@ bool vz_Solid::buildFromArrays(int faceCount, const int* cornersPerFace, const i
             if (reverse != directed.end()) {
                 m = t.halfEdges.find(reverse->second);
             } else {
-                m = t.halfEdges.put(std::unique_ptr<vz_HalfEdge>(new vz_HalfEdge(nextHalf)), nextHalf);
+                m = make(t.halfEdges, nextHalf, nextHalf);
                 ++nextHalf;
                 m->vertex = t.vertices.find(to);
                 if (!fillerFrom.emplace(to, m).second) {
@@ -348,10 +348,10 @@ bool vz_Solid::buildFromArrays(int faceCount, const int* cornersPerFace, const i
         vz_HalfEdge* start = t.halfEdges.find(i);
         if (start->loop) continue;
         const int fid = t.faces.getNextId();
-        vz_Face* face = t.faces.put(std::unique_ptr<vz_Face>(new vz_Face(this, fid)), fid);
+        vz_Face* face = make(t.faces, fid, this, fid);
         face->filler = true;
         const int lid = t.loops.getNextId();
-        vz_Loop* loop = t.loops.put(std::unique_ptr<vz_Loop>(new vz_Loop(lid)), lid);
+        vz_Loop* loop = make(t.loops, lid, lid);
         loop->face = face;
         loop->halfEdge = start;
         face->loops.push_back(loop);

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <vz/base/vz_Export.h>
@@ -234,6 +236,11 @@ private:
     void redoStep(vz_EulerStep& s);
 
     static void link(vz_HalfEdge* a, vz_HalfEdge* b);  // a -> b
+    // Constructs an element in the table's pooled storage under its id.
+    template <class T, class... Args>
+    static T* make(vz_SolidTable<T>& table, int elementId, Args&&... args) {
+        return table.put(new (table.storage()) T(std::forward<Args>(args)...), elementId);
+    }
     vz_HalfEdge* newHalfEdge(int id, vz_Vertex* vertex, vz_Loop* loop);
     bool refuse(const char* method, int code, const std::string& message) const;
 

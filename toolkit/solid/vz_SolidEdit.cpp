@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <vz/base/vz_Error.h>
 #include <vz/math/vz_Constants.h>
@@ -97,14 +98,14 @@ bool sweepLoop(vz_Solid* s, int loopId, const vz_Vector& d) {
 }
 
 // Sweeps the loop like sweepLoop, each new vertex at the place `to` gives
-// for the vertex it grows from, and notes which vertex grew from which.
+// for the vertex it grows from, and notes (new vertex, vertex grown from)
+// in `grown`.
 template <class To>
-bool sweepLoopTo(vz_Solid* s, int loopId, const To& to, std::vector<int>& grownFrom) {
+bool sweepLoopTo(vz_Solid* s, int loopId, const To& to, std::vector<std::pair<int, int>>& grown) {
     const auto grow = [&](const vz_HalfEdge* h, vz_EulerMade& made) {
         const int from = h->getVertex()->getId();
         if (!s->mev(h->getId(), to(from), &made)) return false;
-        if (grownFrom.size() <= static_cast<std::size_t>(made.vertex)) grownFrom.resize(made.vertex + 1, -1);
-        grownFrom[static_cast<std::size_t>(made.vertex)] = from;
+        grown.emplace_back(made.vertex, from);
         return true;
     };
     const vz_HalfEdge* first = s->findLoop(loopId)->getHalfEdge();
@@ -438,6 +439,9 @@ bool vz_SolidEdit::sweepAlongCurve(vz_Solid* solid, const std::vector<vz_Vector>
             if (!finite(place(r, i))) return refuse(method, "Position Error: not finite.");
 
     vz_SolidTransaction t(solid, "sweep along curve");
+    // The steps: the lamina's n + 2, then per ring n make-edge-vertex, n
+    // make-edge-face and at most n diagonals.
+    t.reserve(flat.size() + 2 + (rings - 1) * 3 * flat.size());
     std::vector<vz_Vector> first(flat.size());
     for (std::size_t i = 0; i < flat.size(); ++i) first[i] = place(0, i);
     int front = -1, back = -1;
@@ -448,20 +452,25 @@ bool vz_SolidEdit::sweepAlongCurve(vz_Solid* solid, const std::vector<vz_Vector>
     const int moving = area > 0 ? front : back;
     // corner[v]: the profile corner vertex v stands for.
     std::vector<int> corner(static_cast<std::size_t>(firstVertex) + flat.size(), -1);
+    corner.reserve(corner.size() + (rings - 1) * flat.size());
     for (std::size_t i = 0; i < flat.size(); ++i) corner[static_cast<std::size_t>(firstVertex) + i] = static_cast<int>(i);
-    std::vector<int> grownFrom;
+    std::vector<std::pair<int, int>> grown;
+    grown.reserve(flat.size());
+    std::vector<int> sides;
+    sides.reserve(flat.size());
     const double scale = std::max(1.0, (frame.front().point - frame.back().point).length());
     for (std::size_t r = 1; r < rings; ++r) {
         const int loopId = solid->findFace(moving)->getOuterLoop()->getId();
-        grownFrom.clear();
+        grown.clear();
         const auto to = [&](int v) { return place(r, static_cast<std::size_t>(corner[static_cast<std::size_t>(v)])); };
-        if (!sweepLoopTo(solid, loopId, to, grownFrom)) return failed(method);
-        if (corner.size() < grownFrom.size()) corner.resize(grownFrom.size(), -1);
-        for (std::size_t v = 0; v < grownFrom.size(); ++v)
-            if (grownFrom[v] >= 0) corner[v] = corner[static_cast<std::size_t>(grownFrom[v])];
+        if (!sweepLoopTo(solid, loopId, to, grown)) return failed(method);
+        for (const auto& g : grown) {
+            if (corner.size() <= static_cast<std::size_t>(g.first)) corner.resize(static_cast<std::size_t>(g.first) + 1, -1);
+            corner[static_cast<std::size_t>(g.first)] = corner[static_cast<std::size_t>(g.second)];
+        }
         // Each side face q(j+1) q(j) p(j) p(j+1) borders the moving face
         // along q(j) q(j+1); one that is not flat is cut from q(j) to p(j+1).
-        std::vector<int> sides;
+        sides.clear();
         const vz_HalfEdge* h0 = solid->findLoop(loopId)->getHalfEdge();
         const vz_HalfEdge* h = h0;
         do {

@@ -32,7 +32,7 @@ bool vz_Solid::refuse(const char* method, int code, const std::string& message) 
 }
 
 vz_HalfEdge* vz_Solid::newHalfEdge(int hid, vz_Vertex* vertex, vz_Loop* loop) {
-    vz_HalfEdge* h = halfEdges.put(std::unique_ptr<vz_HalfEdge>(new vz_HalfEdge(hid)), hid);
+    vz_HalfEdge* h = make(halfEdges, hid, hid);
     h->vertex = vertex;
     h->loop = loop;
     return h;
@@ -146,9 +146,9 @@ void vz_Solid::redoStep(vz_EulerStep& s) { run(s.kind, s); }
 //   MFKRH R face loop otherFace(new); F index
 
 void vz_Solid::coreMvfs(vz_EulerStep& s) {
-    vz_Face* f = faces.put(std::unique_ptr<vz_Face>(new vz_Face(this, s.face)), s.face);
-    vz_Loop* l = loops.put(std::unique_ptr<vz_Loop>(new vz_Loop(s.loop)), s.loop);
-    vz_Vertex* v = vertices.put(std::unique_ptr<vz_Vertex>(new vz_Vertex(this, s.vertex, s.position)), s.vertex);
+    vz_Face* f = make(faces, s.face, this, s.face);
+    vz_Loop* l = make(loops, s.loop, s.loop);
+    vz_Vertex* v = make(vertices, s.vertex, this, s.vertex, s.position);
     vz_HalfEdge* h = newHalfEdge(s.halfFirst, v, l);
     link(h, h);
     v->halfEdge = h;
@@ -176,8 +176,8 @@ void vz_Solid::coreMev(vz_EulerStep& s) {
     vz_HalfEdge* a = halfEdges.find(s.halfA);
     vz_HalfEdge* b = halfEdges.find(s.halfB);
     vz_Vertex* v = a->vertex;
-    vz_Vertex* nv = vertices.put(std::unique_ptr<vz_Vertex>(new vz_Vertex(this, s.vertex, s.position)), s.vertex);
-    vz_Edge* e = edges.put(std::unique_ptr<vz_Edge>(new vz_Edge(s.edge)), s.edge);
+    vz_Vertex* nv = make(vertices, s.vertex, this, s.vertex, s.position);
+    vz_Edge* e = make(edges, s.edge, s.edge);
     vz_HalfEdge* m;  // from the old vertex to the new one
     vz_HalfEdge* p;  // back
     if (!a->edge) {
@@ -246,11 +246,11 @@ void vz_Solid::coreMef(vz_EulerStep& s) {
     vz_HalfEdge* a = halfEdges.find(s.halfA);
     vz_HalfEdge* b = halfEdges.find(s.halfB);
     vz_Loop* l = a->loop;
-    vz_Face* nf = faces.put(std::unique_ptr<vz_Face>(new vz_Face(this, s.face)), s.face);
-    vz_Loop* nl = loops.put(std::unique_ptr<vz_Loop>(new vz_Loop(s.loop)), s.loop);
+    vz_Face* nf = make(faces, s.face, this, s.face);
+    vz_Loop* nl = make(loops, s.loop, s.loop);
     nl->face = nf;
     nf->loops.push_back(nl);
-    vz_Edge* e = edges.put(std::unique_ptr<vz_Edge>(new vz_Edge(s.edge)), s.edge);
+    vz_Edge* e = make(edges, s.edge, s.edge);
     vz_HalfEdge* aPrev = a->prev;
     vz_HalfEdge* bPrev = b->prev;
     bool anchorMoves = false;
@@ -320,7 +320,7 @@ void vz_Solid::coreKemr(vz_EulerStep& s) {
     s.halfFirst = h1->id;
     s.halfSecond = h2->id;
     s.sideOfFirst = 1 - ringSide;
-    vz_Loop* ring = loops.put(std::unique_ptr<vz_Loop>(new vz_Loop(s.loop)), s.loop);
+    vz_Loop* ring = make(loops, s.loop, s.loop);
     ring->face = f;
     if (s.index < 0 || static_cast<std::size_t>(s.index) > f->loops.size())
         f->loops.push_back(ring);
@@ -364,7 +364,7 @@ void vz_Solid::coreMekr(vz_EulerStep& s) {
     if (!bLone) link(bLast, n2);
     link(n2, aLone ? n1 : a);
     if (!aLone) link(aLast, n1);
-    vz_Edge* e = edges.put(std::unique_ptr<vz_Edge>(new vz_Edge(s.edge)), s.edge);
+    vz_Edge* e = make(edges, s.edge, s.edge);
     n1->edge = e;
     n2->edge = e;
     e->halves[s.sideOfFirst] = n1;
@@ -396,7 +396,7 @@ void vz_Solid::coreMfkrh(vz_EulerStep& s) {
     const auto at = std::find(f->loops.begin(), f->loops.end(), l);
     s.index = static_cast<int>(at - f->loops.begin());
     f->loops.erase(at);
-    vz_Face* nf = faces.put(std::unique_ptr<vz_Face>(new vz_Face(this, s.otherFace)), s.otherFace);
+    vz_Face* nf = make(faces, s.otherFace, this, s.otherFace);
     nf->loops.push_back(l);
     l->face = nf;
 }

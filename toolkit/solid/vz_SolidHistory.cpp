@@ -83,6 +83,12 @@ void vz_SolidTransaction::commit() {
     steps.clear();
 }
 
+void vz_SolidTransaction::reserve(std::size_t moreSteps) {
+    if (!open) return;
+    std::vector<vz_EulerStep>& list = outer ? *outer : steps;
+    list.reserve(list.size() + moreSteps);
+}
+
 void vz_SolidTransaction::rollback() {
     if (!open) return;
     open = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <vector>
@@ -105,6 +106,9 @@ public:
     // transaction; later calls do nothing.
     void commit();
     void rollback();
+    // Room for this many more steps, so an edit that knows its size records
+    // them without regrowing the list.
+    void reserve(std::size_t moreSteps);
 
 private:
     vz_Solid* solid;  // not owned

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -49,7 +50,10 @@ private:
 // live elements in ascending id order and yields const pointers; finding an
 // element by id is one array access. Ids of killed elements stay empty slots
 // until an undo brings the element back with its old id. The solid owns the
-// elements through this table.
+// elements through this table, which keeps them in pooled storage: blocks of
+// growing size that never move (pointers stay valid while an element
+// lives), with the places of killed elements reused first, so making and
+// killing elements costs no allocation of its own.
 template <class T>
 class vz_SolidTable {
 public:
@@ -59,7 +63,7 @@ public:
     public:
         // The standard iterator traits and operations: a forward iterator whose
         // operator* yields a const pointer; Base is the slot iterator it walks.
-        using Base = typename std::vector<std::unique_ptr<T>>::const_iterator;
+        using Base = typename std::vector<T*>::const_iterator;
         using iterator_category = std::forward_iterator_tag;
         using value_type = const T*;
         using difference_type = std::ptrdiff_t;
@@ -69,7 +73,7 @@ public:
         Iterator(Base at, Base end) : at(at), end(end) { skip(); }
         // Standard forward-iterator operations; operator* yields a const
         // pointer to a live element.
-        const T* operator*() const { return at->get(); }
+        const T* operator*() const { return *at; }
         Iterator& operator++() { ++at; skip(); return *this; }
         bool operator==(const Iterator& o) const { return at == o.at; }
         bool operator!=(const Iterator& o) const { return at != o.at; }
@@ -80,10 +84,18 @@ public:
 
     // Empty. Movable, not copyable: the table owns its elements.
     vz_SolidTable() = default;
+    ~vz_SolidTable() { clear(); }  // destroys the live elements and frees the blocks
     vz_SolidTable(const vz_SolidTable&) = delete;
     vz_SolidTable& operator=(const vz_SolidTable&) = delete;
-    vz_SolidTable(vz_SolidTable&&) = default;
-    vz_SolidTable& operator=(vz_SolidTable&&) = default;
+    // A moved-from table is empty.
+    vz_SolidTable(vz_SolidTable&& o) noexcept { steal(o); }
+    vz_SolidTable& operator=(vz_SolidTable&& o) noexcept {
+        if (this != &o) {
+            clear();
+            steal(o);
+        }
+        return *this;
+    }
 
     // The live elements in ascending id order; size() and empty() count live
     // elements only.
@@ -93,39 +105,89 @@ public:
     bool empty() const { return count == 0; }
     // Null for an id no live element has.
     T* find(int id) const {
-        return id >= 0 && static_cast<std::size_t>(id) < slots.size() ? slots[static_cast<std::size_t>(id)].get()
-                                                                       : nullptr;
+        return id >= 0 && static_cast<std::size_t>(id) < slots.size() ? slots[static_cast<std::size_t>(id)] : nullptr;
     }
     // One above the highest id ever handed out (or restored by an undo).
     int getNextId() const { return nextId; }
 
     // --- changes (the solid's own) ---------------------------------------
 
-    // Stores an element under its id, which must be free.
-    T* put(std::unique_ptr<T> item, int id) {
-        if (static_cast<std::size_t>(id) >= slots.size()) slots.resize(static_cast<std::size_t>(id) + 1);
-        slots[static_cast<std::size_t>(id)] = std::move(item);
+    // Room for one element, to be constructed in place and handed to put().
+    void* storage() {
+        if (!released.empty()) {
+            void* p = released.back();
+            released.pop_back();
+            return p;
+        }
+        if (blocks.empty() || used == blockSize) {
+            blockSize = blocks.empty() ? kFirstBlock : std::min(blockSize * 2, kLargestBlock);
+            blocks.emplace_back(new Raw[blockSize]);
+            used = 0;
+        }
+        return &blocks.back()[used++];
+    }
+    // Stores an element constructed in storage() under its id, which must be free.
+    T* put(T* item, int id) {
+        if (static_cast<std::size_t>(id) >= slots.size()) slots.resize(static_cast<std::size_t>(id) + 1, nullptr);
+        slots[static_cast<std::size_t>(id)] = item;
         ++count;
         if (id >= nextId) nextId = id + 1;
-        return slots[static_cast<std::size_t>(id)].get();
+        return item;
     }
-    // Destroys the element with the id (which must be live).
+    // Destroys the element with the id (which must be live); its place is reused.
     void erase(int id) {
-        slots[static_cast<std::size_t>(id)].reset();
+        T* item = slots[static_cast<std::size_t>(id)];
+        item->~T();
+        released.push_back(item);
+        slots[static_cast<std::size_t>(id)] = nullptr;
         --count;
         while (!slots.empty() && !slots.back()) slots.pop_back();
     }
     // Sets the counter getNextId() returns (an undo restores it).
     void setNextId(int id) { nextId = id; }
-    // Destroys every element and resets the id counter to 0.
+    // Room for elements up to the id, so a known number of new elements
+    // grows the id index once.
+    void reserve(int ids) { slots.reserve(static_cast<std::size_t>(ids)); }
+    // Destroys every element, frees the blocks and resets the id counter to 0.
     void clear() {
+        for (T* item : slots)
+            if (item) item->~T();
         slots.clear();
+        released.clear();
+        blocks.clear();
+        used = blockSize = 0;
         count = 0;
         nextId = 0;
     }
 
 private:
-    std::vector<std::unique_ptr<T>> slots;  // owns the elements; empty where no element lives
+    struct alignas(T) Raw {
+        unsigned char bytes[sizeof(T)];
+    };
+    static constexpr std::size_t kFirstBlock = 16;
+    static constexpr std::size_t kLargestBlock = 4096;
+
+    void steal(vz_SolidTable& o) {
+        slots = std::move(o.slots);
+        released = std::move(o.released);
+        blocks = std::move(o.blocks);
+        used = o.used;
+        blockSize = o.blockSize;
+        count = o.count;
+        nextId = o.nextId;
+        o.slots.clear();
+        o.released.clear();
+        o.blocks.clear();
+        o.used = o.blockSize = 0;
+        o.count = 0;
+        o.nextId = 0;
+    }
+
+    std::vector<T*> slots;                      // the live elements by id (in blocks); null where none lives
+    std::vector<void*> released;                // places of killed elements, in blocks, free for reuse
+    std::vector<std::unique_ptr<Raw[]>> blocks;  // owns the storage of every element
+    std::size_t used = 0;                       // places taken in the newest block
+    std::size_t blockSize = 0;                  // places in the newest block
     int count = 0;
     int nextId = 0;
 };
