@@ -46,7 +46,7 @@ enum vz_ObjectType : std::int32_t {
 // setType once their base has been built.
 class vz_BaseObject {
 public:
-    constexpr explicit vz_BaseObject(vz_ObjectType type = VZ_BASEOBJECT) : type(type) {}
+    constexpr explicit vz_BaseObject(vz_ObjectType t = VZ_BASEOBJECT) : type(t) {}
 
     constexpr vz_ObjectType getType() const { return type; }
     constexpr void setType(vz_ObjectType t) { type = t; }

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include <vz/base/vz_Export.h>
+#include <vz/image/vz_Image.h>
 
 struct aiScene;
-class vz_Image;
 
 namespace vz_modeltextures {
 
@@ -39,7 +39,7 @@ VZ_EXPORT bool resolveTexturePath(const std::string& folder, const std::string& 
 // The images of the scene's materials' diffuse textures, each read once.
 class VZ_EXPORT TextureCache {
 public:
-    TextureCache(const aiScene& scene, Origin origin) : scene(scene), origin(std::move(origin)) {}
+    TextureCache(const aiScene& model, Origin from) : scene(model), origin(std::move(from)) {}
 
     // The image of the material's diffuse (or glTF base colour) texture;
     // null when it has none, or when its image could not be read: that is

@@ -31,8 +31,8 @@ class vz_Solid;
 // indexed face set, optionally with a material and a coordinate animation.
 class VZ_EXPORT vz_VRMLOut {
 public:
-    explicit vz_VRMLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
-    explicit vz_VRMLOut(const vz_Solid* solid) : solid(solid) {}
+    explicit vz_VRMLOut(const vz_IndexFaceSet* mesh) : faceSet(mesh) {}
+    explicit vz_VRMLOut(const vz_Solid* body) : solid(body) {}
     virtual ~vz_VRMLOut() = default;
 
     // material may be null: the shape then has no appearance. The triangle
@@ -58,8 +58,8 @@ private:
 // first diagonal into two facets, since STL holds triangles only.
 class VZ_EXPORT vz_STLOut {
 public:
-    explicit vz_STLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
-    explicit vz_STLOut(const vz_Solid* solid) : solid(solid) {}
+    explicit vz_STLOut(const vz_IndexFaceSet* mesh) : faceSet(mesh) {}
+    explicit vz_STLOut(const vz_Solid* body) : solid(body) {}
     virtual ~vz_STLOut() = default;
 
     bool write(const std::string& fileName);
@@ -72,8 +72,8 @@ private:
 // DXF: an ENTITIES section of one 3DFACE per face on layer "layer1".
 class VZ_EXPORT vz_DXFOut {
 public:
-    explicit vz_DXFOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
-    explicit vz_DXFOut(const vz_Solid* solid) : solid(solid) {}
+    explicit vz_DXFOut(const vz_IndexFaceSet* mesh) : faceSet(mesh) {}
+    explicit vz_DXFOut(const vz_Solid* body) : solid(body) {}
     virtual ~vz_DXFOut() = default;
 
     // Without the triangle flag a triangle repeats its third corner as the
@@ -89,8 +89,8 @@ private:
 // one object, faces with their corners in reverse order.
 class VZ_EXPORT vz_MQOOut {
 public:
-    explicit vz_MQOOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
-    explicit vz_MQOOut(const vz_Solid* solid) : solid(solid) {}
+    explicit vz_MQOOut(const vz_IndexFaceSet* mesh) : faceSet(mesh) {}
+    explicit vz_MQOOut(const vz_Solid* body) : solid(body) {}
     virtual ~vz_MQOOut() = default;
 
     // Without a face set (or with a solid that cannot be converted) the file

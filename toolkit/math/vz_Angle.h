@@ -19,7 +19,7 @@ public:
     double bank = 0.0;
 
     vz_Angle() = default;
-    vz_Angle(double head, double pitch, double bank) : head(head), pitch(pitch), bank(bank) {}
+    vz_Angle(double h, double p, double b) : head(h), pitch(p), bank(b) {}
 
     void set(double h, double p, double b) {
         head = h;

@@ -17,7 +17,7 @@ struct VZ_EXPORT vz_FVector {
     float z = 0.0f;
 
     vz_FVector() = default;
-    vz_FVector(float x, float y, float z) : x(x), y(y), z(z) {}
+    vz_FVector(float nx, float ny, float nz) : x(nx), y(ny), z(nz) {}
     vz_FVector(const vz_Vector& v);  // narrows each component to float
     vz_FVector(const vz_FVector&) = default;
     vz_FVector& operator=(const vz_FVector&) = default;
@@ -31,7 +31,7 @@ struct vz_TexCoord {
     float y = 0.0f;
 
     vz_TexCoord() = default;
-    vz_TexCoord(double x, double y) : x(static_cast<float>(x)), y(static_cast<float>(y)) {}
+    vz_TexCoord(double nx, double ny) : x(static_cast<float>(nx)), y(static_cast<float>(ny)) {}
     vz_TexCoord(const vz_TexCoord&) = default;
     vz_TexCoord& operator=(const vz_TexCoord&) = default;
 

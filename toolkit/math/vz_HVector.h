@@ -14,8 +14,8 @@ public:
     double w = 1.0;
 
     vz_HVector() = default;  // (0, 0, 0, 1)
-    vz_HVector(const vz_Vector& v, double w) : vz_Vector(v.x, v.y, v.z), w(w) {}
-    vz_HVector(double x, double y, double z, double w) : vz_Vector(x, y, z), w(w) {}
+    vz_HVector(const vz_Vector& v, double nw) : vz_Vector(v.x, v.y, v.z), w(nw) {}
+    vz_HVector(double nx, double ny, double nz, double nw) : vz_Vector(nx, ny, nz), w(nw) {}
     vz_HVector(const vz_HVector&) = default;
     ~vz_HVector() override = default;
 

@@ -23,7 +23,7 @@ public:
     double z = 0.0;
 
     vz_Vector() = default;  // (0, 0, 0)
-    vz_Vector(double x, double y, double z) : x(x), y(y), z(z) {}
+    vz_Vector(double nx, double ny, double nz) : x(nx), y(ny), z(nz) {}
     vz_Vector(const vz_Vector&) = default;
     vz_Vector(const vz_FVector& f) : x(f.x), y(f.y), z(f.z) {}
     virtual ~vz_Vector() = default;

@@ -19,7 +19,7 @@ public:
         using difference_type = std::ptrdiff_t;
         using pointer = const T* const*;
         using reference = const T*;
-        explicit Iterator(Base at) : at(at) {}
+        explicit Iterator(Base first) : at(first) {}
         const T* operator*() const { return *at; }
         Iterator& operator++() { ++at; return *this; }
         bool operator==(const Iterator& o) const { return at == o.at; }
@@ -28,7 +28,7 @@ public:
         Base at;
     };
 
-    explicit vz_ConstPtrRange(const std::vector<T*>& items) : items(&items) {}
+    explicit vz_ConstPtrRange(const std::vector<T*>& list) : items(&list) {}
     Iterator begin() const { return Iterator(items->begin()); }
     Iterator end() const { return Iterator(items->end()); }
     std::size_t size() const { return items->size(); }
@@ -55,7 +55,7 @@ public:
         using difference_type = std::ptrdiff_t;
         using pointer = const T* const*;
         using reference = const T*;
-        Iterator(Base at, Base end) : at(at), end(end) { skip(); }
+        Iterator(Base first, Base last) : at(first), end(last) { skip(); }
         const T* operator*() const { return at->get(); }
         Iterator& operator++() { ++at; skip(); return *this; }
         bool operator==(const Iterator& o) const { return at == o.at; }

@@ -40,7 +40,7 @@ private:
 /// first use. Used for the error window and for the text-output window.
 class VZ_EXPORT vz_ListWindow {
 public:
-    explicit vz_ListWindow(const char* title) : title(title) {}
+    explicit vz_ListWindow(const char* windowTitle) : title(windowTitle) {}
     ~vz_ListWindow() { destroy(); }
     vz_ListWindow(const vz_ListWindow&) = delete;
     vz_ListWindow& operator=(const vz_ListWindow&) = delete;
