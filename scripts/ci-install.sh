@@ -3,19 +3,25 @@
 # Uses the toolkit as a library, as an outside project would:
 #  1. builds the toolkit alone twice, static and shared, and installs each into
 #     a temporary prefix;
-#  2. builds tests/install/find-package with find_package(vz) against each
+#  2. the installed headers: none includes GL/gl.h or GL/glu.h, and each
+#     compiles alone (C++17, gcc) through `-I<prefix>/include` only, as a
+#     plain include path, with -Wall -Wextra -Wshadow -Wconversion -Werror;
+#     an internal (not installed) header included by a public one fails
+#     here too. Programs including <GL/glew.h> before and after every
+#     toolkit header build, link and draw (tests/install/glew);
+#  3. builds tests/install/find-package with find_package(vz) against each
 #     prefix and against the shared build tree, and runs it under a display
 #     (one frame drawn and captured to out/ci-install/); the ground floors
 #     link no FLTK, GL or X11;
-#  3. components: a project asking for math and base only finds no GUI
+#  4. components: a project asking for math and base only finds no GUI
 #     package and links none;
-#  4. a shared object of the user's links the static libraries;
-#  5. the same smoke program through pkg-config, shared (`Libs`) and static
+#  5. a shared object of the user's links the static libraries;
+#  6. the same smoke program through pkg-config, shared (`Libs`) and static
 #     (`--static`);
-#  6. the Debian packages (cpack): installed with dpkg, the CMake and
+#  7. the Debian packages (cpack): installed with dpkg, the CMake and
 #     pkg-config consumers built against /usr, removed and purged again, so
 #     the machine is left as it was;
-#  7. builds the reference documentation and fails on any doxygen warning.
+#  8. builds the reference documentation and fails on any doxygen warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -62,6 +68,37 @@ if grep -rn 'FLTK CONFIG\|FLTKConfig\|find_dependency(FLTK' "$work/shared/lib/cm
   echo "ci-install: the package looks for FLTK through FLTK's package file" >&2
   exit 1
 fi
+
+echo "== installed headers: alone, warning-free through a plain -I, no GL header"
+include_dir=$work/static/include
+(cd "$include_dir" && find vz -name '*.h' | LC_ALL=C sort) > "$work/headers.list"
+test -s "$work/headers.list"
+if (cd "$include_dir" && xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]GL/glu?\.h[>"]' \
+      < "$work/headers.list"); then
+  echo "ci-install: an installed header includes GL/gl.h or GL/glu.h (a GL loader such as GLEW must come first)" >&2
+  exit 1
+fi
+# One translation unit per header, the header alone; one that pulls GL's
+# header in through another library's is refused as well.
+mkdir -p "$work/headers"
+if ! VZ_INCLUDE_DIR="$include_dir" VZ_HEADER_LOGS="$work/headers" xargs -P "$jobs" -I{} sh -c '
+    log="$VZ_HEADER_LOGS/$(echo "$1" | tr / _).log"
+    printf "#include <%s>\n#if defined(GL_VERSION_1_1) || defined(GLU_VERSION_1_1)\n#error \"%s brings in a GL header\"\n#endif\n" "$1" "$1" |
+      g++ -std=c++17 -Wall -Wextra -Wshadow -Wconversion -Werror -I"$VZ_INCLUDE_DIR" -x c++ -c -o /dev/null - \
+      > "$log" 2>&1' sh {} < "$work/headers.list"; then
+  for log in "$work/headers"/*.log; do
+    if [ -s "$log" ]; then echo "-- ${log##*/}" >&2 && cat "$log" >&2; fi
+  done
+  echo "ci-install: installed headers that do not compile alone cleanly (above)" >&2
+  exit 1
+fi
+echo "$(wc -l < "$work/headers.list") headers compiled alone"
+
+echo "== GLEW included before and after the toolkit's headers"
+cmake -S tests/install/glew -B "$work/glew" -DCMAKE_PREFIX_PATH="$work/shared" > "$work/glew.log"
+cmake --build "$work/glew" -j"$jobs" > "$work/glew-build.log"
+"$work/glew/glew_first"
+"$work/glew/vz_first"
 
 find_package_check() {  # find_package_check NAME KIND CMAKE-ARGS...
   local name=$1 kind=$2

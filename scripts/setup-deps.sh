@@ -12,6 +12,7 @@ PACKAGES=(
   libassimp-dev assimp-utils
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev doxygen
+  libglew-dev  # tests only: the install check builds GLEW programs beside the toolkit
   libsisl-dev
   admesh python3-ezdxf python3-pil libcoin-dev
   libcgal-dev

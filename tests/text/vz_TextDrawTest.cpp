@@ -2,6 +2,7 @@
 // Text drawn for real under Xvfb: HUD boxes where the font metrics put
 // them, colour and alpha, labels at the projected anchor, depth hiding,
 // UTF-8 glyphs, one glyph texture per view, and a missing font.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>

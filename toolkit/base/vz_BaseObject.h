@@ -62,7 +62,7 @@ enum vz_ObjectType : std::int32_t {
 class vz_BaseObject {
 public:
     // An object of the given kind (a derived class refines it with setType).
-    constexpr explicit vz_BaseObject(vz_ObjectType type = VZ_BASEOBJECT) : type(type) {}
+    constexpr explicit vz_BaseObject(vz_ObjectType t = VZ_BASEOBJECT) : type(t) {}
 
     // The object's kind, as the most derived constructor set it (setType is
     // for those constructors).

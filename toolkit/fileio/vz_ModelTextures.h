@@ -12,9 +12,9 @@
 #include <vector>
 
 #include <vz/base/vz_Export.h>
+#include <vz/image/vz_Image.h>
 
 struct aiScene;
-class vz_Image;
 
 namespace vz_modeltextures {
 
@@ -41,7 +41,7 @@ class VZ_EXPORT TextureCache {
 public:
     // For the scene, which must outlive the cache; nothing is read before
     // imageOf asks.
-    TextureCache(const aiScene& scene, Origin origin) : scene(scene), origin(std::move(origin)) {}
+    TextureCache(const aiScene& model, Origin from) : scene(model), origin(std::move(from)) {}
 
     // The image of the material's diffuse (or glTF base colour) texture;
     // null when it has none, or when its image could not be read: that is

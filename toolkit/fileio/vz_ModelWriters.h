@@ -33,8 +33,8 @@ class VZ_EXPORT vz_VRMLOut {
 public:
     // For a face set or a solid (not owned: it must outlive the writer); a
     // null one makes a writer whose write returns false.
-    explicit vz_VRMLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
-    explicit vz_VRMLOut(const vz_Solid* solid) : solid(solid) {}
+    explicit vz_VRMLOut(const vz_IndexFaceSet* mesh) : faceSet(mesh) {}
+    explicit vz_VRMLOut(const vz_Solid* body) : solid(body) {}
     virtual ~vz_VRMLOut() = default;
 
     // material may be null: the shape then has no appearance. The triangle
@@ -62,8 +62,8 @@ class VZ_EXPORT vz_STLOut {
 public:
     // For a face set or a solid (not owned: it must outlive the writer); a
     // null one makes a writer whose write returns false.
-    explicit vz_STLOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
-    explicit vz_STLOut(const vz_Solid* solid) : solid(solid) {}
+    explicit vz_STLOut(const vz_IndexFaceSet* mesh) : faceSet(mesh) {}
+    explicit vz_STLOut(const vz_Solid* body) : solid(body) {}
     virtual ~vz_STLOut() = default;
 
     // True once the whole file is in place; see above for the failures.
@@ -79,8 +79,8 @@ class VZ_EXPORT vz_DXFOut {
 public:
     // For a face set or a solid (not owned: it must outlive the writer); a
     // null one makes a writer whose write returns false.
-    explicit vz_DXFOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
-    explicit vz_DXFOut(const vz_Solid* solid) : solid(solid) {}
+    explicit vz_DXFOut(const vz_IndexFaceSet* mesh) : faceSet(mesh) {}
+    explicit vz_DXFOut(const vz_Solid* body) : solid(body) {}
     virtual ~vz_DXFOut() = default;
 
     // Without the triangle flag a triangle repeats its third corner as the
@@ -98,8 +98,8 @@ class VZ_EXPORT vz_MQOOut {
 public:
     // For a face set or a solid (not owned: it must outlive the writer); a
     // null one makes a writer whose write returns false.
-    explicit vz_MQOOut(const vz_IndexFaceSet* faceSet) : faceSet(faceSet) {}
-    explicit vz_MQOOut(const vz_Solid* solid) : solid(solid) {}
+    explicit vz_MQOOut(const vz_IndexFaceSet* mesh) : faceSet(mesh) {}
+    explicit vz_MQOOut(const vz_Solid* body) : solid(body) {}
     virtual ~vz_MQOOut() = default;
 
     // Without a face set (or with a solid that cannot be converted) the file

@@ -22,7 +22,7 @@ public:
     // The zero orientation (looking along -z, +y up), or the given angles in
     // radians.
     vz_Angle() = default;
-    vz_Angle(double head, double pitch, double bank) : head(head), pitch(pitch), bank(bank) {}
+    vz_Angle(double h, double p, double b) : head(h), pitch(p), bank(b) {}
 
     // Sets all three angles, in radians.
     void set(double h, double p, double b) {

@@ -20,7 +20,7 @@ struct VZ_EXPORT vz_FVector {
     // (0, 0, 0), the given components, or a double-precision vector narrowed to
     // float.
     vz_FVector() = default;
-    vz_FVector(float x, float y, float z) : x(x), y(y), z(z) {}
+    vz_FVector(float nx, float ny, float nz) : x(nx), y(ny), z(nz) {}
     vz_FVector(const vz_Vector& v);  // narrows each component to float
     // Copies, or converts a double-precision vector (each component narrowed).
     vz_FVector(const vz_FVector&) = default;
@@ -38,7 +38,7 @@ struct vz_TexCoord {
 
     // (0, 0), or (x, y) rounded to float.
     vz_TexCoord() = default;
-    vz_TexCoord(double x, double y) : x(static_cast<float>(x)), y(static_cast<float>(y)) {}
+    vz_TexCoord(double nx, double ny) : x(static_cast<float>(nx)), y(static_cast<float>(ny)) {}
     // Copies both coordinates.
     vz_TexCoord(const vz_TexCoord&) = default;
     vz_TexCoord& operator=(const vz_TexCoord&) = default;

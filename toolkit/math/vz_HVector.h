@@ -16,8 +16,8 @@ public:
 
     vz_HVector() = default;  // (0, 0, 0, 1)
     // x, y, z with the given weight w.
-    vz_HVector(const vz_Vector& v, double w) : vz_Vector(v.x, v.y, v.z), w(w) {}
-    vz_HVector(double x, double y, double z, double w) : vz_Vector(x, y, z), w(w) {}
+    vz_HVector(const vz_Vector& v, double nw) : vz_Vector(v.x, v.y, v.z), w(nw) {}
+    vz_HVector(double nx, double ny, double nz, double nw) : vz_Vector(nx, ny, nz), w(nw) {}
     // Copies all four components.
     vz_HVector(const vz_HVector&) = default;
     // Virtual through vz_Vector; nothing to release.

@@ -27,7 +27,7 @@ public:
 
     vz_Vector() = default;  // (0, 0, 0)
     // The given components.
-    vz_Vector(double x, double y, double z) : x(x), y(y), z(z) {}
+    vz_Vector(double nx, double ny, double nz) : x(nx), y(ny), z(nz) {}
     // Copies, also from a single-precision vertex (widened).
     vz_Vector(const vz_Vector&) = default;
     vz_Vector(const vz_FVector& f) : x(f.x), y(f.y), z(f.z) {}

@@ -68,8 +68,8 @@ public:
     // World matrices come from viewState (not owned; it must outlive the
     // pick), the engine's own, so drawing and picking share them; without
     // one the pick keeps its own.
-    explicit vz_CpuPick(vz_ViewState* viewState = nullptr)
-        : viewState(viewState != nullptr ? viewState : &ownViewState) {}
+    explicit vz_CpuPick(vz_ViewState* state = nullptr)
+        : viewState(state != nullptr ? state : &ownViewState) {}
     // A copy would point at the original's own view state.
     vz_CpuPick(const vz_CpuPick&) = delete;
     vz_CpuPick& operator=(const vz_CpuPick&) = delete;
@@ -102,7 +102,7 @@ public:
     // or culled (narrow). 0, the default, is the exact test. The selection
     // pass computes in single precision; comparisons with it use a margin
     // either side to tell rounding from a real difference.
-    void setMargin(double margin) { this->margin = margin; }
+    void setMargin(double fraction) { margin = fraction; }
     // The margin as set (0 at construction).
     double getMargin() const { return margin; }
 

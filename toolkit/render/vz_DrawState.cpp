@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <vz/render/vz_DrawState.h>
 
+#include <GL/gl.h>
+
 #include <algorithm>
 
 #include <vz/material/vz_Color.h>

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <GL/gl.h>
-
 #include <vz/base/vz_Export.h>
+#include <vz/render/vz_GLTypes.h>
 
 class vz_Material;
 
@@ -19,7 +18,7 @@ class VZ_EXPORT vz_DrawState {
 public:
     // caching off: every request reaches GL; on: a request that repeats the
     // remembered state issues nothing. Everything starts unknown.
-    explicit vz_DrawState(bool caching = false) : caching(caching) {}
+    explicit vz_DrawState(bool cache = false) : caching(cache) {}
 
     // Everything unknown: the next request of each kind reaches GL.
     void invalidate();
@@ -28,7 +27,7 @@ public:
     void setLighting(bool on);
     // The settling primitive that Mesa needs after a flat-to-smooth change is
     // drawn here, so callers only say which model they want.
-    void setShadeModel(GLenum mode);
+    void setShadeModel(vz_GLenum mode);
     // Culling and polygon mode of the face draw flags.
     enum class Sides {
         Front,  // back faces culled, fronts filled
@@ -64,8 +63,8 @@ private:
     enum : signed char { kUnknown = -1 };
     // One switch: enables or disables cap when caching is off or the
     // remembered value differs.
-    void setCap(GLenum cap, bool on, signed char& known);
-    void setClientCap(GLenum array, bool on, signed char& known);
+    void setCap(vz_GLenum cap, bool on, signed char& known);
+    void setClientCap(vz_GLenum array, bool on, signed char& known);
 
     bool caching;
     signed char lighting = kUnknown;
@@ -76,9 +75,9 @@ private:
     signed char normalArray = kUnknown;
     signed char texCoordArray = kUnknown;
     signed char colorArray = kUnknown;
-    GLenum shadeModel = 0;  // 0: unknown
+    vz_GLenum shadeModel = 0;  // 0: unknown
     signed char sides = kUnknown;
     bool materialKnown = false;
     // ambient, diffuse, specular, emission (4 each), shininess
-    GLfloat material[17] = {};
+    vz_GLfloat material[17] = {};
 };

@@ -42,7 +42,7 @@ class vz_ViewState;
 class VZ_EXPORT vz_PickSceneCache {
 public:
     // World matrices come from viewState (not owned; it outlives the cache).
-    explicit vz_PickSceneCache(vz_ViewState* viewState) : viewState(viewState) {}
+    explicit vz_PickSceneCache(vz_ViewState* state) : viewState(state) {}
     vz_PickSceneCache(const vz_PickSceneCache&) = delete;
     vz_PickSceneCache& operator=(const vz_PickSceneCache&) = delete;
 

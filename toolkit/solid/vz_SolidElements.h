@@ -46,8 +46,8 @@ public:
 
 private:
     friend class vz_Solid;
-    vz_Vertex(vz_Solid* solid, int id, const vz_Vector& position)
-        : vz_BaseObject(VZ_VERTEX), solid(solid), id(id), position(position) {}
+    vz_Vertex(vz_Solid* owner, int elementId, const vz_Vector& at)
+        : vz_BaseObject(VZ_VERTEX), solid(owner), id(elementId), position(at) {}
 
     vz_Solid* solid;  // not owned: the solid owns its vertices
     int id;
@@ -79,7 +79,7 @@ public:
 
 private:
     friend class vz_Solid;
-    vz_HalfEdge(int id) : vz_BaseObject(VZ_HALFEDGE), id(id) {}
+    vz_HalfEdge(int elementId) : vz_BaseObject(VZ_HALFEDGE), id(elementId) {}
     vz_HalfEdge* mate() const;
 
     int id;
@@ -107,7 +107,7 @@ public:
 private:
     friend class vz_Solid;
     friend class vz_HalfEdge;
-    explicit vz_Edge(int id) : vz_BaseObject(VZ_EDGE), id(id) {}
+    explicit vz_Edge(int elementId) : vz_BaseObject(VZ_EDGE), id(elementId) {}
 
     int id;
     vz_HalfEdge* halves[2] = {nullptr, nullptr};  // not owned
@@ -132,7 +132,7 @@ public:
 
 private:
     friend class vz_Solid;
-    vz_Loop(int id) : vz_BaseObject(VZ_LOOP), id(id) {}
+    vz_Loop(int elementId) : vz_BaseObject(VZ_LOOP), id(elementId) {}
 
     int id;
     vz_Face* face = nullptr;          // not owned
@@ -160,7 +160,7 @@ public:
 
 private:
     friend class vz_Solid;
-    vz_Face(vz_Solid* solid, int id) : vz_BaseObject(VZ_FACE), solid(solid), id(id) {}
+    vz_Face(vz_Solid* owner, int elementId) : vz_BaseObject(VZ_FACE), solid(owner), id(elementId) {}
 
     vz_Solid* solid;  // not owned: the solid owns its faces
     int id;

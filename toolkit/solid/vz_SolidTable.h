@@ -24,7 +24,7 @@ public:
         using difference_type = std::ptrdiff_t;
         using pointer = const T* const*;
         using reference = const T*;
-        explicit Iterator(Base at) : at(at) {}
+        explicit Iterator(Base first) : at(first) {}
         const T* operator*() const { return *at; }
         Iterator& operator++() { ++at; return *this; }
         bool operator==(const Iterator& o) const { return at == o.at; }
@@ -35,7 +35,7 @@ public:
 
     // A view of items, which must outlive it. begin, end, size, empty and
     // operator[] (i below size(), unchecked) work as on the list.
-    explicit vz_ConstPtrRange(const std::vector<T*>& items) : items(&items) {}
+    explicit vz_ConstPtrRange(const std::vector<T*>& list) : items(&list) {}
     Iterator begin() const { return Iterator(items->begin()); }
     Iterator end() const { return Iterator(items->end()); }
     std::size_t size() const { return items->size(); }
@@ -70,7 +70,7 @@ public:
         using pointer = const T* const*;
         using reference = const T*;
         // Starts at the first live slot from at on (end when there is none).
-        Iterator(Base at, Base end) : at(at), end(end) { skip(); }
+        Iterator(Base first, Base last) : at(first), end(last) { skip(); }
         // Standard forward-iterator operations; operator* yields a const
         // pointer to a live element.
         const T* operator*() const { return *at; }

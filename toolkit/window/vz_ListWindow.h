@@ -45,7 +45,7 @@ class VZ_EXPORT vz_ListWindow {
 public:
     // No window until the first append. title must outlive the object (it is
     // kept as a pointer; string literals are meant).
-    explicit vz_ListWindow(const char* title) : title(title) {}
+    explicit vz_ListWindow(const char* windowTitle) : title(windowTitle) {}
     // Destroys the window, if made.
     ~vz_ListWindow() { destroy(); }
     vz_ListWindow(const vz_ListWindow&) = delete;
