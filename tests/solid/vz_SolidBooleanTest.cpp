@@ -173,6 +173,90 @@ TEST(SolidBoolean, KnownCasesHaveTheirVolumeShellsAndGenus) {
     }
 }
 
+// Solids that touch: faces in one plane, edges on edges or faces, corners
+// on corners. Each result is valid, has its volume, shells, genus and (where
+// coplanar pieces merge) its face count, and undo gives the operand back.
+TEST(SolidBoolean, TouchingSolidsGiveValidResults) {
+    const auto block = [](double sx, double sy, double sz, vz_Vector at) {
+        return [=](vz_Solid* s) {
+            ASSERT_TRUE(vz_SolidEdit::makeBlock(s, sx, sy, sz));
+            place(s, {0, 0, 1}, 0.0, at);
+        };
+    };
+    const auto tube = [](double z0, double h) {
+        return [=](vz_Solid* s) {
+            ASSERT_TRUE(vz_SolidEdit::makePrism(s, 8, 0.8, h));
+            place(s, {0, 0, 1}, 0.0, {0.1, 0.2, z0});
+        };
+    };
+    // A wedge whose lower edge lies along y at x = 0, z = 1.
+    const auto wedge = [](vz_Solid* s) {
+        ASSERT_TRUE(vz_SolidEdit::makeExtrusion(s, {{0, -1, 1}, {1, -1, 2}, {-1, -1, 2}}, {0, 2, 0}));
+    };
+    vz_Solid probe;
+    ASSERT_TRUE(vz_SolidEdit::makePrism(&probe, 8, 0.8, 1));
+    const double tubeVolume = volumeOf(probe);
+    const auto cube = block(2, 2, 2, {0, 0, 0});
+    struct Case {
+        const char* what;
+        std::function<void(vz_Solid*)> a, b;
+        vz_SolidBooleanKind kind;
+        double volume;
+        int shells, genus, faces;  // faces -1: not checked
+    };
+    const Case cases[] = {
+        {"stacked, union", cube, block(2, 2, 2, {0, 0, 2}), VZ_SOLID_UNION, 16, 1, 0, 6},
+        {"stacked, difference", cube, block(2, 2, 2, {0, 0, 2}), VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
+        {"stacked, intersection", cube, block(2, 2, 2, {0, 0, 2}), VZ_SOLID_INTERSECTION, 0, 0, 0, 0},
+        {"stacked and shifted, union", cube, block(2, 2, 2, {1, 0.5, 2}), VZ_SOLID_UNION, 16, 1, 0, 12},
+        {"side by side, union", cube, block(2, 2, 2, {2, 0, 0}), VZ_SOLID_UNION, 16, 1, 0, 6},
+        {"side by side and shifted, union", cube, block(2, 2, 2, {2, 1, 0}), VZ_SOLID_UNION, 16, 1, 0, 10},
+        {"overlapping flush, union", cube, block(2, 2, 2, {1, 0, 0}), VZ_SOLID_UNION, 12, 1, 0, 6},
+        {"overlapping flush, intersection", cube, block(2, 2, 2, {1, 0, 0}), VZ_SOLID_INTERSECTION, 4, 1, 0, 6},
+        {"overlapping flush, difference", cube, block(2, 2, 2, {1, 0, 0}), VZ_SOLID_DIFFERENCE, 4, 1, 0, 6},
+        {"pocket flush with the top", block(4, 4, 2, {0, 0, 0}), block(2, 2, 1, {0, 0, 0.5}), VZ_SOLID_DIFFERENCE, 28,
+         1, 0, 11},
+        {"plate minus a flush tube", block(4, 4, 1, {0, 0, 0}), tube(-0.5, 1), VZ_SOLID_DIFFERENCE, 16 - tubeVolume, 1,
+         1, 14},
+        {"plate union a flush tube", block(4, 4, 1, {0, 0, 0}), tube(-0.5, 1), VZ_SOLID_UNION, 16, 1, 0, 6},
+        {"plate and a flush tube", block(4, 4, 1, {0, 0, 0}), tube(-0.5, 1), VZ_SOLID_INTERSECTION, tubeVolume, 1, 0,
+         10},
+        {"sharing an edge, union", cube, block(2, 2, 2, {2, 2, 0}), VZ_SOLID_UNION, 16, 2, 0, 12},
+        {"sharing an edge, intersection", cube, block(2, 2, 2, {2, 2, 0}), VZ_SOLID_INTERSECTION, 0, 0, 0, 0},
+        {"sharing an edge, difference", cube, block(2, 2, 2, {2, 2, 0}), VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
+        {"sharing a corner, union", cube, block(2, 2, 2, {2, 2, 2}), VZ_SOLID_UNION, 16, 2, 0, 12},
+        {"sharing a corner, difference", cube, block(2, 2, 2, {2, 2, 2}), VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
+        {"an edge on a face, union", cube, wedge, VZ_SOLID_UNION, 10, 2, 0, 11},
+        {"an edge on a face, difference", cube, wedge, VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
+        {"identical, union", cube, cube, VZ_SOLID_UNION, 8, 1, 0, 6},
+        {"identical, intersection", cube, cube, VZ_SOLID_INTERSECTION, 8, 1, 0, 6},
+        {"identical, difference", cube, cube, VZ_SOLID_DIFFERENCE, 0, 0, 0, 0},
+        {"inside touching the top, union", block(1, 1, 1, {0, 0, 0.5}), cube, VZ_SOLID_UNION, 8, 1, 0, 6},
+        {"inside touching the top, intersection", block(1, 1, 1, {0, 0, 0.5}), cube, VZ_SOLID_INTERSECTION, 1, 1, 0, 6},
+        {"inside touching the top, difference", block(1, 1, 1, {0, 0, 0.5}), cube, VZ_SOLID_DIFFERENCE, 0, 0, 0, 0},
+        {"inside touching a corner, difference", cube, block(1, 1, 1, {0.5, 0.5, 0.5}), VZ_SOLID_DIFFERENCE, 7, 1, 0,
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vz_Solid a, b;
+        c.a(&a);
+        c.b(&b);
+        vz_SolidHistory history(&a);
+        const std::string before = dumpSolid(a);
+        ASSERT_TRUE(vz_SolidEdit::combine(&a, &b, c.kind));
+        expectValid(a, "result");
+        EXPECT_NEAR(volumeOf(a), c.volume, 1e-9 * (1 + c.volume));
+        EXPECT_EQ(a.getShellCount(), c.shells);
+        EXPECT_EQ(a.getGenus(), c.genus);
+        if (c.faces >= 0) {
+            EXPECT_EQ(a.getFaceCount(), c.faces);
+        }
+        ASSERT_TRUE(history.undo());
+        EXPECT_EQ(dumpSolid(a), before);
+    }
+}
+
 TEST(SolidBoolean, PiercedFacesBecomeOneFaceWithARing) {
     vz_Solid a, b;
     ASSERT_TRUE(vz_SolidEdit::makeBlock(&a, 4, 4, 2));
@@ -273,10 +357,6 @@ TEST(SolidBoolean, RefusalsReportAndLeaveTheSolidAsItWas) {
     };
     const Case cases[] = {
         {"open operand", open, 3, "Operand Error: the second solid is not closed."},
-        {"coplanar faces", [](vz_Solid* s) { ASSERT_TRUE(vz_SolidEdit::makeBlock(s, 2, 2, 2)); place(s, {0, 0, 1}, 0, {1, 0.5, 0}); },
-         5, "Degenerate Error: the solids touch without crossing (coplanar faces, an edge or a vertex on the other's surface)."},
-        {"touching vertex", [](vz_Solid* s) { ASSERT_TRUE(vz_SolidEdit::makeBlock(s, 2, 2, 2)); place(s, {1, 1, 1}, 0, {2, 2, 2}); },
-         5, "Degenerate Error: the solids touch without crossing (coplanar faces, an edge or a vertex on the other's surface)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
