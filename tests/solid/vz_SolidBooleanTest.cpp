@@ -318,6 +318,67 @@ TEST(SolidBoolean, RandomPairsAreValidAndTheirVolumesAddUp) {
     EXPECT_GE(done, 55);
 }
 
+// Random blocks on an integer grid, so faces coincide, edges lie on edges
+// and corners on corners on purpose: every result valid, its volume the one
+// of the boxes' own arithmetic, the intersection one block or nothing, and
+// undo exact.
+TEST(SolidBoolean, RandomGridBlocksWithCoincidentFacesAreExact) {
+    std::mt19937 rng(20261220);
+    struct Box {
+        int low[3], size[3];
+    };
+    const auto make = [&](const Box& b, vz_Solid* s) {
+        ASSERT_TRUE(vz_SolidEdit::makeBlock(s, b.size[0], b.size[1], b.size[2]));
+        place(s, {0, 0, 1}, 0.0,
+              {b.low[0] + 0.5 * b.size[0], b.low[1] + 0.5 * b.size[1], b.low[2] + 0.5 * b.size[2]});
+    };
+    const vz_SolidBooleanKind kinds[3] = {VZ_SOLID_UNION, VZ_SOLID_DIFFERENCE, VZ_SOLID_INTERSECTION};
+    int touching = 0;
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        Box ba, bb;
+        double common = 1.0;
+        bool meets = true;
+        for (int k = 0; k < 3; ++k) {
+            ba.low[k] = static_cast<int>(rng() % 3);
+            bb.low[k] = static_cast<int>(rng() % 3);
+            ba.size[k] = 1 + static_cast<int>(rng() % 3);
+            bb.size[k] = 1 + static_cast<int>(rng() % 3);
+            const int lo = std::max(ba.low[k], bb.low[k]);
+            const int hi = std::min(ba.low[k] + ba.size[k], bb.low[k] + bb.size[k]);
+            common *= std::max(0, hi - lo);
+            meets = meets && hi >= lo;
+            touching += hi == lo || ba.low[k] == bb.low[k] || ba.low[k] + ba.size[k] == bb.low[k] + bb.size[k];
+        }
+        const double va = ba.size[0] * ba.size[1] * ba.size[2], vb = bb.size[0] * bb.size[1] * bb.size[2];
+        const double want[3] = {va + vb - common, va - common, common};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            vz_Solid a, b;
+            make(ba, &a);
+            make(bb, &b);
+            vz_SolidHistory history(&a);
+            const std::string before = dumpSolid(a);
+            ASSERT_TRUE(vz_SolidEdit::combine(&a, &b, kinds[k]));
+            expectValid(a, "result");
+            EXPECT_NEAR(volumeOf(a), want[k], 1e-12);
+            if (kinds[k] == VZ_SOLID_INTERSECTION) {
+                EXPECT_EQ(a.getFaceCount(), common > 0 ? 6 : 0);
+            }
+            if (kinds[k] == VZ_SOLID_UNION && common > 0) {
+                EXPECT_EQ(a.getShellCount(), 1);
+                EXPECT_EQ(a.getGenus(), 0);
+            }
+            if (kinds[k] == VZ_SOLID_UNION && !meets) {
+                EXPECT_EQ(a.getShellCount(), 2);
+            }
+            ASSERT_TRUE(history.undo());
+            EXPECT_EQ(dumpSolid(a), before);
+        }
+    }
+    EXPECT_GE(touching, 60);
+}
+
 TEST(SolidBoolean, UndoGivesBackTheOperandExactlyAndRedoTheResult) {
     vz_Solid a, b;
     vz_SolidHistory history(&a);

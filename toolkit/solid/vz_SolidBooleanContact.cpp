@@ -438,8 +438,35 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
                 at2 = after;
             }
             if (area.sign() > 0) {
-                positive.push_back(cycle);
-                positiveArea.push_back(area);
+                // A cycle through one vertex twice (a cut touching the
+                // outline at a point) is split there into simple lobes.
+                std::vector<int> path;
+                std::map<int, std::size_t> seen;
+                std::vector<std::vector<int>> lobes;
+                for (int v : cycle) {
+                    const auto it = seen.find(v);
+                    if (it == seen.end()) {
+                        seen.emplace(v, path.size());
+                        path.push_back(v);
+                        continue;
+                    }
+                    lobes.emplace_back(path.begin() + static_cast<long>(it->second), path.end());
+                    for (std::size_t k = it->second + 1; k < path.size(); ++k) seen.erase(path[k]);
+                    path.resize(it->second + 1);
+                }
+                lobes.push_back(path);
+                for (const std::vector<int>& lobe : lobes) {
+                    Q a(0);
+                    for (std::size_t k = 0; k < lobe.size(); ++k)
+                        a += cross2v(at(lobe[k]), at(lobe[(k + 1) % lobe.size()]), drop);
+                    if (a.sign() <= 0 && lobes.size() > 1) {
+                        f = {vz_SolidBoolean::kBuildError,
+                             "Build Error: the solids meet where the result's surface cannot be told apart."};
+                        return false;
+                    }
+                    positive.push_back(lobe);
+                    positiveArea.push_back(a);
+                }
             } else if (area.sign() < 0) {
                 negative.push_back(cycle);
             } else {
