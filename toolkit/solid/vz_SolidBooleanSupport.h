@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <vz/base/vz_Export.h>
 #include <vz/math/vz_Vector.h>
 #include <vz/solid/vz_SolidBoolean.h>
 
@@ -32,16 +33,16 @@ struct Mesh {
 };
 
 // Checks the operand (closed, sound, finite) and cuts its faces into triangles.
-bool triangulate(const vz_Solid& s, Mesh& m, Failure& f, const char* name);
+VZ_EXPORT bool triangulate(const vz_Solid& s, Mesh& m, Failure& f, const char* name);
 
 // Joins neighbouring faces of one origin (origin[face id]) into one face,
 // with rings where one surrounds another, then removes vertices left with
 // two edges in a straight line.
-void mergeFaces(vz_Solid* s, std::vector<int>& origin);
+VZ_EXPORT void mergeFaces(vz_Solid* s, std::vector<int>& origin);
 
 // The boolean of operands that touch: coplanar faces, shared edges, vertices
 // on the other's surface. Every point and decision is exact (rational
 // arithmetic); positions are rounded only when the result is built.
-bool combineTouching(const Mesh& a, const Mesh& b, vz_SolidBooleanKind kind, vz_Solid* out, Failure& f);
+VZ_EXPORT bool combineTouching(const Mesh& a, const Mesh& b, vz_SolidBooleanKind kind, vz_Solid* out, Failure& f);
 
 }  // namespace vz_SolidBooleanSupport
