@@ -140,7 +140,7 @@ TEST(SolidBooleanCgal, TouchingVolumesAgreeWithCorefinement) {
         shift(&a, {low[0][0] + 0.5 * size[0][0], low[0][1] + 0.5 * size[0][1], low[0][2] + 0.5 * size[0][2]});
         if (round % 4 == 3) {
             // A prism standing on the grid, its ends in grid planes.
-            ASSERT_TRUE(vz_SolidEdit::makePrism(&b, 5 + round % 6, 0.3 + 0.05 * (round % 4), size[1][2]));
+            ASSERT_TRUE(vz_SolidEdit::makePrism(&b, 5 + round % 6, 0.4 + 0.1 * (round % 5), size[1][2]));
             shift(&b, {low[1][0] + 0.5, low[1][1] + 0.5, static_cast<double>(low[1][2])});
         } else {
             ASSERT_TRUE(vz_SolidEdit::makeBlock(&b, size[1][0], size[1][1], size[1][2]));

@@ -193,9 +193,16 @@ TEST(SolidBoolean, TouchingSolidsGiveValidResults) {
     const auto wedge = [](vz_Solid* s) {
         ASSERT_TRUE(vz_SolidEdit::makeExtrusion(s, {{0, -1, 1}, {1, -1, 2}, {-1, -1, 2}}, {0, 2, 0}));
     };
-    vz_Solid probe;
+    // An upright prism through the cube whose corner edge at x = 1 lies in
+    // the cube's side.
+    const auto touchingTube = [](vz_Solid* s) {
+        ASSERT_TRUE(vz_SolidEdit::makePrism(s, 8, 0.5, 2));
+        place(s, {0, 0, 1}, 0.0, {0.5, 0, -1});
+    };
+    vz_Solid probe, probe2;
     ASSERT_TRUE(vz_SolidEdit::makePrism(&probe, 8, 0.8, 1));
-    const double tubeVolume = volumeOf(probe);
+    ASSERT_TRUE(vz_SolidEdit::makePrism(&probe2, 8, 0.5, 2));
+    const double tubeVolume = volumeOf(probe), touchingVolume = volumeOf(probe2);
     const auto cube = block(2, 2, 2, {0, 0, 0});
     struct Case {
         const char* what;
@@ -228,6 +235,14 @@ TEST(SolidBoolean, TouchingSolidsGiveValidResults) {
         {"sharing a corner, difference", cube, block(2, 2, 2, {2, 2, 2}), VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
         {"an edge on a face, union", cube, wedge, VZ_SOLID_UNION, 10, 2, 0, 11},
         {"an edge on a face, difference", cube, wedge, VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
+        // The wall between hole and side has no thickness along the line:
+        // each side keeps its own edge there, so no handle goes round the
+        // hole (genus 0) and the side is two faces.
+        {"a hole touching a side along a line", cube, touchingTube, VZ_SOLID_DIFFERENCE, 8 - touchingVolume, 1, 0,
+         15},
+        {"a tube touching a side along a line, union", cube, touchingTube, VZ_SOLID_UNION, 8, 1, 0, 6},
+        {"a tube touching a side along a line, intersection", cube, touchingTube, VZ_SOLID_INTERSECTION, touchingVolume,
+         1, 0, 10},
         {"identical, union", cube, cube, VZ_SOLID_UNION, 8, 1, 0, 6},
         {"identical, intersection", cube, cube, VZ_SOLID_INTERSECTION, 8, 1, 0, 6},
         {"identical, difference", cube, cube, VZ_SOLID_DIFFERENCE, 0, 0, 0, 0},

@@ -421,6 +421,7 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
     std::set<std::pair<int, int>> walked;
     std::vector<std::vector<int>> positive, negative;
     std::vector<Q> positiveArea;
+    std::vector<std::pair<std::vector<int>, std::size_t>> touchingHoles;  // (cycle, first lobe of its cycle)
     for (const auto& n : next) {
         for (int to : n.second) {
             if (walked.count({n.first, to})) continue;
@@ -455,17 +456,19 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
                     path.resize(it->second + 1);
                 }
                 lobes.push_back(path);
+                // A lobe running the other way is a hole touching the
+                // outline at that vertex; it goes to the lobe around it.
+                const std::size_t group = positive.size();
                 for (const std::vector<int>& lobe : lobes) {
                     Q a(0);
                     for (std::size_t k = 0; k < lobe.size(); ++k)
                         a += cross2v(at(lobe[k]), at(lobe[(k + 1) % lobe.size()]), drop);
-                    if (a.sign() <= 0 && lobes.size() > 1) {
-                        f = {vz_SolidBoolean::kBuildError,
-                             "Build Error: the solids meet where the result's surface cannot be told apart."};
-                        return false;
+                    if (a.sign() > 0) {
+                        positive.push_back(lobe);
+                        positiveArea.push_back(a);
+                    } else if (a.sign() < 0) {
+                        touchingHoles.push_back({lobe, group});
                     }
-                    positive.push_back(lobe);
-                    positiveArea.push_back(a);
                 }
             } else if (area.sign() < 0) {
                 negative.push_back(cycle);
@@ -483,6 +486,19 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
     for (const Edge& e : edges)
         if (!next[e.first].empty() && !next[e.second].empty()) parts.unite(local[e.first], local[e.second]);
     const int outside = parts.find(local[t.v[0]]);
+    // Crossing number in the 2-D view (the probe is on no edge of it).
+    const auto contains = [&](const std::vector<int>& poly, const P3& probe) {
+        bool in = false;
+        const int j = (drop + 2) % 3;
+        for (std::size_t a = 0, b = poly.size() - 1; a < poly.size(); b = a++) {
+            const P3& pa = at(poly[a]);
+            const P3& pb = at(poly[b]);
+            if ((pa.c[j] > probe.c[j]) == (pb.c[j] > probe.c[j])) continue;
+            const int side = cross2(pb, pa, probe, drop).sign() * (pa.c[j] > pb.c[j] ? 1 : -1);
+            if (side > 0) in = !in;
+        }
+        return in;
+    };
     std::vector<std::vector<std::vector<int>>> holes(positive.size());
     for (const std::vector<int>& c : negative) {
         const int part = parts.find(local[c[0]]);
@@ -492,24 +508,28 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
         for (std::size_t k = 0; k < positive.size(); ++k) {
             if (parts.find(local[positive[k][0]]) == part) continue;
             if (best < positive.size() && !(positiveArea[k] < positiveArea[best])) continue;
-            // Crossing number in the 2-D view (the probe is on no edge of it).
-            bool in = false;
-            const std::vector<int>& poly = positive[k];
-            const int j = (drop + 2) % 3;
-            for (std::size_t a = 0, b = poly.size() - 1; a < poly.size(); b = a++) {
-                const P3& pa = at(poly[a]);
-                const P3& pb = at(poly[b]);
-                if ((pa.c[j] > probe.c[j]) == (pb.c[j] > probe.c[j])) continue;
-                const int side = cross2(pb, pa, probe, drop).sign() * (pa.c[j] > pb.c[j] ? 1 : -1);
-                if (side > 0) in = !in;
-            }
-            if (in) best = k;
+            if (contains(positive[k], probe)) best = k;
         }
         if (best == positive.size()) {
             f = {vz_SolidBoolean::kDegenerateError, "Degenerate Error: a closed cut lies in no piece of its face."};
             return false;
         }
         holes[best].push_back(c);
+    }
+    for (const auto& h : touchingHoles) {
+        std::size_t best = positive.size();
+        for (std::size_t k = h.second; k < positive.size(); ++k) {
+            if (best < positive.size() && !(positiveArea[k] < positiveArea[best])) continue;
+            // Probed at a vertex of the hole that is not on the lobe.
+            const std::set<int> on(positive[k].begin(), positive[k].end());
+            const auto probe = std::find_if(h.first.begin(), h.first.end(), [&](int v) { return !on.count(v); });
+            if (probe != h.first.end() && contains(positive[k], at(*probe))) best = k;
+        }
+        if (best == positive.size()) {
+            f = {vz_SolidBoolean::kDegenerateError, "Degenerate Error: a closed cut lies in no piece of its face."};
+            return false;
+        }
+        holes[best].push_back(h.first);
     }
     for (std::size_t k = 0; k < positive.size(); ++k) {
         Cell c{positive[k], holes[k], static_cast<int>(ti)};
