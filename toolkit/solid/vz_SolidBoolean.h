@@ -42,8 +42,9 @@ enum vz_SolidBooleanKind {
 // where the second's face runs against it). Where solids meet only along an
 // edge or at a vertex, each keeps its own edge and vertex (separate shells);
 // faces in one plane with one orientation merge into one face with rings.
-// A contact whose pieces cannot be told apart (a face piece pinched at a
-// point around a hole) is refused with a report.
+// What the half-edge structure cannot hold (faces around an edge that do not
+// pair up across solid, a face through one vertex twice) is refused with a
+// report.
 class VZ_EXPORT vz_SolidBoolean {
 public:
     vz_SolidBoolean() = delete;

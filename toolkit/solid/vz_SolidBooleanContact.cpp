@@ -85,6 +85,8 @@ Q dot2(const P3& a, const P3& b, int drop) {
     return a.c[i] * b.c[i] + a.c[j] * b.c[j];
 }
 
+double coord(const vz_Vector& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
+
 int largestAxis(const P3& n) {
     const Q x = abs(n.c[0]), y = abs(n.c[1]), z = abs(n.c[2]);
     return x >= y && x >= z ? 0 : (y >= z ? 1 : 2);
@@ -347,10 +349,31 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
     }
     std::vector<std::vector<int>> on(segs.size());
     for (std::size_t i = 0; i < segs.size(); ++i) on[i] = {segs[i].first, segs[i].second};
-    for (std::size_t i = 0; i < segs.size(); ++i) {
+    // Segments by the low end of their boxes along the first kept axis:
+    // only those whose boxes meet are crossed exactly.
+    const int ax = (drop + 1) % 3, ay = (drop + 2) % 3;
+    const auto low = [&](std::size_t i, int axis) {
+        return std::min(coord(rounded[static_cast<std::size_t>(segs[i].first)], axis),
+                        coord(rounded[static_cast<std::size_t>(segs[i].second)], axis));
+    };
+    const auto high = [&](std::size_t i, int axis) {
+        return std::max(coord(rounded[static_cast<std::size_t>(segs[i].first)], axis),
+                        coord(rounded[static_cast<std::size_t>(segs[i].second)], axis));
+    };
+    std::vector<std::size_t> byLow(segs.size());
+    std::iota(byLow.begin(), byLow.end(), std::size_t(0));
+    std::sort(byLow.begin(), byLow.end(), [&](std::size_t x, std::size_t y) { return low(x, ax) < low(y, ax); });
+    const double slack = 1e-9 * (1.0 + std::fabs(t.high.x) + std::fabs(t.high.y) + std::fabs(t.high.z) +
+                                 std::fabs(t.low.x) + std::fabs(t.low.y) + std::fabs(t.low.z));
+    for (std::size_t oi = 0; oi < byLow.size(); ++oi) {
+        const std::size_t i = byLow[oi];
         const P3& p1 = at(segs[i].first);
         const P3 d1 = at(segs[i].second) - p1;
-        for (std::size_t j = i + 1; j < segs.size(); ++j) {
+        const double reach = high(i, ax) + slack;
+        for (std::size_t oj = oi + 1; oj < byLow.size(); ++oj) {
+            const std::size_t j = byLow[oj];
+            if (low(j, ax) > reach) break;
+            if (low(j, ay) > high(i, ay) + slack || low(i, ay) > high(j, ay) + slack) continue;
             const P3& p2 = at(segs[j].first);
             const P3 d2 = at(segs[j].second) - p2;
             const P3 w = p2 - p1;
