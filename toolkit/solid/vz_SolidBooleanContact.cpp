@@ -55,16 +55,6 @@ P3 cross(const P3& a, const P3& b) {
 Q dot(const P3& a, const P3& b) { return a.c[0] * b.c[0] + a.c[1] * b.c[1] + a.c[2] * b.c[2]; }
 bool isZero(const P3& a) { return a.c[0].is_zero() && a.c[1].is_zero() && a.c[2].is_zero(); }
 
-struct PointLess {
-    bool operator()(const P3& a, const P3& b) const {
-        for (int k = 0; k < 3; ++k) {
-            if (a.c[k] < b.c[k]) return true;
-            if (b.c[k] < a.c[k]) return false;
-        }
-        return false;
-    }
-};
-
 // The sign of det[a-d; b-d; c-d], as vz_SolidPredicates::orient3d.
 int orient(const P3& a, const P3& b, const P3& c, const P3& d) {
     return dot(a - d, cross(b - d, c - d)).sign();
@@ -134,15 +124,23 @@ public:
     bool run(vz_Solid* out, Failure& f);
 
 private:
-    int point(const P3& p) {
-        const auto it = ids.find(p);
-        if (it != ids.end()) return it->second;
+    // The id of an exact point, found through its rounded position (the
+    // same point always rounds the same way; points that round alike are
+    // told apart exactly).
+    int point(const P3& p, const vz_Vector* known = nullptr) {
+        const vz_Vector r = known ? *known
+                                  : vz_Vector(p.c[0].convert_to<double>(), p.c[1].convert_to<double>(),
+                                              p.c[2].convert_to<double>());
+        std::vector<int>& same = ids[{r.x, r.y, r.z}];
+        for (int id : same) {
+            const P3& q = pts[static_cast<std::size_t>(id)];
+            if (q.c[0] == p.c[0] && q.c[1] == p.c[1] && q.c[2] == p.c[2]) return id;
+        }
         pts.push_back(p);
-        rounded.emplace_back(p.c[0].convert_to<double>(), p.c[1].convert_to<double>(), p.c[2].convert_to<double>());
-        exact.push_back(static_cast<char>(Q(rounded.back().x) == p.c[0] && Q(rounded.back().y) == p.c[1] &&
-                                          Q(rounded.back().z) == p.c[2]));
+        rounded.push_back(r);
+        exact.push_back(static_cast<char>(known || (Q(r.x) == p.c[0] && Q(r.y) == p.c[1] && Q(r.z) == p.c[2])));
         const int id = static_cast<int>(pts.size()) - 1;
-        ids.emplace(p, id);
+        same.push_back(id);
         return id;
     }
     const P3& at(int id) const { return pts[static_cast<std::size_t>(id)]; }
@@ -160,7 +158,7 @@ private:
     void meet();
     void coplanar(std::size_t ti, std::size_t ui);
     void crossing(std::size_t ti, std::size_t ui, const int* st, const int* su);
-    bool clip(const P3& p, const P3& q, const Tri& t, P3& a, P3& b) const;
+    bool clip(int p, int q, const Tri& t, int& a, int& b);
     bool cut(int op, std::size_t ti, Failure& f);
     bool innerPoint(int op, const Cell& c, P3& x, int& xId);
     bool classify(int op, const P3& x, int xId, const Tri& t, Status& s) const;
@@ -173,7 +171,7 @@ private:
     std::vector<P3> pts;                 // by point id
     std::vector<vz_Vector> rounded;      // by point id
     std::vector<char> exact;             // by point id: the rounded position is the point
-    std::map<P3, int, PointLess> ids;
+    std::map<std::array<double, 3>, std::vector<int>> ids;  // rounded position -> points
     std::vector<int> vertexPoint[2];     // operand vertex id -> point id
     std::vector<Tri> tris[2];
     std::set<Edge> diagonals[2];         // edges that cut a face into triangles, not edges of the solid
@@ -195,7 +193,7 @@ void Contact::setUp() {
                 int& id = vertexPoint[op][static_cast<std::size_t>(t.v[k])];
                 if (id < 0) {
                     const vz_Vector& p = m.positions[static_cast<std::size_t>(t.v[k])];
-                    id = point({{Q(p.x), Q(p.y), Q(p.z)}});
+                    id = point({{Q(p.x), Q(p.y), Q(p.z)}}, &p);
                 }
                 tri.v[k] = id;
             }
@@ -255,12 +253,37 @@ void Contact::meet() {
     }
 }
 
-bool Contact::clip(const P3& p, const P3& q, const Tri& t, P3& a, P3& b) const {
+bool Contact::clip(int p, int q, const Tri& t, int& a, int& b) {
+    // A rounded test first: a segment clearly inside or clearly outside one
+    // edge needs no exact clipping there.
+    const int i = (t.drop + 1) % 3, j = (t.drop + 2) % 3;
+    bool inside = true;
+    for (int k = 0; k < 3; ++k) {
+        const vz_Vector& e0 = rounded[static_cast<std::size_t>(t.v[k])];
+        const vz_Vector& e1 = rounded[static_cast<std::size_t>(t.v[(k + 1) % 3])];
+        double f[2], bound[2];
+        for (int m = 0; m < 2; ++m) {
+            const vz_Vector& x = rounded[static_cast<std::size_t>(m == 0 ? p : q)];
+            const double ax = coord(e1, i) - coord(e0, i), ay = coord(e1, j) - coord(e0, j);
+            const double bx = coord(x, i) - coord(e0, i), by = coord(x, j) - coord(e0, j);
+            f[m] = (ax * by - ay * bx) * t.turn;
+            bound[m] = 1e-14 * (std::fabs(ax * by) + std::fabs(ay * bx));
+        }
+        if (f[0] < -bound[0] && f[1] < -bound[1]) return false;
+        inside = inside && f[0] > bound[0] && f[1] > bound[1];
+    }
+    if (inside) {
+        a = p;
+        b = q;
+        return true;
+    }
+    const P3& pp = at(p);
+    const P3& pq = at(q);
     Q lo(0), hi(1);
     for (int k = 0; k < 3; ++k) {
         const P3& e0 = at(t.v[k]);
         const P3& e1 = at(t.v[(k + 1) % 3]);
-        Q fp = cross2(e0, e1, p, t.drop), fq = cross2(e0, e1, q, t.drop);
+        Q fp = cross2(e0, e1, pp, t.drop), fq = cross2(e0, e1, pq, t.drop);
         if (t.turn < 0) {
             fp = -fp;
             fq = -fq;
@@ -272,8 +295,8 @@ bool Contact::clip(const P3& p, const P3& q, const Tri& t, P3& a, P3& b) const {
             hi = std::min(hi, Q(fp / (fp - fq)));
     }
     if (lo >= hi) return false;
-    a = lerp(p, q, lo);
-    b = lerp(p, q, hi);
+    a = lo.is_zero() ? p : point(lerp(pp, pq, lo));
+    b = hi == 1 ? q : point(lerp(pp, pq, hi));
     return true;
 }
 
@@ -286,8 +309,8 @@ void Contact::coplanar(std::size_t ti, std::size_t ui) {
         for (int k = 0; k < 3; ++k) {
             const int p = from.v[k], q = from.v[(k + 1) % 3];
             if (diagonals[op].count(edgeOf(p, q))) continue;
-            P3 a, b;
-            if (clip(at(p), at(q), into, a, b)) cuts[1 - op][intoIndex].push_back(edgeOf(point(a), point(b)));
+            int a, b;
+            if (clip(p, q, into, a, b)) cuts[1 - op][intoIndex].push_back(edgeOf(a, b));
         }
     };
     outline(1, u, t, ti);
@@ -365,6 +388,25 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
     std::sort(byLow.begin(), byLow.end(), [&](std::size_t x, std::size_t y) { return low(x, ax) < low(y, ax); });
     const double slack = 1e-9 * (1.0 + std::fabs(t.high.x) + std::fabs(t.high.y) + std::fabs(t.high.z) +
                                  std::fabs(t.low.x) + std::fabs(t.low.y) + std::fabs(t.low.z));
+    // Segment j clearly on one side of segment i's line, by the rounded
+    // positions and a bound on their rounding.
+    const auto apart = [&](std::size_t i, std::size_t j) {
+        const vz_Vector& a = rounded[static_cast<std::size_t>(segs[i].first)];
+        const vz_Vector& b = rounded[static_cast<std::size_t>(segs[i].second)];
+        const double dx = coord(b, ax) - coord(a, ax), dy = coord(b, ay) - coord(a, ay);
+        double side[2], bound[2];
+        for (int m = 0; m < 2; ++m) {
+            const vz_Vector& x = rounded[static_cast<std::size_t>(m == 0 ? segs[j].first : segs[j].second)];
+            const double wx = coord(x, ax) - coord(a, ax), wy = coord(x, ay) - coord(a, ay);
+            const double size = std::max(std::fabs(coord(a, ax)), std::fabs(coord(a, ay))) +
+                                std::max(std::fabs(coord(x, ax)), std::fabs(coord(x, ay))) +
+                                std::max(std::fabs(coord(b, ax)), std::fabs(coord(b, ay)));
+            side[m] = dx * wy - dy * wx;
+            bound[m] = 1e-14 * (size * (std::fabs(dx) + std::fabs(dy) + std::fabs(wx) + std::fabs(wy)) +
+                                std::fabs(dx * wy) + std::fabs(dy * wx));
+        }
+        return (side[0] > bound[0] && side[1] > bound[1]) || (side[0] < -bound[0] && side[1] < -bound[1]);
+    };
     for (std::size_t oi = 0; oi < byLow.size(); ++oi) {
         const std::size_t i = byLow[oi];
         const P3& p1 = at(segs[i].first);
@@ -374,6 +416,7 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
             const std::size_t j = byLow[oj];
             if (low(j, ax) > reach) break;
             if (low(j, ay) > high(i, ay) + slack || low(i, ay) > high(j, ay) + slack) continue;
+            if (apart(i, j) || apart(j, i)) continue;
             const P3& p2 = at(segs[j].first);
             const P3 d2 = at(segs[j].second) - p2;
             const P3 w = p2 - p1;
@@ -400,9 +443,18 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
     for (std::size_t i = 0; i < segs.size(); ++i) {
         const P3& p = at(segs[i].first);
         const P3 d = at(segs[i].second) - p;
+        // Along the segment: sorted by the rounded positions, then put
+        // right exactly (an insertion sort, short when the order holds).
+        const vz_Vector& rp = rounded[static_cast<std::size_t>(segs[i].first)];
+        const vz_Vector rd = rounded[static_cast<std::size_t>(segs[i].second)] - rp;
+        std::sort(on[i].begin(), on[i].end(), [&](int a, int b) {
+            return dot(rounded[static_cast<std::size_t>(a)] - rp, rd) < dot(rounded[static_cast<std::size_t>(b)] - rp, rd);
+        });
+        on[i].erase(std::unique(on[i].begin(), on[i].end()), on[i].end());
         std::vector<std::pair<Q, int>> along;
         for (int x : on[i]) along.push_back({dot2(at(x) - p, d, drop), x});
-        std::sort(along.begin(), along.end(), [](const std::pair<Q, int>& a, const std::pair<Q, int>& b) { return a.first < b.first; });
+        for (std::size_t k = 1; k < along.size(); ++k)
+            for (std::size_t m = k; m > 0 && along[m].first < along[m - 1].first; --m) std::swap(along[m], along[m - 1]);
         for (std::size_t k = 0; k + 1 < along.size(); ++k) {
             const int a = along[k].second, b = along[k + 1].second;
             if (a == b) continue;
@@ -443,25 +495,49 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
     // Faces of the graph, each to the left of its edges in the 2-D view.
     std::set<std::pair<int, int>> walked;
     std::vector<std::vector<int>> positive, negative;
-    std::vector<Q> positiveArea;
+    std::vector<double> positiveArea;  // rounded: only to find the smallest of nested pieces
+    // The sign of a cycle's area in the 2-D view: rounded where a bound on
+    // the rounding allows, exact otherwise.
+    const auto areaSign = [&](const std::vector<int>& cycle, double* size) {
+        const vz_Vector& o = rounded[static_cast<std::size_t>(cycle[0])];
+        const int i = (drop + 1) % 3, j = (drop + 2) % 3;
+        double sum = 0, bound = 0, scale = 0;
+        for (std::size_t k = 0; k < cycle.size(); ++k) {
+            const vz_Vector& a = rounded[static_cast<std::size_t>(cycle[k])];
+            const vz_Vector& b = rounded[static_cast<std::size_t>(cycle[(k + 1) % cycle.size()])];
+            const double ax = coord(a, i) - coord(o, i), ay = coord(a, j) - coord(o, j);
+            const double bx = coord(b, i) - coord(o, i), by = coord(b, j) - coord(o, j);
+            sum += ax * by - ay * bx;
+            bound += std::fabs(ax * by) + std::fabs(ay * bx);
+            scale = std::max(scale, std::max(std::fabs(coord(a, i)), std::fabs(coord(a, j))));
+        }
+        if (size) *size = std::fabs(sum) / 2;
+        // The products' rounding and the points' own rounding.
+        const double limit = 1e-12 * bound + 1e-13 * scale * std::sqrt(bound) * static_cast<double>(cycle.size());
+        if (sum > limit) return 1;
+        if (sum < -limit) return -1;
+        Q exactSum(0);
+        for (std::size_t k = 0; k < cycle.size(); ++k)
+            exactSum += cross2(at(cycle[0]), at(cycle[k]), at(cycle[(k + 1) % cycle.size()]), drop);
+        return exactSum.sign();
+    };
     std::vector<std::pair<std::vector<int>, std::size_t>> touchingHoles;  // (cycle, first lobe of its cycle)
     for (const auto& n : next) {
         for (int to : n.second) {
             if (walked.count({n.first, to})) continue;
             std::vector<int> cycle;
             int from = n.first, at2 = to;
-            Q area(0);
             while (!walked.count({from, at2})) {
                 walked.insert({from, at2});
                 cycle.push_back(from);
-                area += cross2v(at(from), at(at2), drop);
                 const std::vector<int>& around = next[at2];
                 const std::size_t k = static_cast<std::size_t>(std::find(around.begin(), around.end(), from) - around.begin());
                 const int after = around[(k + around.size() - 1) % around.size()];
                 from = at2;
                 at2 = after;
             }
-            if (area.sign() > 0) {
+            const int sign = areaSign(cycle, nullptr);
+            if (sign > 0) {
                 // A cycle through one vertex twice (a cut touching the
                 // outline at a point) is split there into simple lobes.
                 std::vector<int> path;
@@ -483,17 +559,16 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
                 // outline at that vertex; it goes to the lobe around it.
                 const std::size_t group = positive.size();
                 for (const std::vector<int>& lobe : lobes) {
-                    Q a(0);
-                    for (std::size_t k = 0; k < lobe.size(); ++k)
-                        a += cross2v(at(lobe[k]), at(lobe[(k + 1) % lobe.size()]), drop);
-                    if (a.sign() > 0) {
+                    double size = 0;
+                    const int lobeSign = areaSign(lobe, &size);
+                    if (lobeSign > 0) {
                         positive.push_back(lobe);
-                        positiveArea.push_back(a);
-                    } else if (a.sign() < 0) {
+                        positiveArea.push_back(size);
+                    } else if (lobeSign < 0) {
                         touchingHoles.push_back({lobe, group});
                     }
                 }
-            } else if (area.sign() < 0) {
+            } else if (sign < 0) {
                 negative.push_back(cycle);
             } else {
                 f = {vz_SolidBoolean::kDegenerateError, "Degenerate Error: a face is cut into a piece without area."};
@@ -814,6 +889,15 @@ bool Contact::weld(vz_Solid* out, Failure& f) {
                 if (q == a || q == b) continue;
                 const vz_Vector& r = rounded[static_cast<std::size_t>(q)];
                 if (r.y < lo.y || r.y > hi.y || r.z < lo.z || r.z > hi.z) continue;
+                {
+                    // Clearly off the edge's line by the rounded positions.
+                    const vz_Vector rd = rb - ra, rw = r - ra;
+                    const vz_Vector c = cross(rd, rw);
+                    const double size = std::fabs(ra.x) + std::fabs(ra.y) + std::fabs(ra.z) + std::fabs(r.x) +
+                                        std::fabs(r.y) + std::fabs(r.z);
+                    const double bound = 1e-12 * (rd.length() * rw.length() + size * (rd.length() + rw.length()));
+                    if (std::fabs(c.x) > bound || std::fabs(c.y) > bound || std::fabs(c.z) > bound) continue;
+                }
                 const P3 w = at(q) - at(a);
                 if (!isZero(cross(d, w))) continue;
                 const Q s = dot(w, d);
