@@ -204,6 +204,13 @@ TEST(SolidBoolean, TouchingSolidsGiveValidResults) {
     ASSERT_TRUE(vz_SolidEdit::makePrism(&probe2, 8, 0.5, 2));
     const double tubeVolume = volumeOf(probe), touchingVolume = volumeOf(probe2);
     const auto cube = block(2, 2, 2, {0, 0, 0});
+    const auto turnedBall = [](vz_Solid* s) {
+        ASSERT_TRUE(vz_SolidEdit::makeSphere(s, 1.3, 12, 6));
+        place(s, {0.3, 0.5, 0.8}, 0.7, {0.1, 0.2, 0.3});
+    };
+    vz_Solid ball;
+    turnedBall(&ball);
+    const double ballVolume = volumeOf(ball);
     struct Case {
         const char* what;
         std::function<void(vz_Solid*)> a, b;
@@ -243,6 +250,11 @@ TEST(SolidBoolean, TouchingSolidsGiveValidResults) {
         {"a tube touching a side along a line, union", cube, touchingTube, VZ_SOLID_UNION, 8, 1, 0, 6},
         {"a tube touching a side along a line, intersection", cube, touchingTube, VZ_SOLID_INTERSECTION, touchingVolume,
          1, 0, 10},
+        // Turned and moved alike: every face coincides, off any grid.
+        {"identical turned spheres, union", turnedBall, turnedBall, VZ_SOLID_UNION, ballVolume, 1, 0, -1},
+        {"identical turned spheres, intersection", turnedBall, turnedBall, VZ_SOLID_INTERSECTION, ballVolume, 1, 0,
+         -1},
+        {"identical turned spheres, difference", turnedBall, turnedBall, VZ_SOLID_DIFFERENCE, 0, 0, 0, 0},
         {"identical, union", cube, cube, VZ_SOLID_UNION, 8, 1, 0, 6},
         {"identical, intersection", cube, cube, VZ_SOLID_INTERSECTION, 8, 1, 0, 6},
         {"identical, difference", cube, cube, VZ_SOLID_DIFFERENCE, 0, 0, 0, 0},
