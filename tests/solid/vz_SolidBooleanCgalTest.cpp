@@ -151,4 +151,39 @@ TEST(SolidBooleanCgal, TouchingVolumesAgreeWithCorefinement) {
     EXPECT_GE(compared, 60);
 }
 
+// The named touching cases of the boolean tests, where CGAL accepts them.
+TEST(SolidBooleanCgal, NamedTouchingCasesAgreeWithCorefinement) {
+    struct Case {
+        const char* what;
+        double a[3], b[3];  // block sizes (0: an upright 8-sided prism of radius 0.8)
+        vz_Vector at;       // where the second solid's centre (a prism's base) goes
+    };
+    const Case cases[] = {
+        {"stacked", {2, 2, 2}, {2, 2, 2}, {0, 0, 2}},
+        {"stacked and shifted", {2, 2, 2}, {2, 2, 2}, {1, 0.5, 2}},
+        {"side by side and shifted", {2, 2, 2}, {2, 2, 2}, {2, 1, 0}},
+        {"overlapping flush", {2, 2, 2}, {2, 2, 2}, {1, 0, 0}},
+        {"pocket flush with the top", {4, 4, 2}, {2, 2, 1}, {0, 0, 0.5}},
+        {"plate and a flush tube", {4, 4, 1}, {0, 0, 1}, {0.1, 0.2, -0.5}},
+        {"sharing an edge", {2, 2, 2}, {2, 2, 2}, {2, 2, 0}},
+        {"sharing a corner", {2, 2, 2}, {2, 2, 2}, {2, 2, 2}},
+        {"identical", {2, 2, 2}, {2, 2, 2}, {0, 0, 0}},
+        {"inside touching a corner", {2, 2, 2}, {1, 1, 1}, {0.5, 0.5, 0.5}},
+    };
+    int compared = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vz_Solid a, b;
+        ASSERT_TRUE(vz_SolidEdit::makeBlock(&a, c.a[0], c.a[1], c.a[2]));
+        if (c.b[0] > 0) {
+            ASSERT_TRUE(vz_SolidEdit::makeBlock(&b, c.b[0], c.b[1], c.b[2]));
+        } else {
+            ASSERT_TRUE(vz_SolidEdit::makePrism(&b, 8, 0.8, c.b[2]));
+        }
+        shift(&b, c.at);
+        compareAll(a, b, compared);
+    }
+    EXPECT_GE(compared, 25);
+}
+
 #endif

@@ -713,7 +713,6 @@ bool vz_SolidBoolean::compute(const vz_Solid& a, const vz_Solid& b, vz_SolidBool
         ok = work.run(kind, out, f);
         // Contacts that are no transversal crossing take the exact way.
         if (!ok && f.code == kDegenerateError) {
-            out->clear();
             ok = vz_SolidBooleanSupport::combineTouching(ma, mb, kind, out, f);
         }
     }
