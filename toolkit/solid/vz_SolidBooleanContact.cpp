@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <numeric>
 #include <set>
@@ -168,7 +169,7 @@ private:
 
     const Mesh* mesh[2];
     vz_SolidBooleanKind kind;
-    std::vector<P3> pts;                 // by point id
+    std::deque<P3> pts;                  // by point id (a deque: references stay valid as points are added)
     std::vector<vz_Vector> rounded;      // by point id
     std::vector<char> exact;             // by point id: the rounded position is the point
     std::map<std::array<double, 3>, std::vector<int>> ids;  // rounded position -> points

@@ -15,19 +15,21 @@ class vz_Solid;
 
 namespace vz_SolidBooleanSupport {
 
+// Why a boolean was refused.
 struct Failure {
-    int code;
-    std::string why;
+    int code;         // one of vz_SolidBoolean::Refusal
+    std::string why;  // the message
 };
 
 // One operand cut into triangles; vertex ids index positions.
 struct Mesh {
     std::vector<vz_Vector> positions;  // by vertex id
+    // A triangle, counter-clockwise seen from outside.
     struct Triangle {
-        int v[3];
+        int v[3];  // vertex ids
         int face;  // the face it was cut from
     };
-    std::vector<Triangle> triangles;
+    std::vector<Triangle> triangles;  // every face's triangles
     vz_Vector low, high;  // bounding box
     int faceIds = 0;      // one more than the highest face id
 };
