@@ -18,6 +18,13 @@
 // shells). Faces in one plane and of one orientation are merged, with rings.
 // Positions are rounded only when the result is built.
 
+// GCC sees a maybe-uninitialized limb deep in Boost.Multiprecision's
+// integers once they are inlined here (a false positive); the pragma covers
+// this file only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <vz/solid/vz_SolidBooleanSupport.h>
 
 #include <algorithm>
@@ -59,6 +66,26 @@ bool isZero(const P3& a) { return a.c[0].is_zero() && a.c[1].is_zero() && a.c[2]
 // The sign of det[a-d; b-d; c-d], as vz_SolidPredicates::orient3d.
 int orient(const P3& a, const P3& b, const P3& c, const P3& d) {
     return dot(a - d, cross(b - d, c - d)).sign();
+}
+
+// The sign of det[a-d; b-d; c-d] from rounded points, each coordinate at
+// most delta from the exact one; 2 when the rounding could change it. The
+// first term bounds the floating-point evaluation (above Shewchuk's bound
+// for orient3d), the others what the points' own rounding can move it.
+int roundedOrient(const vz_Vector& a, const vz_Vector& b, const vz_Vector& c, const vz_Vector& d, double delta) {
+    const vz_Vector ad = a - d, bd = b - d, cd = c - d;
+    const double det = dot(ad, cross(bd, cd));
+    const double la = ad.length(), lb = bd.length(), lc = cd.length();
+    const double bound = 1e-14 * la * lb * lc + 8.0 * delta * (la * lb + lb * lc + lc * la) +
+                         32.0 * delta * delta * (la + lb + lc + delta);
+    if (det > bound) return 1;
+    if (det < -bound) return -1;
+    return 2;
+}
+
+// How far a rounded rational coordinate can be from the exact one.
+double roundingOf(const vz_Vector& r) {
+    return 4e-16 * std::max(std::fabs(r.x), std::max(std::fabs(r.y), std::fabs(r.z)));
 }
 
 // 2-D views of a plane: the axis dropped and the two kept, in cyclic order,
@@ -147,11 +174,19 @@ private:
     const P3& at(int id) const { return pts[static_cast<std::size_t>(id)]; }
     int planeKey(int op, int face) const { return op == 0 ? face : mesh[0]->faceIds + face; }
     // The exact orientation, through the double predicate where all four points are doubles.
+    // (a, b, c are operand vertices, so their positions are exact.)
     int orientOf(int a, int b, int c, const P3& d, int dId) const {
+        const vz_Vector& ra = rounded[static_cast<std::size_t>(a)];
+        const vz_Vector& rb = rounded[static_cast<std::size_t>(b)];
+        const vz_Vector& rc = rounded[static_cast<std::size_t>(c)];
         if (dId >= 0 && exact[static_cast<std::size_t>(a)] && exact[static_cast<std::size_t>(b)] &&
             exact[static_cast<std::size_t>(c)] && exact[static_cast<std::size_t>(dId)])
-            return vz_SolidPredicates::orient3d(rounded[static_cast<std::size_t>(a)], rounded[static_cast<std::size_t>(b)],
-                                                rounded[static_cast<std::size_t>(c)], rounded[static_cast<std::size_t>(dId)]);
+            return vz_SolidPredicates::orient3d(ra, rb, rc, rounded[static_cast<std::size_t>(dId)]);
+        if (dId >= 0) {
+            const vz_Vector& rd = rounded[static_cast<std::size_t>(dId)];
+            const int sign = roundedOrient(ra, rb, rc, rd, roundingOf(rd));
+            if (sign != 2) return sign;
+        }
         return orient(at(a), at(b), at(c), d);
     }
 
@@ -487,7 +522,28 @@ bool Contact::cut(int op, std::size_t ti, Failure& f) {
             const int i = (drop + 1) % 3, j = (drop + 2) % 3;
             return d.c[j].sign() > 0 || (d.c[j].is_zero() && d.c[i].sign() > 0) ? 0 : 1;
         };
+        // The angle of each edge by its rounded direction, with how far the
+        // rounding can move it; the exact order decides only where the two
+        // ranges meet (or near the start of the turn).
+        const int ki = (drop + 1) % 3, kj = (drop + 2) % 3;
+        const vz_Vector& ro = rounded[static_cast<std::size_t>(n.first)];
+        std::map<int, std::pair<double, double>> angle;  // neighbour -> (angle in [0, 2 pi), error)
+        for (int x : n.second) {
+            const vz_Vector& rx = rounded[static_cast<std::size_t>(x)];
+            const double dx = coord(rx, ki) - coord(ro, ki), dy = coord(rx, kj) - coord(ro, kj);
+            double a = std::atan2(dy, dx);
+            if (a < 0) a += 2 * M_PI;
+            const double length = std::hypot(dx, dy);
+            const double error = length > 0 ? 8.0 * (roundingOf(rx) + roundingOf(ro)) / length + 1e-14 : 10.0;
+            angle[x] = {a, error};
+        }
         std::sort(n.second.begin(), n.second.end(), [&](int a, int b) {
+            const std::pair<double, double>& aa = angle[a];
+            const std::pair<double, double>& ab = angle[b];
+            const bool clear = aa.first > aa.second && aa.first < 2 * M_PI - aa.second && ab.first > ab.second &&
+                               ab.first < 2 * M_PI - ab.second &&
+                               std::fabs(aa.first - ab.first) > aa.second + ab.second;
+            if (clear) return aa.first < ab.first;
             const int ha = half(a), hb = half(b);
             if (ha != hb) return ha < hb;
             return cross2(o, at(a), at(b), drop).sign() > 0;
@@ -719,9 +775,11 @@ bool Contact::classify(int op, const P3& x, int xId, const Tri& t, Status& s) co
             if (u.high.x < lo.x || u.low.x > hi.x || u.high.y < lo.y || u.low.y > hi.y || u.high.z < lo.z || u.low.z > hi.z)
                 continue;
             const auto orientAt = [&](const P3& a, const P3& b, int c, int e) {
-                if (xExact && exact[static_cast<std::size_t>(c)] && exact[static_cast<std::size_t>(e)])
-                    return vz_SolidPredicates::orient3d(xr, qr, rounded[static_cast<std::size_t>(c)], rounded[static_cast<std::size_t>(e)]);
-                return orient(a, b, at(c), at(e));
+                const vz_Vector& rc = rounded[static_cast<std::size_t>(c)];
+                const vz_Vector& re = rounded[static_cast<std::size_t>(e)];
+                if (xExact) return vz_SolidPredicates::orient3d(xr, qr, rc, re);
+                const int sign = roundedOrient(xr, qr, rc, re, roundingOf(xr));
+                return sign != 2 ? sign : orient(a, b, at(c), at(e));
             };
             const int sx = orientOf(u.v[0], u.v[1], u.v[2], x, xId);
             const int sq = xExact ? vz_SolidPredicates::orient3d(rounded[static_cast<std::size_t>(u.v[0])],
