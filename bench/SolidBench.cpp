@@ -410,4 +410,34 @@ void runSolidBench(const BenchOptions& opt, BenchResults& out) {
     measure(out, opt, "union of two spheres", "2 x 10k faces", ballFaces, unionOfBalls,
             "exact predicates, faces merged back");
 #endif
+
+    // Touching solids take the exact rational way: a 1,000-sided prism
+    // standing on a block (its base in the block's top face), united.
+    vz_Solid plate, post;
+    vz_SolidEdit::makeBlock(&plate, 4, 4, 1);
+    vz_SolidEdit::makePrism(&post, 1000, 1.0, 2.0);
+    {
+        std::vector<int> ids;
+        for (const vz_Vertex* v : post.getVertices()) ids.push_back(v->getId());
+        for (int id : ids) post.moveVertex(id, post.findVertex(id)->getPosition() + vz_Vector(0.25, 0.125, 0.5));
+    }
+    const double postFaces = plate.getFaceCount() + post.getFaceCount();
+    const auto unionOnPlate = [&] {
+        vz_Solid result;
+        vz_SolidBoolean::compute(plate, post, VZ_SOLID_UNION, &result);
+        benchmark::DoNotOptimize(result.getFaceCount());
+    };
+#ifdef VZ_BENCH_HAVE_CGAL
+    const SphereMesh plateMesh = toMesh(plate), postMesh = toMesh(post);
+    compare(out, opt, "union of a prism standing on a block", "1,000 sides, coplanar base", postFaces, unionOnPlate,
+            [&] {
+                SphereMesh a = plateMesh, b = postMesh, result;
+                CGAL::Polygon_mesh_processing::corefine_and_compute_union(a, b, result);
+                benchmark::DoNotOptimize(result.number_of_faces());
+            },
+            "exact rational arithmetic for the contact; peer: CGAL corefine_and_compute_union (Epick)");
+#else
+    measure(out, opt, "union of a prism standing on a block", "1,000 sides, coplanar base", postFaces, unionOnPlate,
+            "exact rational arithmetic for the contact");
+#endif
 }

@@ -16,6 +16,7 @@ PACKAGES=(
   libsisl-dev
   admesh python3-ezdxf python3-pil libcoin-dev
   libcgal-dev
+  libboost-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth xdotool x11-apps x11-utils xfonts-base imagemagick libxcomposite-dev

@@ -173,6 +173,117 @@ TEST(SolidBoolean, KnownCasesHaveTheirVolumeShellsAndGenus) {
     }
 }
 
+// Solids that touch: faces in one plane, edges on edges or faces, corners
+// on corners. Each result is valid, has its volume, shells, genus and (where
+// coplanar pieces merge) its face count, and undo gives the operand back.
+TEST(SolidBoolean, TouchingSolidsGiveValidResults) {
+    const auto block = [](double sx, double sy, double sz, vz_Vector at) {
+        return [=](vz_Solid* s) {
+            ASSERT_TRUE(vz_SolidEdit::makeBlock(s, sx, sy, sz));
+            place(s, {0, 0, 1}, 0.0, at);
+        };
+    };
+    const auto tube = [](double z0, double h) {
+        return [=](vz_Solid* s) {
+            ASSERT_TRUE(vz_SolidEdit::makePrism(s, 8, 0.8, h));
+            place(s, {0, 0, 1}, 0.0, {0.1, 0.2, z0});
+        };
+    };
+    // A wedge whose lower edge lies along y at x = 0, z = 1.
+    const auto wedge = [](vz_Solid* s) {
+        ASSERT_TRUE(vz_SolidEdit::makeExtrusion(s, {{0, -1, 1}, {1, -1, 2}, {-1, -1, 2}}, {0, 2, 0}));
+    };
+    // An upright prism through the cube whose corner edge at x = 1 lies in
+    // the cube's side.
+    const auto touchingTube = [](vz_Solid* s) {
+        ASSERT_TRUE(vz_SolidEdit::makePrism(s, 8, 0.5, 2));
+        place(s, {0, 0, 1}, 0.0, {0.5, 0, -1});
+    };
+    vz_Solid probe, probe2;
+    ASSERT_TRUE(vz_SolidEdit::makePrism(&probe, 8, 0.8, 1));
+    ASSERT_TRUE(vz_SolidEdit::makePrism(&probe2, 8, 0.5, 2));
+    const double tubeVolume = volumeOf(probe), touchingVolume = volumeOf(probe2);
+    const auto cube = block(2, 2, 2, {0, 0, 0});
+    const auto turnedBall = [](vz_Solid* s) {
+        ASSERT_TRUE(vz_SolidEdit::makeSphere(s, 1.3, 12, 6));
+        place(s, {0.3, 0.5, 0.8}, 0.7, {0.1, 0.2, 0.3});
+    };
+    vz_Solid ball;
+    turnedBall(&ball);
+    const double ballVolume = volumeOf(ball);
+    struct Case {
+        const char* what;
+        std::function<void(vz_Solid*)> a, b;
+        vz_SolidBooleanKind kind;
+        double volume;
+        int shells, genus, faces;  // faces -1: not checked
+    };
+    const Case cases[] = {
+        {"stacked, union", cube, block(2, 2, 2, {0, 0, 2}), VZ_SOLID_UNION, 16, 1, 0, 6},
+        {"stacked, difference", cube, block(2, 2, 2, {0, 0, 2}), VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
+        {"stacked, intersection", cube, block(2, 2, 2, {0, 0, 2}), VZ_SOLID_INTERSECTION, 0, 0, 0, 0},
+        {"stacked and shifted, union", cube, block(2, 2, 2, {1, 0.5, 2}), VZ_SOLID_UNION, 16, 1, 0, 12},
+        {"side by side, union", cube, block(2, 2, 2, {2, 0, 0}), VZ_SOLID_UNION, 16, 1, 0, 6},
+        {"side by side and shifted, union", cube, block(2, 2, 2, {2, 1, 0}), VZ_SOLID_UNION, 16, 1, 0, 10},
+        {"overlapping flush, union", cube, block(2, 2, 2, {1, 0, 0}), VZ_SOLID_UNION, 12, 1, 0, 6},
+        {"overlapping flush, intersection", cube, block(2, 2, 2, {1, 0, 0}), VZ_SOLID_INTERSECTION, 4, 1, 0, 6},
+        {"overlapping flush, difference", cube, block(2, 2, 2, {1, 0, 0}), VZ_SOLID_DIFFERENCE, 4, 1, 0, 6},
+        {"pocket flush with the top", block(4, 4, 2, {0, 0, 0}), block(2, 2, 1, {0, 0, 0.5}), VZ_SOLID_DIFFERENCE, 28,
+         1, 0, 11},
+        {"plate minus a flush tube", block(4, 4, 1, {0, 0, 0}), tube(-0.5, 1), VZ_SOLID_DIFFERENCE, 16 - tubeVolume, 1,
+         1, 14},
+        {"plate union a flush tube", block(4, 4, 1, {0, 0, 0}), tube(-0.5, 1), VZ_SOLID_UNION, 16, 1, 0, 6},
+        {"plate and a flush tube", block(4, 4, 1, {0, 0, 0}), tube(-0.5, 1), VZ_SOLID_INTERSECTION, tubeVolume, 1, 0,
+         10},
+        {"sharing an edge, union", cube, block(2, 2, 2, {2, 2, 0}), VZ_SOLID_UNION, 16, 2, 0, 12},
+        {"sharing an edge, intersection", cube, block(2, 2, 2, {2, 2, 0}), VZ_SOLID_INTERSECTION, 0, 0, 0, 0},
+        {"sharing an edge, difference", cube, block(2, 2, 2, {2, 2, 0}), VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
+        {"sharing a corner, union", cube, block(2, 2, 2, {2, 2, 2}), VZ_SOLID_UNION, 16, 2, 0, 12},
+        {"sharing a corner, difference", cube, block(2, 2, 2, {2, 2, 2}), VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
+        {"an edge on a face, union", cube, wedge, VZ_SOLID_UNION, 10, 2, 0, 11},
+        {"an edge on a face, difference", cube, wedge, VZ_SOLID_DIFFERENCE, 8, 1, 0, 6},
+        // The wall between hole and side has no thickness along the line:
+        // each side keeps its own edge there, so no handle goes round the
+        // hole (genus 0) and the side is two faces.
+        {"a hole touching a side along a line", cube, touchingTube, VZ_SOLID_DIFFERENCE, 8 - touchingVolume, 1, 0,
+         15},
+        {"a tube touching a side along a line, union", cube, touchingTube, VZ_SOLID_UNION, 8, 1, 0, 6},
+        {"a tube touching a side along a line, intersection", cube, touchingTube, VZ_SOLID_INTERSECTION, touchingVolume,
+         1, 0, 10},
+        // Turned and moved alike: every face coincides, off any grid.
+        {"identical turned spheres, union", turnedBall, turnedBall, VZ_SOLID_UNION, ballVolume, 1, 0, -1},
+        {"identical turned spheres, intersection", turnedBall, turnedBall, VZ_SOLID_INTERSECTION, ballVolume, 1, 0,
+         -1},
+        {"identical turned spheres, difference", turnedBall, turnedBall, VZ_SOLID_DIFFERENCE, 0, 0, 0, 0},
+        {"identical, union", cube, cube, VZ_SOLID_UNION, 8, 1, 0, 6},
+        {"identical, intersection", cube, cube, VZ_SOLID_INTERSECTION, 8, 1, 0, 6},
+        {"identical, difference", cube, cube, VZ_SOLID_DIFFERENCE, 0, 0, 0, 0},
+        {"inside touching the top, union", block(1, 1, 1, {0, 0, 0.5}), cube, VZ_SOLID_UNION, 8, 1, 0, 6},
+        {"inside touching the top, intersection", block(1, 1, 1, {0, 0, 0.5}), cube, VZ_SOLID_INTERSECTION, 1, 1, 0, 6},
+        {"inside touching the top, difference", block(1, 1, 1, {0, 0, 0.5}), cube, VZ_SOLID_DIFFERENCE, 0, 0, 0, 0},
+        {"inside touching a corner, difference", cube, block(1, 1, 1, {0.5, 0.5, 0.5}), VZ_SOLID_DIFFERENCE, 7, 1, 0,
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vz_Solid a, b;
+        c.a(&a);
+        c.b(&b);
+        vz_SolidHistory history(&a);
+        const std::string before = dumpSolid(a);
+        ASSERT_TRUE(vz_SolidEdit::combine(&a, &b, c.kind));
+        expectValid(a, "result");
+        EXPECT_NEAR(volumeOf(a), c.volume, 1e-9 * (1 + c.volume));
+        EXPECT_EQ(a.getShellCount(), c.shells);
+        EXPECT_EQ(a.getGenus(), c.genus);
+        if (c.faces >= 0) {
+            EXPECT_EQ(a.getFaceCount(), c.faces);
+        }
+        ASSERT_TRUE(history.undo());
+        EXPECT_EQ(dumpSolid(a), before);
+    }
+}
+
 TEST(SolidBoolean, PiercedFacesBecomeOneFaceWithARing) {
     vz_Solid a, b;
     ASSERT_TRUE(vz_SolidEdit::makeBlock(&a, 4, 4, 2));
@@ -234,6 +345,67 @@ TEST(SolidBoolean, RandomPairsAreValidAndTheirVolumesAddUp) {
     EXPECT_GE(done, 55);
 }
 
+// Random blocks on an integer grid, so faces coincide, edges lie on edges
+// and corners on corners on purpose: every result valid, its volume the one
+// of the boxes' own arithmetic, the intersection one block or nothing, and
+// undo exact.
+TEST(SolidBoolean, RandomGridBlocksWithCoincidentFacesAreExact) {
+    std::mt19937 rng(20261220);
+    struct Box {
+        int low[3], size[3];
+    };
+    const auto make = [&](const Box& b, vz_Solid* s) {
+        ASSERT_TRUE(vz_SolidEdit::makeBlock(s, b.size[0], b.size[1], b.size[2]));
+        place(s, {0, 0, 1}, 0.0,
+              {b.low[0] + 0.5 * b.size[0], b.low[1] + 0.5 * b.size[1], b.low[2] + 0.5 * b.size[2]});
+    };
+    const vz_SolidBooleanKind kinds[3] = {VZ_SOLID_UNION, VZ_SOLID_DIFFERENCE, VZ_SOLID_INTERSECTION};
+    int touching = 0;
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        Box ba, bb;
+        double common = 1.0;
+        bool meets = true;
+        for (int k = 0; k < 3; ++k) {
+            ba.low[k] = static_cast<int>(rng() % 3);
+            bb.low[k] = static_cast<int>(rng() % 3);
+            ba.size[k] = 1 + static_cast<int>(rng() % 3);
+            bb.size[k] = 1 + static_cast<int>(rng() % 3);
+            const int lo = std::max(ba.low[k], bb.low[k]);
+            const int hi = std::min(ba.low[k] + ba.size[k], bb.low[k] + bb.size[k]);
+            common *= std::max(0, hi - lo);
+            meets = meets && hi >= lo;
+            touching += hi == lo || ba.low[k] == bb.low[k] || ba.low[k] + ba.size[k] == bb.low[k] + bb.size[k];
+        }
+        const double va = ba.size[0] * ba.size[1] * ba.size[2], vb = bb.size[0] * bb.size[1] * bb.size[2];
+        const double want[3] = {va + vb - common, va - common, common};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            vz_Solid a, b;
+            make(ba, &a);
+            make(bb, &b);
+            vz_SolidHistory history(&a);
+            const std::string before = dumpSolid(a);
+            ASSERT_TRUE(vz_SolidEdit::combine(&a, &b, kinds[k]));
+            expectValid(a, "result");
+            EXPECT_NEAR(volumeOf(a), want[k], 1e-12);
+            if (kinds[k] == VZ_SOLID_INTERSECTION) {
+                EXPECT_EQ(a.getFaceCount(), common > 0 ? 6 : 0);
+            }
+            if (kinds[k] == VZ_SOLID_UNION && common > 0) {
+                EXPECT_EQ(a.getShellCount(), 1);
+                EXPECT_EQ(a.getGenus(), 0);
+            }
+            if (kinds[k] == VZ_SOLID_UNION && !meets) {
+                EXPECT_EQ(a.getShellCount(), 2);
+            }
+            ASSERT_TRUE(history.undo());
+            EXPECT_EQ(dumpSolid(a), before);
+        }
+    }
+    EXPECT_GE(touching, 60);
+}
+
 TEST(SolidBoolean, UndoGivesBackTheOperandExactlyAndRedoTheResult) {
     vz_Solid a, b;
     vz_SolidHistory history(&a);
@@ -273,10 +445,6 @@ TEST(SolidBoolean, RefusalsReportAndLeaveTheSolidAsItWas) {
     };
     const Case cases[] = {
         {"open operand", open, 3, "Operand Error: the second solid is not closed."},
-        {"coplanar faces", [](vz_Solid* s) { ASSERT_TRUE(vz_SolidEdit::makeBlock(s, 2, 2, 2)); place(s, {0, 0, 1}, 0, {1, 0.5, 0}); },
-         5, "Degenerate Error: the solids touch without crossing (coplanar faces, an edge or a vertex on the other's surface)."},
-        {"touching vertex", [](vz_Solid* s) { ASSERT_TRUE(vz_SolidEdit::makeBlock(s, 2, 2, 2)); place(s, {1, 1, 1}, 0, {2, 2, 2}); },
-         5, "Degenerate Error: the solids touch without crossing (coplanar faces, an edge or a vertex on the other's surface)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,33 +12,22 @@
 #include <vz/base/vz_Error.h>
 #include <vz/solid/vz_PolygonTessellator.h>
 #include <vz/solid/vz_Solid.h>
+#include <vz/solid/vz_SolidBooleanSupport.h>
 #include <vz/solid/vz_SolidPredicates.h>
 
 namespace {
 
 using vz_SolidPredicates::orient3d;
-
-struct Failure {
-    int code;
-    std::string why;
-};
+using vz_SolidBooleanSupport::Failure;
+using vz_SolidBooleanSupport::Mesh;
 
 double coord(const vz_Vector& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
 
 bool finite(const vz_Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// One operand cut into triangles; vertex ids index positions.
-struct Mesh {
-    std::vector<vz_Vector> positions;  // by vertex id
-    struct Triangle {
-        int v[3];
-        int face;  // the face it was cut from
-    };
-    std::vector<Triangle> triangles;
-    vz_Vector low, high;  // bounding box
-};
+}  // namespace
 
-bool triangulate(const vz_Solid& s, Mesh& m, Failure& f, const char* name) {
+bool vz_SolidBooleanSupport::triangulate(const vz_Solid& s, Mesh& m, Failure& f, const char* name) {
     if (s.isEmpty() || !s.isClosed()) {
         f = {vz_SolidBoolean::kOperandError, formatText("Operand Error: the %s solid is not closed.", name)};
         return false;
@@ -50,6 +39,7 @@ bool triangulate(const vz_Solid& s, Mesh& m, Failure& f, const char* name) {
         return false;
     }
     m.positions.assign(static_cast<std::size_t>(s.getVertices().getNextId()), vz_Vector());
+    m.faceIds = s.getFaces().getNextId();
     bool first = true;
     for (const vz_Vertex* v : s.getVertices()) {
         const vz_Vector& p = v->getPosition();
@@ -96,6 +86,8 @@ bool triangulate(const vz_Solid& s, Mesh& m, Failure& f, const char* name) {
     }
     return true;
 }
+
+namespace {
 
 // A point of the result: an original vertex (edge = -1) or where the edge
 // (lower vertex id, higher) of one operand passes through a triangle of the
@@ -565,9 +557,9 @@ vz_Vector newell(const vz_HalfEdge* from, const vz_HalfEdge* to) {
     return n;
 }
 
-// Joins neighbouring faces of one origin into one face, then removes
-// vertices left with two edges in a straight line.
-void merge(vz_Solid* s, std::vector<int>& origin) {
+}  // namespace
+
+void vz_SolidBooleanSupport::mergeFaces(vz_Solid* s, std::vector<int>& origin) {
     bool changed = true;
     while (changed) {
         changed = false;
@@ -606,6 +598,20 @@ void merge(vz_Solid* s, std::vector<int>& origin) {
             }
         }
     }
+    // A ring whose whole inside merged back shrinks to a lone vertex: it
+    // joins the outer loop by a new edge, which then goes with the vertex.
+    std::vector<std::array<int, 3>> lone;  // outer loop half-edge, lone half-edge, lone vertex
+    for (const vz_Face* face : s->getFaces()) {
+        if (face->getLoops().size() < 2) continue;
+        for (const vz_Loop* l : face->getLoops())
+            if (l != face->getOuterLoop() && !l->getHalfEdge()->getEdge())
+                lone.push_back({face->getOuterLoop()->getHalfEdge()->getId(), l->getHalfEdge()->getId(),
+                                l->getHalfEdge()->getVertex()->getId()});
+    }
+    for (const std::array<int, 3>& r : lone) {
+        vz_EulerMade made;
+        if (s->mekr(r[0], r[1], &made)) s->kev(made.edge, r[2]);
+    }
     std::vector<int> vertexIds;
     for (const vz_Vertex* v : s->getVertices()) vertexIds.push_back(v->getId());
     for (int id : vertexIds) {
@@ -624,6 +630,8 @@ void merge(vz_Solid* s, std::vector<int>& origin) {
         s->kev(around[0]->getEdge()->getId(), id);
     }
 }
+
+namespace {
 
 bool Boolean::run(vz_SolidBooleanKind kind, vz_Solid* out, Failure& f) {
     if (!crossAll(f) || !split(0, f) || !split(1, f) || !classify(0, f) || !classify(1, f)) return false;
@@ -683,7 +691,7 @@ bool Boolean::run(vz_SolidBooleanKind kind, vz_Solid* out, Failure& f) {
         return false;
     }
     origin.resize(static_cast<std::size_t>(built.getFaces().getNextId()), -1);
-    merge(&built, origin);
+    vz_SolidBooleanSupport::mergeFaces(&built, origin);
     std::string why;
     if (!built.checkIntegrity(&why) || !built.eulerCharacteristicHolds()) {
         f = {vz_SolidBoolean::kBuildError, "Build Error: the result is not a valid solid (" + why + ")."};
@@ -698,10 +706,15 @@ bool vz_SolidBoolean::compute(const vz_Solid& a, const vz_Solid& b, vz_SolidBool
                               int* code, std::string* why) {
     Failure f{0, std::string()};
     Mesh ma, mb;
-    bool ok = triangulate(a, ma, f, "first") && triangulate(b, mb, f, "second");
+    bool ok = vz_SolidBooleanSupport::triangulate(a, ma, f, "first") &&
+              vz_SolidBooleanSupport::triangulate(b, mb, f, "second");
     if (ok) {
         Boolean work(&ma, &mb);
         ok = work.run(kind, out, f);
+        // Contacts that are no transversal crossing take the exact way.
+        if (!ok && f.code == kDegenerateError) {
+            ok = vz_SolidBooleanSupport::combineTouching(ma, mb, kind, out, f);
+        }
     }
     if (code) *code = ok ? 0 : f.code;
     if (why) *why = ok ? std::string() : f.why;

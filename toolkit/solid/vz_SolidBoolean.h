@@ -35,7 +35,18 @@ enum vz_SolidBooleanKind {
 // Positions of crossing points are rounded; the topology does not depend on
 // them. Contacts that are not a transversal crossing (coplanar faces,
 // touching edges or vertices, a vertex on the other solid's surface) are
-// detected exactly and refused.
+// detected exactly and computed again in exact rational arithmetic: each
+// triangle is cut by the other's crossing lines and coplanar outlines into
+// cells, each cell is outside, inside or on the other surface with the same
+// or the opposite orientation, and the usual rule keeps cells (a union keeps
+// one copy of same-oriented coplanar parts and drops opposite ones, an
+// intersection keeps same-oriented ones, a difference keeps the first's part
+// where the second's face runs against it). Where solids meet only along an
+// edge or at a vertex, each keeps its own edge and vertex (separate shells);
+// faces in one plane with one orientation merge into one face with rings.
+// What the half-edge structure cannot hold (faces around an edge that do not
+// pair up across solid, a face through one vertex twice) is refused with a
+// report.
 class VZ_EXPORT vz_SolidBoolean {
 public:
     vz_SolidBoolean() = delete;
