@@ -52,7 +52,12 @@ public:
     vz_SolidBoolean() = delete;
 
     // Codes of the refusals (the message says more).
-    enum Refusal { kOperandError = 1, kDegenerateError = 3, kPositionError = 4, kBuildError = 5 };
+    enum Refusal {
+        kOperandError = 1,     // an operand is not closed, or is broken
+        kDegenerateError = 3,  // the cut of the two surfaces could not be closed
+        kPositionError = 4,    // an operand has a position that is not finite
+        kBuildError = 5,       // the result's surface cannot be held by the solid structure
+    };
 
     // Builds the result into out (a new, empty solid). On refusal out stays empty,
     // code and why (when given) say why.
