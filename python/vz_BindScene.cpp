@@ -353,7 +353,7 @@ void bindScene(py::module_& m) {
         .def("getInvRigidTransform", &MA::getInvRigidTransform);
 
     auto holdShape = HoldOne<Slot::Shape>();
-    py::class_<vz_Model, vz_MatrixAdmin>(m, "Model", py::dynamic_attr())
+    py::class_<vz_Model, vz_MatrixAdmin>(m, "Model", holdsReferences())
         .def(py::init<vz_Shape*>(), py::arg("shape") = nullptr, holdShape)
         .def("attachShape", &vz_Model::attachShape, py::arg("shape"), holdShape)
         .def("getAttachedShape", &vz_Model::getAttachedShape, py::return_value_policy::reference)
@@ -400,6 +400,7 @@ void bindScene(py::module_& m) {
              },
              py::return_value_policy::reference)
         .def("getGlobalTransform", &vz_Model::getGlobalTransform)
+        .def("getGlobalInvTransform", &vz_Model::getGlobalInvTransform)
         .def("getGlobalPos", &vz_Model::getGlobalPos)
         .def("getGlobalDirVec", &vz_Model::getGlobalDirVec)
         .def("getGlobalOrientation", &vz_Model::getGlobalOrientation);
@@ -453,7 +454,7 @@ void bindScene(py::module_& m) {
              py::arg("near") = 0.0, py::arg("far") = 10000.0);
 
     auto ref = py::return_value_policy::reference;
-    py::class_<vz_DisplayLink>(m, "DisplayLink", py::dynamic_attr())
+    py::class_<vz_DisplayLink>(m, "DisplayLink", holdsReferences())
         .def(py::init<>())
         .def("addModel", &vz_DisplayLink::addModel, py::arg("model"), HoldIn<Slot::Models>(), Checked())
         .def("removeModel", &vz_DisplayLink::removeModel, py::arg("model"), DropFrom<Slot::Models>(),

@@ -131,7 +131,7 @@ void bindShapes(py::module_& m) {
         .value("SAMPLING_DEFAULT", VZ_SAMPLING_DEFAULT)
         .export_values();
     auto ref = py::return_value_policy::reference;
-    py::class_<vz_Texture, vz_Shape>(m, "Texture", py::dynamic_attr())
+    py::class_<vz_Texture, vz_Shape>(m, "Texture", holdsReferences())
         .def(py::init<>())
         .def("setImage", &vz_Texture::setImage, py::arg("image"), HoldOne<Slot::Image>())
         .def("getImage", &vz_Texture::getImage, ref)

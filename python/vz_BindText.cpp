@@ -85,7 +85,7 @@ void bindText(py::module_& m) {
         .value("CORNER_BOTTOM_RIGHT", VZ_CORNER_BOTTOM_RIGHT)
         .export_values();
 
-    py::class_<vz_Text>(m, "Text", py::dynamic_attr())
+    py::class_<vz_Text>(m, "Text", holdsReferences())
         .def(py::init<std::string>(), py::arg("text") = std::string())
         .def_readonly_static("kMaxTextSize", &vz_Text::kMaxTextSize)
         .def_readonly_static("kDefaultSize", &vz_Text::kDefaultSize)

@@ -87,6 +87,10 @@ void bindView(py::module_& m) {
              py::arg("clear") = true, Checked())
         .def("getWidth", &vz_Image::getWidth)
         .def("getHeight", &vz_Image::getHeight)
+        // The power-of-two buffer the picture fills part of (as OpenGL 1.1
+        // textures need).
+        .def("getBufferWidth", &vz_Image::getBufferWidth)
+        .def("getBufferHeight", &vz_Image::getBufferHeight)
         .def("getRGBA",
              [](const vz_Image& im, int x, int y) {
                  return py::make_tuple(im.getR(x, y), im.getG(x, y), im.getB(x, y), im.getA(x, y));
@@ -125,7 +129,7 @@ void bindView(py::module_& m) {
         .value("PICK_GL_SELECT", VZ_PICK_GL_SELECT)
         .export_values();
 
-    py::class_<vz_OffscreenView> offscreen(m, "OffscreenView", py::dynamic_attr());
+    py::class_<vz_OffscreenView> offscreen(m, "OffscreenView", holdsReferences());
     offscreen
         .def(py::init<int, int, int>(), py::arg("width"), py::arg("height"), py::arg("samples") = 0,
              Checked())

@@ -77,7 +77,7 @@ void bindWindow(py::module_& m) {
         .def_readwrite("height", &vz_InputEvent::height)
         .def_readwrite("time", &vz_InputEvent::time);
 
-    py::class_<vz_Window> window(m, "Window", py::dynamic_attr());
+    py::class_<vz_Window> window(m, "Window", holdsReferences());
     window
         .def(py::init<int, int, int, int, std::string>(), py::arg("x"), py::arg("y"), py::arg("width"),
              py::arg("height"), py::arg("label") = std::string("VZ"), Checked())
@@ -149,7 +149,7 @@ void bindWindow(py::module_& m) {
 
     // A manipulator holds the scene it drives, set directly or by the
     // window it is attached to.
-    py::class_<vz_CameraManipulator>(m, "CameraManipulator", py::dynamic_attr())
+    py::class_<vz_CameraManipulator>(m, "CameraManipulator", holdsReferences())
         .def("setScene", &vz_CameraManipulator::setScene, py::arg("scene"), HoldOne<Slot::Scene>())
         .def("getScene", &vz_CameraManipulator::getScene, py::return_value_policy::reference)
         .def("setViewSize", &vz_CameraManipulator::setViewSize, py::arg("width"), py::arg("height"))

@@ -13,11 +13,12 @@
 // a model stays alive while a scene lists it, and is freed once it is
 // removed and the script drops it.
 //
-// The references live in the owner's instance dictionary (the owner classes
-// are bound with py::dynamic_attr()), so they go with the owner and the
-// garbage collector sees cycles through them. The call policies below take
-// the argument numbers of py::keep_alive (1 is self, 2 the first argument)
-// and act only when the bound call returned without raising.
+// The references are kept per owner object beside it, dropped when the owner
+// goes, and shown to the garbage collector as the owner's (the owner classes
+// are bound with holdsReferences()), so cycles through them are collected.
+// The call policies below take the argument numbers of py::keep_alive (1 is
+// self, 2 the first argument) and act only when the bound call returned
+// without raising.
 namespace vzpy {
 
 // Where a relation's references are kept in the owner's dictionary.
@@ -34,6 +35,9 @@ enum class Slot {
     Anchor,       // the model a label follows
     Image,        // the image a texture shows
 };
+
+// The class option of every class whose objects hold references.
+pybind11::custom_type_setup holdsReferences();
 
 // owner.<slot> := value; None drops the reference.
 void holdOne(pybind11::handle owner, Slot slot, pybind11::handle value);

@@ -33,21 +33,19 @@ def test_orbit_frame_matches_the_cpp_example(orbit):
     assert_pictures_match(picture, SOURCE_DIR / "examples" / "reference" / "orbit.png")
 
 
-def test_picked_face_is_highlighted_as_in_the_cpp_example(capsys):
+def test_picked_face_is_highlighted_and_labelled_as_in_the_cpp_example(capsys):
     view = vz.OffscreenView(400, 300)
     scene = example("picking")["Pickable"]()
     view.attachScene(scene)
+    view.addText(scene.label)
     for _ in range(60):
         view.renderFrame()
         scene.step()
     scene.pickAt(view, 200, 150)
     assert capsys.readouterr().out.startswith("pick at (200, 150): cube, face ")
     view.renderFrame()
-    # The C++ example also labels the face with text, which the Python one
-    # does not draw: the label's box is left out.
-    label = (slice(120, 150), slice(140, 260))
-    assert_pictures_match(view.captureToNumpy(), SOURCE_DIR / "examples" / "reference" / "picking.png",
-                          ignore=label)
+    assert scene.label.wasDrawn() and scene.label.getText().startswith("cube, face ")
+    assert_pictures_match(view.captureToNumpy(), SOURCE_DIR / "examples" / "reference" / "picking.png")
 
 
 def test_capture_to_file_is_the_captured_frame(tmp_path):

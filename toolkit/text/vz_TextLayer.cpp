@@ -3,6 +3,7 @@
 
 #include <vz/math/vz_Matrix.h>
 
+#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
 
@@ -13,6 +14,14 @@
 #include <vz/text/vz_Utf8.h>
 
 namespace {
+
+// The GL context current on this thread: a window's (GLX) or an off-screen
+// view's (EGL); null when neither is current.
+const void* currentContext() {
+    if (const void* glx = glXGetCurrentContext()) return glx;
+    const EGLContext egl = eglGetCurrentContext();
+    return egl == EGL_NO_CONTEXT ? nullptr : egl;
+}
 
 // Labels are drawn this far (window depth, 0 near ... 1 far) in front of
 // their anchor, so the face an anchor lies on does not hide its own label.
@@ -329,7 +338,7 @@ void vz_TextLayer::bake(Layout& layout) {
 }
 
 bool vz_TextLayer::ensureTexture() {
-    const void* current = glXGetCurrentContext();
+    const void* current = currentContext();
     if (!current) return false;
     if (texture != 0 && context != current) texture = 0;  // died with its context
     int first = 0, end = 0;
@@ -457,7 +466,7 @@ void vz_TextLayer::drawLayer(vz_GraphicsEngine& engine) {
 }
 
 void vz_TextLayer::releaseGL() {
-    if (texture != 0 && context != nullptr && context == glXGetCurrentContext()) {
+    if (texture != 0 && context != nullptr && context == currentContext()) {
         const GLuint name = texture;
         glDeleteTextures(1, &name);
     }
