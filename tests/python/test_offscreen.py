@@ -100,3 +100,36 @@ def test_pick_elements_lists_both_models_under_the_centre():
     assert models == {near, far}
     nearest = min(entries, key=lambda e: e[3])
     assert nearest[0] is near
+
+
+def test_load_model_frame_matches_the_cpp_example():
+    load_model = example("load_model")
+    assets = SOURCE_DIR / "examples" / "load_model" / "assets"
+    scene = load_model["ModelScene"](str(assets / "crate.obj"), str(assets / "crate.png"))
+    assert scene.shape.hasCoordPerVertex() and scene.shape.getImage() is scene.image
+    view = vz.OffscreenView(512, 512)
+    view.attachScene(scene)
+    orbit = vz.OrbitManipulator()
+    orbit.setScene(scene)
+    orbit.setViewSize(512, 512)
+    assert orbit.fitToAll()
+    for _ in range(60):
+        view.renderFrame()
+        scene.step()
+    assert_pictures_match(view.captureToNumpy(), SOURCE_DIR / "examples" / "reference" / "load_model.png")
+
+
+def test_a_textured_import_shows_the_files_texture(tmp_path):
+    # The crate, with its material naming the picture as its texture.
+    assets = SOURCE_DIR / "examples" / "load_model" / "assets"
+    (tmp_path / "crate.obj").write_bytes((assets / "crate.obj").read_bytes())
+    (tmp_path / "crate.png").write_bytes((assets / "crate.png").read_bytes())
+    (tmp_path / "crate.mtl").write_text("newmtl wood\nKd 1 1 1\nmap_Kd crate.png\n")
+    texture, image = vz.IFSTexture(), vz.Image()
+    assert vz.importTexturedModelFile(str(tmp_path / "crate.obj"), texture, image)
+    assert texture.getImage() is image and image.getWidth() > 0
+    uv = texture.getTexCoords()
+    assert uv.shape == (texture.getFaceSet().getVertexCount(), 2) and uv.dtype == np.float32
+    assert (uv >= 0).all() and (uv <= 1).all()
+    del image
+    assert texture.getImage().getWidth() > 0  # held by the texture
