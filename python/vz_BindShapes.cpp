@@ -207,6 +207,28 @@ void bindShapes(py::module_& m) {
           py::arg("path"), py::arg("faceSet"), py::arg("texCoords") = false, Checked(),
           "Loads every mesh of the file into the face set. With texCoords, returns the texture "
           "coordinates, one (s, t) row per vertex, or None when the file was refused");
+    m.def("importModelMemory",
+          [](const py::bytes& data, const std::string& formatHint, vz_IndexFaceSet& faceSet, bool texCoords)
+              -> py::object {
+              const std::string bytes = data;
+              std::vector<vz_TexCoord> uv;
+              const bool ok = importModelMemory(bytes.data(), bytes.size(), formatHint, faceSet,
+                                                texCoords ? &uv : nullptr);
+              if (!texCoords) return py::bool_(ok);
+              if (!ok) return py::none();
+              return arrayOf(uv);
+          },
+          py::arg("data"), py::arg("formatHint"), py::arg("faceSet"), py::arg("texCoords") = false, Checked(),
+          "importModelFile on a file's bytes; formatHint is its extension (\"obj\", \"glb\", ...)");
+    m.def("listModelAnimations",
+          [](const std::string& path) -> py::object {
+              std::vector<vz_AnimationInfo> animations;
+              if (!listModelAnimations(path, animations)) return py::none();
+              py::list out;
+              for (const vz_AnimationInfo& a : animations) out.append(py::make_tuple(a.name, a.duration));
+              return std::move(out);
+          },
+          py::arg("path"), Checked(), "(name, duration) of each of the file's animations, or None");
     // The texture holds the image it now shows.
     m.def("loadTexture",
           [](const std::string& path, py::object texture, py::object image) {
