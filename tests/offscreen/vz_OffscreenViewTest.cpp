@@ -25,6 +25,8 @@
 #include <vz/scene/vz_Scene.h>
 #include <vz/shape/vz_Sphere.h>
 #include <vz/shape/vz_Texture.h>
+#include <vz/text/vz_Text.h>
+#include <vz/text/vz_TextLayer.h>
 #include "support/ErrorCapture.h"
 #include "support/TempFile.h"
 
@@ -251,6 +253,40 @@ TEST_F(OffscreenView, EachViewKeepsItsOwnTextures) {
     ASSERT_TRUE(second.captureImage(&image));
     EXPECT_EQ(image.getG(32, 32), 200);
     EXPECT_EQ(image.getR(32, 32), 0);
+}
+
+// A text layer given to the view's engine draws there as in a window: the
+// glyph texture is made in the view's EGL context and goes with the view.
+TEST_F(OffscreenView, ATextLayerOnTheEngineDrawsItsTexts) {
+    vz_OffscreenView view(kWidth, kHeight);
+    view.attachScene(&scene);
+    auto owned = std::make_unique<vz_TextLayer>();
+    vz_TextLayer& layer = *owned;
+    view.getEngine().setFrameLayer(std::move(owned));
+    vz_Text text("Hy");
+    text.setPixelSize(20);
+    text.setColor(0.0f, 1.0f, 0.0f);
+    text.setWindowPosition(4, 4);
+    layer.addText(&text);
+    ASSERT_TRUE(view.renderFrame());
+    ASSERT_TRUE(text.wasDrawn());
+    EXPECT_NE(layer.getTextureName(), 0u);
+    EXPECT_GT(layer.getQuadCount(), 0u);
+    int left = 0, top = 0, width = 0, height = 0;
+    text.getDrawnBox(&left, &top, &width, &height);
+    vz_Image image;
+    ASSERT_TRUE(view.captureImage(&image));
+    int green = 0, outside = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            if (image.getG(x, y) < 128 || image.getR(x, y) > 64) continue;
+            const bool inBox = x >= left && x < left + width && y >= top && y < top + height;
+            ++(inBox ? green : outside);
+        }
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(outside, 0);
+    // The ball is still drawn under the text.
+    EXPECT_GT(redExtent(image).count, 100);
 }
 
 // Without EGL's surfaceless display the view reports once, draws nothing and
