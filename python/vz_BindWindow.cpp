@@ -87,8 +87,22 @@ void bindWindow(py::module_& m) {
         .def("w", [](vz_Window& w) { return w.w(); })
         .def("h", [](vz_Window& w) { return w.h(); })
         // The window holds its scene (and the scene its models) until
-        // another one, or none, is attached.
-        .def("attachScene", &vz_Window::attachScene, py::arg("scene"), HoldOne<Slot::Scene>(), Checked())
+        // another one, or none, is attached. An attached manipulator
+        // follows at once: it must never point at a scene that was let go.
+        .def("attachScene",
+             [](py::object self, py::object scene) {
+                 vz_Window& w = self.cast<vz_Window&>();
+                 vz_DisplayLink* link = scene.is_none() ? nullptr : scene.cast<vz_DisplayLink*>();
+                 w.attachScene(link);
+                 holdOne(self, Slot::Scene, scene);
+                 if (auto* interactive = dynamic_cast<vz_InteractiveWindow*>(&w)) {
+                     if (vz_CameraManipulator* m = interactive->getManipulator()) {
+                         m->setScene(link);
+                         holdOne(py::cast(m, py::return_value_policy::reference), Slot::Scene, scene);
+                     }
+                 }
+             },
+             py::arg("scene"), Checked())
         .def("getAttachedScene", &vz_Window::getAttachedScene, py::return_value_policy::reference)
         .def("renderFrame", &vz_Window::renderFrame, py::arg("draw") = true, CheckedNoGil(),
              "Draws (or schedules) a frame; the pacing wait runs with the GIL released")
@@ -238,9 +252,17 @@ void bindWindow(py::module_& m) {
         .def("wasKeyReleased", &vz_InteractiveWindow::wasKeyReleased)
         .def("getWheelNotches", &vz_InteractiveWindow::getWheelNotches)
         // The window holds its manipulator until another one, or none, is
-        // attached.
-        .def("attachManipulator", &vz_InteractiveWindow::attachManipulator, py::arg("manipulator"),
-             HoldOne<Slot::Manipulator>(), Checked())
+        // attached; the manipulator holds the window's scene it now drives.
+        .def("attachManipulator",
+             [](py::object self, py::object manipulator) {
+                 vz_InteractiveWindow& w = self.cast<vz_InteractiveWindow&>();
+                 vz_CameraManipulator* m =
+                     manipulator.is_none() ? nullptr : manipulator.cast<vz_CameraManipulator*>();
+                 w.attachManipulator(m);
+                 holdOne(self, Slot::Manipulator, manipulator);
+                 if (m) holdOne(manipulator, Slot::Scene, py::cast(w.getAttachedScene(), py::return_value_policy::reference));
+             },
+             py::arg("manipulator"), Checked())
         .def("getManipulator", &vz_InteractiveWindow::getManipulator, py::return_value_policy::reference)
         .def("setFollowWindow", &vz_InteractiveWindow::setFollowWindow)
         .def("isFollowingWindow", &vz_InteractiveWindow::isFollowingWindow)

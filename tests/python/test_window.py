@@ -153,3 +153,17 @@ def test_stereo_falls_back_to_mono_and_texts_draw_in_the_window(window):
     picture = window.captureToNumpy()
     assert tuple(picture[0, 0, :3]) == (0, 0, 255)
     assert tuple(picture[60, 80, :3]) != (0, 0, 255)
+
+
+def test_a_manipulator_follows_a_replaced_scene_at_once(window):
+    first, _ = lit_scene()
+    window.attachScene(first)
+    orbit = vz.OrbitManipulator()
+    window.attachManipulator(orbit)
+    assert orbit.getScene() is first
+    second, camera = lit_scene()
+    window.attachScene(second)
+    del first  # let go by the window: the manipulator must not point at it
+    assert orbit.getScene() is second
+    assert orbit.fitToAll()
+    assert camera.getPos().length() > 0
