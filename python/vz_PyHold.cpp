@@ -158,12 +158,4 @@ void dropAll(py::handle owner, Slot slot) {
     if (PyDict_GetItemString(slots, nameOf(slot))) PyDict_DelItemString(slots, nameOf(slot));
 }
 
-std::size_t heldCount(py::handle owner, Slot slot) {
-    PyObject* slots = existingSlotsOf(owner);
-    if (!slots) return 0;
-    PyObject* held = PyDict_GetItemString(slots, nameOf(slot));
-    if (!held) return 0;
-    return PyDict_Check(held) ? static_cast<std::size_t>(PyDict_Size(held)) : 1;
-}
-
 }  // namespace vzpy

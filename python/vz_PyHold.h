@@ -46,8 +46,6 @@ void holdIn(pybind11::handle owner, Slot slot, pybind11::handle value);
 void dropFrom(pybind11::handle owner, Slot slot, pybind11::handle value);
 // Drops every reference of the slot.
 void dropAll(pybind11::handle owner, Slot slot);
-// The number of references held in the slot (0 or 1 for a one-to-one one).
-std::size_t heldCount(pybind11::handle owner, Slot slot);
 
 // Call policies.
 template <Slot S, std::size_t Arg = 2>
