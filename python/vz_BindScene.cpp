@@ -2,10 +2,12 @@
 // Materials, shapes (face sets, generators, lights), models and their tree,
 // projections and scenes.
 //
-// Lifetimes: a model keeps the shape it shows alive, a scene the models it
-// holds and its camera, so a script may drop its own references in any
-// order. (Destruction in any order is safe in C++ as well: a dying shape
-// leaves its models, a dying model its scenes.)
+// Lifetimes: a model holds the shape it shows, a scene the models it lists
+// and its cameras (see vz_PyHold.h), so a script may drop its own references
+// in any order; removing a model, re-attaching a shape or choosing another
+// camera lets go of the old one. (Destruction in any order is safe in C++
+// as well: a dying shape leaves its models, a dying model its scenes.)
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include <vz/material/vz_Material.h>
 #include <vz/model/vz_Model.h>
 #include <vz/scene/vz_DisplayLink.h>
+#include <vz/scene/vz_Fog.h>
 #include <vz/scene/vz_Projection.h>
 #include <vz/scene/vz_Scene.h>
 #include <vz/shape/vz_Block.h>
@@ -27,6 +30,7 @@
 #include <vz/shape/vz_Sphere.h>
 #include "vz_Bindings.h"
 #include "vz_PyErrors.h"
+#include "vz_PyHold.h"
 
 namespace py = pybind11;
 
@@ -348,10 +352,10 @@ void bindScene(py::module_& m) {
         .def("getRigidTransform", &MA::getRigidTransform)
         .def("getInvRigidTransform", &MA::getInvRigidTransform);
 
-    auto keepShape = py::keep_alive<1, 2>();
-    py::class_<vz_Model, vz_MatrixAdmin>(m, "Model")
-        .def(py::init<vz_Shape*>(), py::arg("shape") = nullptr, keepShape)
-        .def("attachShape", &vz_Model::attachShape, keepShape)
+    auto holdShape = HoldOne<Slot::Shape>();
+    py::class_<vz_Model, vz_MatrixAdmin>(m, "Model", holdsReferences())
+        .def(py::init<vz_Shape*>(), py::arg("shape") = nullptr, holdShape)
+        .def("attachShape", &vz_Model::attachShape, py::arg("shape"), holdShape)
         .def("getAttachedShape", &vz_Model::getAttachedShape, py::return_value_policy::reference)
         .def("setDrawFlags", &vz_Model::setDrawFlags)
         .def("getDrawFlags", &vz_Model::getDrawFlags)
@@ -396,9 +400,22 @@ void bindScene(py::module_& m) {
              },
              py::return_value_policy::reference)
         .def("getGlobalTransform", &vz_Model::getGlobalTransform)
+        .def("getGlobalInvTransform", &vz_Model::getGlobalInvTransform)
         .def("getGlobalPos", &vz_Model::getGlobalPos)
         .def("getGlobalDirVec", &vz_Model::getGlobalDirVec)
         .def("getGlobalOrientation", &vz_Model::getGlobalOrientation);
+
+    py::enum_<vz_FogMode>(m, "FogMode")
+        .value("FOG_LINEAR", VZ_FOG_LINEAR)
+        .value("FOG_EXP", VZ_FOG_EXP)
+        .value("FOG_EXP2", VZ_FOG_EXP2)
+        .value("FOG_OFF", VZ_FOG_OFF)
+        .export_values();
+    py::enum_<vz_FogHint>(m, "FogHint")
+        .value("FOG_FASTEST", VZ_FOG_FASTEST)
+        .value("FOG_NICEST", VZ_FOG_NICEST)
+        .value("FOG_DONT_CARE", VZ_FOG_DONT_CARE)
+        .export_values();
 
     py::enum_<vz_ProjectionMode>(m, "ProjectionMode")
         .value("PROJECTION_NONE", VZ_PROJECTION_NONE)
@@ -436,31 +453,80 @@ void bindScene(py::module_& m) {
              py::arg("right") = 500.0, py::arg("bottom") = -500.0, py::arg("top") = 500.0,
              py::arg("near") = 0.0, py::arg("far") = 10000.0);
 
-    auto keepModel = py::keep_alive<1, 2>();
     auto ref = py::return_value_policy::reference;
-    py::class_<vz_DisplayLink>(m, "DisplayLink")
+    py::class_<vz_DisplayLink>(m, "DisplayLink", holdsReferences())
         .def(py::init<>())
-        .def("addModel", &vz_DisplayLink::addModel, keepModel, Checked())
-        .def("removeModel", &vz_DisplayLink::removeModel, Checked())
-        .def("removeAllModels", &vz_DisplayLink::removeAllModels)
-        .def("addOverlayModel", &vz_DisplayLink::addOverlayModel, keepModel, Checked())
-        .def("removeOverlayModel", &vz_DisplayLink::removeOverlayModel, Checked())
+        .def("addModel", &vz_DisplayLink::addModel, py::arg("model"), HoldIn<Slot::Models>(), Checked())
+        .def("removeModel", &vz_DisplayLink::removeModel, py::arg("model"), DropFrom<Slot::Models>(),
+             Checked())
+        .def("removeAllModels", &vz_DisplayLink::removeAllModels, DropAll<Slot::Models>())
+        // Lights are refused as overlays (and so not held).
+        .def("addOverlayModel",
+             [](py::object self, py::object model) {
+                 vz_DisplayLink& link = self.cast<vz_DisplayLink&>();
+                 vz_Model* m = model.is_none() ? nullptr : model.cast<vz_Model*>();
+                 link.addOverlayModel(m);
+                 const std::vector<vz_Model*>& overlays = link.getOverlayModels();
+                 if (m && std::find(overlays.begin(), overlays.end(), m) != overlays.end())
+                     holdIn(self, Slot::Overlays, model);
+             },
+             py::arg("model"), Checked())
+        .def("removeOverlayModel", &vz_DisplayLink::removeOverlayModel, py::arg("model"),
+             DropFrom<Slot::Overlays>(), Checked())
+        .def("removeAllOverlayModels", &vz_DisplayLink::removeAllOverlayModels, DropAll<Slot::Overlays>())
         .def("getModels", &vz_DisplayLink::getModels, ref)
         .def("getLightModels", &vz_DisplayLink::getLightModels, ref)
         .def("getOverlayModels", &vz_DisplayLink::getOverlayModels, ref)
-        .def("setCamera", &vz_DisplayLink::setCamera, keepModel, Checked())
+        .def("setCamera", &vz_DisplayLink::setCamera, py::arg("model"), HoldOne<Slot::Camera>(), Checked())
         .def("getCamera", &vz_DisplayLink::getCamera, ref)
         // The scene keeps a copy of the projection's values.
         .def("setProjection", &vz_DisplayLink::setProjection, Checked())
         .def("getProjection", &vz_DisplayLink::getProjection, py::return_value_policy::reference_internal)
-        .def("resetDisplay", &vz_DisplayLink::resetDisplay);
+        .def("getListRevision", &vz_DisplayLink::getListRevision)
+        .def("getProjectionRevision", &vz_DisplayLink::getProjectionRevision)
+        .def("getDisplayID", &vz_DisplayLink::getDisplayID)
+        // Stereo: a camera and projection per eye (0 left, 1 right; other
+        // eyes are ignored).
+        .def("setStereoCamera",
+             [](py::object self, int eye, py::object model) {
+                 self.cast<vz_DisplayLink&>().setStereoCamera(eye, model.is_none() ? nullptr
+                                                                                 : model.cast<vz_Model*>());
+                 if (eye == 0 || eye == 1) holdOne(self, eye == 0 ? Slot::LeftEye : Slot::RightEye, model);
+             },
+             py::arg("eye"), py::arg("model"), Checked())
+        .def("getStereoCamera", &vz_DisplayLink::getStereoCamera, ref)
+        // The link keeps a copy of the projection's values; None makes the
+        // eye use the current projection.
+        .def("setStereoProjection", &vz_DisplayLink::setStereoProjection, py::arg("eye"),
+             py::arg("projection"), Checked())
+        .def("getStereoProjection", &vz_DisplayLink::getStereoProjection,
+             py::return_value_policy::reference_internal)
+        .def("resetStereo", &vz_DisplayLink::resetStereo, DropAll<Slot::LeftEye>(), DropAll<Slot::RightEye>())
+        .def("setOverlayPerEye", &vz_DisplayLink::setOverlayPerEye)
+        .def("isOverlayPerEye", &vz_DisplayLink::isOverlayPerEye)
+        .def("resetDisplay", &vz_DisplayLink::resetDisplay, DropAll<Slot::Models>(), DropAll<Slot::Overlays>(),
+             DropAll<Slot::Camera>(), DropAll<Slot::LeftEye>(), DropAll<Slot::RightEye>());
     py::class_<vz_Scene, vz_DisplayLink>(m, "Scene")
         .def(py::init<>())
         .def("setBackgroundColor", py::overload_cast<float, float, float>(&vz_Scene::setBackgroundColor), Checked())
         .def("setBackgroundColor", py::overload_cast<const vz_Color&>(&vz_Scene::setBackgroundColor), Checked())
         .def("getBackgroundColor", &vz_Scene::getBackgroundColor)
         .def("setBlending", &vz_Scene::setBlending)
-        .def("isBlending", &vz_Scene::isBlending);
+        .def("isBlending", &vz_Scene::isBlending)
+        // Fog: stored as given, applied by the next frame.
+        .def("setFogMode", [](vz_Scene& s, vz_FogMode mode) { s.setFogMode(mode); }, py::arg("mode"))
+        .def("getFogMode", [](const vz_Scene& s) { return static_cast<vz_FogMode>(s.getFogMode()); })
+        .def("setFogHint", [](vz_Scene& s, vz_FogHint hint) { s.setFogHint(hint); }, py::arg("hint"))
+        .def("getFogHint", [](const vz_Scene& s) { return static_cast<vz_FogHint>(s.getFogHint()); })
+        .def("setFogRange", &vz_Scene::setFogRange, py::arg("start"), py::arg("end"))
+        .def("getFogStart", &vz_Scene::getFogStart)
+        .def("getFogEnd", &vz_Scene::getFogEnd)
+        .def("setFogDensity", &vz_Scene::setFogDensity, py::arg("density"))
+        .def("getFogDensity", &vz_Scene::getFogDensity)
+        .def("setFogColor", py::overload_cast<double, double, double, double>(&vz_Scene::setFogColor),
+             py::arg("r"), py::arg("g"), py::arg("b"), py::arg("a") = 1.0, Checked())
+        .def("setFogColor", py::overload_cast<const vz_Color&>(&vz_Scene::setFogColor), Checked())
+        .def("getFogColor", &vz_Scene::getFogColor);
 }
 
 }  // namespace vzpy

@@ -11,6 +11,7 @@
 #include <vz/curve/vz_Curve.h>
 #include <vz/curve/vz_CurveShape.h>
 #include <vz/shape/vz_IndexFaceSet.h>
+#include <vz/shape/vz_LineSet.h>
 #include <vz/solid/vz_MassProperties.h>
 #include <vz/solid/vz_Solid.h>
 #include <vz/solid/vz_SolidEdit.h>
@@ -192,7 +193,28 @@ void bindSolid(py::module_& m) {
              },
              Checked());
 
-    py::class_<vz_LineSet, vz_Shape>(m, "LineSet");
+    py::class_<vz_LineSet, vz_Shape>(m, "LineSet")
+        .def(py::init<>())
+        .def("setPolyline", &vz_LineSet::setPolyline, py::arg("points"), Checked(),
+             "Segments between consecutive points")
+        .def("setSegments", &vz_LineSet::setSegments, py::arg("points"), py::arg("pairs"), Checked(),
+             "Segment k joins points pairs[2k] and pairs[2k + 1]")
+        .def("clear", &vz_LineSet::clear)
+        .def("getPositionCount", &vz_LineSet::getPositionCount)
+        .def("getSegmentCount", &vz_LineSet::getSegmentCount)
+        .def("getPositions",
+             [](const vz_LineSet& l) {
+                 const std::vector<vz_FVector>& p = l.getPositions();
+                 py::array_t<float> out({static_cast<py::ssize_t>(p.size()), py::ssize_t(3)});
+                 for (std::size_t i = 0; i < p.size(); ++i) {
+                     out.mutable_at(static_cast<py::ssize_t>(i), 0) = p[i].x;
+                     out.mutable_at(static_cast<py::ssize_t>(i), 1) = p[i].y;
+                     out.mutable_at(static_cast<py::ssize_t>(i), 2) = p[i].z;
+                 }
+                 return out;
+             },
+             "(n, 3) float32 copy of the positions")
+        .def("getEdgeIndices", &vz_LineSet::getEdgeIndices);
     py::class_<vz_CurveShape, vz_LineSet>(m, "CurveShape")
         .def(py::init<>())
         .def(py::init<const vz_Curve&, double>(), py::arg("curve"),

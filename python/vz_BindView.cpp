@@ -21,6 +21,8 @@
 #include <vz/shape/vz_IndexFaceSet.h>
 #include "vz_Bindings.h"
 #include "vz_PyErrors.h"
+#include "vz_PyHold.h"
+#include "vz_TextMethods.h"
 
 namespace py = pybind11;
 
@@ -85,6 +87,10 @@ void bindView(py::module_& m) {
              py::arg("clear") = true, Checked())
         .def("getWidth", &vz_Image::getWidth)
         .def("getHeight", &vz_Image::getHeight)
+        // The power-of-two buffer the picture fills part of (as OpenGL 1.1
+        // textures need).
+        .def("getBufferWidth", &vz_Image::getBufferWidth)
+        .def("getBufferHeight", &vz_Image::getBufferHeight)
         .def("getRGBA",
              [](const vz_Image& im, int x, int y) {
                  return py::make_tuple(im.getR(x, y), im.getG(x, y), im.getB(x, y), im.getA(x, y));
@@ -103,9 +109,6 @@ void bindView(py::module_& m) {
     m.def("writeImageJPEG", &writeImageJPEG, py::arg("path"), py::arg("image"),
           py::arg("quality") = kCaptureJpegQuality, Checked());
 
-    m.def("importModelFile",
-          [](const std::string& path, vz_IndexFaceSet& faceSet) { return importModelFile(path, faceSet); },
-          py::arg("path"), py::arg("faceSet"), Checked());
     // The imported scene owns its models and shapes: they stay alive while a
     // script holds any of them.
     py::class_<vz_ImportedScene>(m, "ImportedScene")
@@ -126,13 +129,15 @@ void bindView(py::module_& m) {
         .value("PICK_GL_SELECT", VZ_PICK_GL_SELECT)
         .export_values();
 
-    py::class_<vz_OffscreenView>(m, "OffscreenView")
+    py::class_<vz_OffscreenView> offscreen(m, "OffscreenView", holdsReferences());
+    offscreen
         .def(py::init<int, int, int>(), py::arg("width"), py::arg("height"), py::arg("samples") = 0,
              Checked())
         .def_static("isAvailable", &vz_OffscreenView::isAvailable)
         .def("isReady", &vz_OffscreenView::isReady)
-        // The view keeps its scene alive (and the scene its models).
-        .def("attachScene", &vz_OffscreenView::attachScene, py::keep_alive<1, 2>(), Checked())
+        // The view holds its scene (and the scene its models) until another
+        // one, or none, is attached.
+        .def("attachScene", &vz_OffscreenView::attachScene, py::arg("scene"), HoldOne<Slot::Scene>(), Checked())
         .def("getAttachedScene", &vz_OffscreenView::getAttachedScene, py::return_value_policy::reference)
         .def("renderFrame", &vz_OffscreenView::renderFrame, CheckedNoGil())
         .def("getFrameCount", &vz_OffscreenView::getFrameCount)
@@ -182,7 +187,21 @@ void bindView(py::module_& m) {
                                        hit.point, hit.distance);
              },
              Checked(), "(model, face, point, distance) of the nearest face along the ray, or None")
-        .def("describeContext", &vz_OffscreenView::describeContext);
+        .def("describeContext", &vz_OffscreenView::describeContext)
+        .def("setVertexArrayMode", &vz_OffscreenView::setVertexArrayMode)
+        .def("getVertexArrayMode", &vz_OffscreenView::getVertexArrayMode)
+        .def("setFrustumCulling", [](vz_OffscreenView& v, bool on) { v.getEngine().setFrustumCulling(on); })
+        .def("getFrustumCulling", [](vz_OffscreenView& v) { return v.getEngine().getFrustumCulling(); });
+    // Text over the picture: the view's engine gets a text layer with the
+    // first text (or the statistics readout), as a window has from the start.
+    defTextMethods<vz_OffscreenView>(offscreen, [](vz_OffscreenView& view) -> vz_TextLayer& {
+        vz_GraphicsEngine& engine = view.getEngine();
+        if (auto* layer = dynamic_cast<vz_TextLayer*>(engine.getFrameLayer())) return *layer;
+        auto layer = std::make_unique<vz_TextLayer>();
+        vz_TextLayer& out = *layer;
+        engine.setFrameLayer(std::move(layer));
+        return out;
+    });
 }
 
 }  // namespace vzpy

@@ -13,13 +13,18 @@
 #include <vz/image/vz_Image.h>
 #include <vz/render/vz_CpuPick.h>
 #include <vz/render/vz_PickData.h>
+#include <vz/model/vz_SphereBoundary.h>
 #include <vz/window/vz_CameraManipulator.h>
+#include <vz/window/vz_FlyManipulator.h>
 #include <vz/window/vz_InputEvent.h>
 #include <vz/window/vz_InteractiveWindow.h>
 #include <vz/window/vz_OrbitManipulator.h>
+#include <vz/window/vz_ViewGeometry.h>
 #include <vz/window/vz_Window.h>
 #include "vz_Bindings.h"
 #include "vz_PyErrors.h"
+#include "vz_PyHold.h"
+#include "vz_TextMethods.h"
 
 namespace py = pybind11;
 
@@ -72,7 +77,8 @@ void bindWindow(py::module_& m) {
         .def_readwrite("height", &vz_InputEvent::height)
         .def_readwrite("time", &vz_InputEvent::time);
 
-    py::class_<vz_Window>(m, "Window")
+    py::class_<vz_Window> window(m, "Window", holdsReferences());
+    window
         .def(py::init<int, int, int, int, std::string>(), py::arg("x"), py::arg("y"), py::arg("width"),
              py::arg("height"), py::arg("label") = std::string("VZ"), Checked())
         .def("show", [](vz_Window& w) { w.show(); }, Checked())
@@ -80,8 +86,23 @@ void bindWindow(py::module_& m) {
         .def("shown", [](vz_Window& w) { return w.shown() != 0; })
         .def("w", [](vz_Window& w) { return w.w(); })
         .def("h", [](vz_Window& w) { return w.h(); })
-        // The window keeps its scene alive (and the scene its models).
-        .def("attachScene", &vz_Window::attachScene, py::keep_alive<1, 2>(), Checked())
+        // The window holds its scene (and the scene its models) until
+        // another one, or none, is attached. An attached manipulator
+        // follows at once: it must never point at a scene that was let go.
+        .def("attachScene",
+             [](py::object self, py::object scene) {
+                 vz_Window& w = self.cast<vz_Window&>();
+                 vz_DisplayLink* link = scene.is_none() ? nullptr : scene.cast<vz_DisplayLink*>();
+                 w.attachScene(link);
+                 holdOne(self, Slot::Scene, scene);
+                 if (auto* interactive = dynamic_cast<vz_InteractiveWindow*>(&w)) {
+                     if (vz_CameraManipulator* m = interactive->getManipulator()) {
+                         m->setScene(link);
+                         holdOne(py::cast(m, py::return_value_policy::reference), Slot::Scene, scene);
+                     }
+                 }
+             },
+             py::arg("scene"), Checked())
         .def("getAttachedScene", &vz_Window::getAttachedScene, py::return_value_policy::reference)
         .def("renderFrame", &vz_Window::renderFrame, py::arg("draw") = true, CheckedNoGil(),
              "Draws (or schedules) a frame; the pacing wait runs with the GIL released")
@@ -119,14 +140,69 @@ void bindWindow(py::module_& m) {
                  return py::make_tuple(py::cast(hit.model, py::return_value_policy::reference), hit.face,
                                        hit.point, hit.distance);
              },
-             Checked());
+             Checked())
+        .def("windowToSpace",
+             [](vz_Window& w, double x, double y, double distance) -> py::object {
+                 vz_Vector out;
+                 if (!w.windowToSpace(x, y, distance, &out)) return py::none();
+                 return py::cast(out);
+             },
+             py::arg("x"), py::arg("y"), py::arg("distance"), Checked())
+        .def("spaceToWindow",
+             [](vz_Window& w, const vz_Vector& p) -> py::object {
+                 vz_Vector out;
+                 if (!w.spaceToWindow(p, &out)) return py::none();
+                 return py::cast(out);
+             },
+             py::arg("position"), Checked())
+        // Quad-buffered stereo with the scene's eye cameras; stays off where
+        // the GL offers no stereo visual.
+        .def("setStereo", &vz_Window::setStereo, py::arg("on"), Checked())
+        .def("isStereo", &vz_Window::isStereo);
+    defTextMethods<vz_Window>(window, [](vz_Window& w) -> vz_TextLayer& { return w.getTextLayer(); });
 
-    py::class_<vz_CameraManipulator>(m, "CameraManipulator")
+    // A manipulator holds the scene it drives, set directly or by the
+    // window it is attached to.
+    py::class_<vz_CameraManipulator>(m, "CameraManipulator", holdsReferences())
+        .def("setScene", &vz_CameraManipulator::setScene, py::arg("scene"), HoldOne<Slot::Scene>())
+        .def("getScene", &vz_CameraManipulator::getScene, py::return_value_policy::reference)
+        .def("setViewSize", &vz_CameraManipulator::setViewSize, py::arg("width"), py::arg("height"))
+        .def("getViewWidth", &vz_CameraManipulator::getViewWidth)
+        .def("getViewHeight", &vz_CameraManipulator::getViewHeight)
+        .def("handleEvent", &vz_CameraManipulator::handleEvent, py::arg("event"), Checked())
+        .def("advance", &vz_CameraManipulator::advance, py::arg("seconds"), Checked())
         .def("getTarget", &vz_CameraManipulator::getTarget)
         .def("getDistance", &vz_CameraManipulator::getDistance)
         .def("setTarget", &vz_CameraManipulator::setTarget, Checked())
         .def("fitToAll", &vz_CameraManipulator::fitToAll, Checked())
-        .def("fitToModel", &vz_CameraManipulator::fitToModel, Checked());
+        .def("fitToModel", &vz_CameraManipulator::fitToModel, Checked())
+        .def("fitToSphere",
+             [](vz_CameraManipulator& c, const vz_Vector& centre, double radius) {
+                 vz_SphereBoundary sphere;
+                 sphere.setStartCenter(centre);
+                 sphere.setRadius(radius);
+                 return c.fitToSphere(sphere);
+             },
+             py::arg("centre"), py::arg("radius"), Checked())
+        .def("setHome", &vz_CameraManipulator::setHome)
+        .def("home", &vz_CameraManipulator::home, Checked())
+        .def("setTransitionTime", &vz_CameraManipulator::setTransitionTime, py::arg("seconds"))
+        .def("getTransitionTime", &vz_CameraManipulator::getTransitionTime)
+        .def("isInTransition", &vz_CameraManipulator::isInTransition)
+        .def("pointUnder",
+             [](vz_CameraManipulator& c, double x, double y) -> py::object {
+                 vz_Vector out;
+                 if (!c.pointUnder(x, y, &out)) return py::none();
+                 return py::cast(out);
+             },
+             py::arg("x"), py::arg("y"), Checked());
+    m.def("worldBoundingSphere",
+          [](const vz_Model& model) -> py::object {
+              vz_SphereBoundary bounds;
+              if (!worldBoundingSphere(model, &bounds)) return py::none();
+              return py::make_tuple(bounds.getStartCenter(), bounds.getRadius());
+          },
+          py::arg("model"), Checked(), "(centre, radius) of the model's world bounding sphere, or None");
     py::enum_<vz_OrbitStyle>(m, "OrbitStyle")
         .value("ORBIT_TURNTABLE", VZ_ORBIT_TURNTABLE)
         .export_values();
@@ -139,6 +215,28 @@ void bindWindow(py::module_& m) {
         .def("rotate", &vz_OrbitManipulator::rotate, Checked())
         .def("pan", &vz_OrbitManipulator::pan, Checked())
         .def("zoom", &vz_OrbitManipulator::zoom, Checked());
+    py::enum_<vz_FlyMove>(m, "FlyMove")
+        .value("FLY_NONE", VZ_FLY_NONE)
+        .value("FLY_FORWARD", VZ_FLY_FORWARD)
+        .value("FLY_BACK", VZ_FLY_BACK)
+        .value("FLY_RIGHT", VZ_FLY_RIGHT)
+        .value("FLY_LEFT", VZ_FLY_LEFT)
+        .value("FLY_UP", VZ_FLY_UP)
+        .value("FLY_DOWN", VZ_FLY_DOWN)
+        .value("FLY_FAST", VZ_FLY_FAST)
+        .export_values();
+    py::class_<vz_FlyManipulator, vz_CameraManipulator>(m, "FlyManipulator")
+        .def(py::init<bool>(), py::arg("walk") = false)
+        .def("bindKey", &vz_FlyManipulator::bindKey, py::arg("key"), py::arg("move"))
+        .def("getKeyMove", &vz_FlyManipulator::getKeyMove, py::arg("key"))
+        .def("setWalking", &vz_FlyManipulator::setWalking, py::arg("on"))
+        .def("isWalking", &vz_FlyManipulator::isWalking)
+        .def("setSpeed", &vz_FlyManipulator::setSpeed, py::arg("unitsPerSecond"))
+        .def("getSpeed", &vz_FlyManipulator::getSpeed)
+        .def("setLookSpeed", &vz_FlyManipulator::setLookSpeed, py::arg("radiansPerPixel"))
+        .def("getLookSpeed", &vz_FlyManipulator::getLookSpeed)
+        .def("look", &vz_FlyManipulator::look, py::arg("dx"), py::arg("dy"), Checked())
+        .def("move", &vz_FlyManipulator::move, py::arg("forward"), py::arg("right"), py::arg("up"), Checked());
 
     py::class_<vz_InteractiveWindow, vz_Window>(m, "InteractiveWindow")
         .def(py::init<int, int, int, int, std::string>(), py::arg("x"), py::arg("y"), py::arg("width"),
@@ -153,8 +251,18 @@ void bindWindow(py::module_& m) {
         .def("wasKeyPressed", &vz_InteractiveWindow::wasKeyPressed)
         .def("wasKeyReleased", &vz_InteractiveWindow::wasKeyReleased)
         .def("getWheelNotches", &vz_InteractiveWindow::getWheelNotches)
-        // The window keeps its manipulator alive.
-        .def("attachManipulator", &vz_InteractiveWindow::attachManipulator, py::keep_alive<1, 2>(), Checked())
+        // The window holds its manipulator until another one, or none, is
+        // attached; the manipulator holds the window's scene it now drives.
+        .def("attachManipulator",
+             [](py::object self, py::object manipulator) {
+                 vz_InteractiveWindow& w = self.cast<vz_InteractiveWindow&>();
+                 vz_CameraManipulator* m =
+                     manipulator.is_none() ? nullptr : manipulator.cast<vz_CameraManipulator*>();
+                 w.attachManipulator(m);
+                 holdOne(self, Slot::Manipulator, manipulator);
+                 if (m) holdOne(manipulator, Slot::Scene, py::cast(w.getAttachedScene(), py::return_value_policy::reference));
+             },
+             py::arg("manipulator"), Checked())
         .def("getManipulator", &vz_InteractiveWindow::getManipulator, py::return_value_policy::reference)
         .def("setFollowWindow", &vz_InteractiveWindow::setFollowWindow)
         .def("isFollowingWindow", &vz_InteractiveWindow::isFollowingWindow)

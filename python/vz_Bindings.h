@@ -13,6 +13,8 @@ namespace vzpy {
 void bindMath(pybind11::module_& m);
 void bindScene(pybind11::module_& m);  // materials, shapes, models, lights, scenes
 void bindView(pybind11::module_& m);   // off-screen view, picking, readers and writers
+void bindShapes(pybind11::module_& m); // point sets, texture shapes and their readers
+void bindText(pybind11::module_& m);   // fonts, texts, text layers, the statistics readout
 void bindSolid(pybind11::module_& m);  // solids and their history, curves
 void bindWindow(pybind11::module_& m); // windows, the frame loop, events, manipulators
 

@@ -17,6 +17,8 @@ PYBIND11_MODULE(vz, m) {
     vzpy::bindMath(m);
     vzpy::bindScene(m);
     vzpy::bindView(m);
+    vzpy::bindShapes(m);
+    vzpy::bindText(m);
     vzpy::bindSolid(m);
     vzpy::bindWindow(m);
     m.attr("__version__") = VZ_VERSION_STRING;

@@ -44,7 +44,7 @@ fi
 scripts/setup-deps.sh
 cmake -S . -B "$BUILD" -DVZ_BUILD_EXAMPLES=ON >/dev/null
 if grep -q '^VZ_BUILD_PYTHON:BOOL=ON' "$BUILD/CMakeCache.txt"; then
-  EXAMPLES+=(py_orbit)  # py_picking draws no face label, so its picture differs
+  EXAMPLES+=(py_orbit py_picking py_load_model)
 fi
 targets=()
 for name in "${EXAMPLES[@]}"; do targets+=("$(target_of "$name")"); done

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Picking: the face at the view's centre is painted yellow and what was
-hit is printed. Only models marked pickable take part in a pick.
+"""Picking: the face at the view's centre is painted yellow, labelled in
+the view, and what was hit is printed. Only models marked pickable take
+part in a pick.
 
 A face is highlighted through the shape's palette: entry 0 is the
 highlight, every face starts with material id -1 (the model's own
@@ -10,7 +11,7 @@ material), and the models take their colours from the shape.
     picking.py [--frames N] [--screenshot FILE.png]
 
 The frames are drawn off-screen; after the last one the view's centre is
-picked and the highlight drawn.
+picked and the highlight and label drawn.
 """
 import argparse
 
@@ -55,6 +56,14 @@ class Pickable(vz.Scene):
             m.setPickable(True)  # models take no part in picking until marked
             self.addModel(m)
         self.highlighted = None
+        # The label of the picked face: above it, legible on any colour, and
+        # never hidden by the face it names.
+        self.label = vz.Text()
+        self.label.setAlignment(vz.TEXT_CENTER, vz.TEXT_BOTTOM)
+        self.label.setOutline(1)
+        self.label.setDepthTest(False)
+        self.label.setPixelOffset(0, -6)
+        self.label.setVisible(False)
 
     def pickAt(self, view, x, y):
         """Picks a 5 x 5 pixel area around (x, y) and highlights the nearest
@@ -65,14 +74,29 @@ class Pickable(vz.Scene):
             self.highlighted[0].setFaceMaterialID(self.highlighted[1], -1)
             self.highlighted = None
         if not faces:
+            self.label.setVisible(False)
             print("pick at (%d, %d): nothing" % (x, y))
             return
         model, face, _, depth, _ = min(faces, key=lambda h: h[3])
         shape = model.getAttachedShape()
         shape.setFaceMaterialID(face, 0)
         self.highlighted = (shape, face)
+        self.placeLabel(view, x, y, model, face)
         print("pick at (%d, %d): %s, face %d, depth %.3f (%d hits)"
               % (x, y, "cube" if model is self.cube else "sphere", face, depth, len(hits)))
+
+    def placeLabel(self, view, x, y, model, face):
+        """The label hangs at the point of the face under the click, in the
+        model's own coordinates, so it turns with the model."""
+        on_face = model.getGlobalPos()
+        near_point, far_point = view.windowToSpace(x, y, 1.0), view.windowToSpace(x, y, 2.0)
+        if near_point is not None and far_point is not None:
+            hit = view.pickRay(self.camera.getGlobalPos(), far_point - near_point)
+            if hit is not None and hit[0] is model:
+                on_face = hit[2]
+        self.label.setAnchorModel(model, model.getGlobalInvTransform() * on_face)
+        self.label.setText("%s, face %d" % ("cube" if model is self.cube else "sphere", face))
+        self.label.setVisible(True)
 
     def step(self):
         self.globe.loRotateWithVec((0.0, 0.0, 0.0), vz.Y, 0.01)
@@ -87,6 +111,7 @@ def main():
     view = vz.OffscreenView(400, 300)
     scene = Pickable()
     view.attachScene(scene)
+    view.addText(scene.label)
     for _ in range(args.frames):
         view.renderFrame()
         scene.step()

@@ -31,6 +31,18 @@ REFUSALS = [
      "Size Error: edge lengths must be positive."),
     ("solid face", lambda: vz.SolidEdit.sweepFace(block(), 999, (0, 0, 1)), "vz_SolidEdit", "sweepFace", 1,
      "Id Error: no face 999."),
+    ("text size", lambda: vz.Text("x").setPixelSize(0), "vz_Text", "setPixelSize", 1, "Text Size Error."),
+    ("text colour", lambda: vz.Text("x").setColor(1.5, 0, 0), "vz_Text", "setColor", 1, "Color Range Error."),
+    ("text box", lambda: vz.Text("x").setBackground(0, 0, 0, 2.0), "vz_Text", "setBackground", 1,
+     "Color Range Error."),
+    ("text outline", lambda: vz.Text("x").setOutline(99), "vz_Text", "setOutline", 1, "Outline Error."),
+    ("font file", lambda: vz.Font().open("/no/such/dir/x.ttf"), "vz_Font", "open", 1, "Font File Not Found."),
+    ("unreadable font", lambda: vz.Font().open(__file__), "vz_Font", "open", 2, "Font File Unreadable."),
+    ("fog colour", lambda: vz.Scene().setFogColor(0.5, 0.5, 2.0), "vz_Color", "init", 1, "Color Value Error,"),
+    ("texture file", lambda: vz.loadTexture("/no/such/dir/x.png", vz.RectTexture(), vz.Image()),
+     "vz_ImageReader", "loadTexture", 1, "/no/such/dir/x.png: No Such File."),
+    ("textured model", lambda: vz.importTexturedModelFile("/no/such/dir/x.obj", vz.IFSTexture(), vz.Image()),
+     "vz_ModelImport", "importTexturedModelFile", 1, "/no/such/dir/x.obj: No Such File."),
 ]
 
 

@@ -33,21 +33,19 @@ def test_orbit_frame_matches_the_cpp_example(orbit):
     assert_pictures_match(picture, SOURCE_DIR / "examples" / "reference" / "orbit.png")
 
 
-def test_picked_face_is_highlighted_as_in_the_cpp_example(capsys):
+def test_picked_face_is_highlighted_and_labelled_as_in_the_cpp_example(capsys):
     view = vz.OffscreenView(400, 300)
     scene = example("picking")["Pickable"]()
     view.attachScene(scene)
+    view.addText(scene.label)
     for _ in range(60):
         view.renderFrame()
         scene.step()
     scene.pickAt(view, 200, 150)
     assert capsys.readouterr().out.startswith("pick at (200, 150): cube, face ")
     view.renderFrame()
-    # The C++ example also labels the face with text, which the Python one
-    # does not draw: the label's box is left out.
-    label = (slice(120, 150), slice(140, 260))
-    assert_pictures_match(view.captureToNumpy(), SOURCE_DIR / "examples" / "reference" / "picking.png",
-                          ignore=label)
+    assert scene.label.wasDrawn() and scene.label.getText().startswith("cube, face ")
+    assert_pictures_match(view.captureToNumpy(), SOURCE_DIR / "examples" / "reference" / "picking.png")
 
 
 def test_capture_to_file_is_the_captured_frame(tmp_path):
@@ -102,3 +100,36 @@ def test_pick_elements_lists_both_models_under_the_centre():
     assert models == {near, far}
     nearest = min(entries, key=lambda e: e[3])
     assert nearest[0] is near
+
+
+def test_load_model_frame_matches_the_cpp_example():
+    load_model = example("load_model")
+    assets = SOURCE_DIR / "examples" / "load_model" / "assets"
+    scene = load_model["ModelScene"](str(assets / "crate.obj"), str(assets / "crate.png"))
+    assert scene.shape.hasCoordPerVertex() and scene.shape.getImage() is scene.image
+    view = vz.OffscreenView(512, 512)
+    view.attachScene(scene)
+    orbit = vz.OrbitManipulator()
+    orbit.setScene(scene)
+    orbit.setViewSize(512, 512)
+    assert orbit.fitToAll()
+    for _ in range(60):
+        view.renderFrame()
+        scene.step()
+    assert_pictures_match(view.captureToNumpy(), SOURCE_DIR / "examples" / "reference" / "load_model.png")
+
+
+def test_a_textured_import_shows_the_files_texture(tmp_path):
+    # The crate, with its material naming the picture as its texture.
+    assets = SOURCE_DIR / "examples" / "load_model" / "assets"
+    (tmp_path / "crate.obj").write_bytes((assets / "crate.obj").read_bytes())
+    (tmp_path / "crate.png").write_bytes((assets / "crate.png").read_bytes())
+    (tmp_path / "crate.mtl").write_text("newmtl wood\nKd 1 1 1\nmap_Kd crate.png\n")
+    texture, image = vz.IFSTexture(), vz.Image()
+    assert vz.importTexturedModelFile(str(tmp_path / "crate.obj"), texture, image)
+    assert texture.getImage() is image and image.getWidth() > 0
+    uv = texture.getTexCoords()
+    assert uv.shape == (texture.getFaceSet().getVertexCount(), 2) and uv.dtype == np.float32
+    assert (uv >= 0).all() and (uv <= 1).all()
+    del image
+    assert texture.getImage().getWidth() > 0  # held by the texture

@@ -86,3 +86,29 @@ def test_pictures_read_back(tmp_path, fmt, write, exact):
     else:
         # Lossy: close on the whole, not at every pixel of an edge.
         assert np.abs(got.astype(int) - pixels).mean() <= 3
+
+
+@pytest.mark.parametrize("ext", sorted(TEXT_FILES))
+def test_a_file_in_memory_reads_as_the_same_file_on_disk(tmp_path, ext):
+    path = tmp_path / ("tetra." + ext)
+    path.write_text(TEXT_FILES[ext])
+    from_file, from_memory = vz.IndexFaceSet(), vz.IndexFaceSet()
+    assert vz.importModelFile(str(path), from_file)
+    assert vz.importModelMemory(TEXT_FILES[ext].encode(), ext, from_memory)
+    assert_is_tetrahedron(from_memory)
+    assert from_memory.getVertices().tobytes() == from_file.getVertices().tobytes()
+    assert from_memory.getFaces().tobytes() == from_file.getFaces().tobytes()
+    uv = vz.importModelMemory(TEXT_FILES[ext].encode(), ext, from_memory, texCoords=True)
+    assert uv.shape == (from_memory.getVertexCount(), 2) and not uv.any()  # no UV set: (0, 0) each
+    assert vz.listModelAnimations(str(path)) == []
+
+
+def test_a_line_set_keeps_its_segments_and_refuses_a_bad_pair_list():
+    lines = vz.LineSet()
+    assert lines.setSegments([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [0, 1, 0, 2])
+    assert (lines.getSegmentCount(), lines.getEdgeIndices()) == (2, [0, 1, 0, 2])
+    np.testing.assert_array_equal(lines.getPositions()[2], (0, 1, 0))
+    with pytest.raises(vz.Error) as caught:
+        lines.setSegments([(0, 0, 0)], [0, 5])
+    assert caught.value.className == "vz_LineSet"
+    assert lines.getSegmentCount() == 2  # unchanged

@@ -127,3 +127,43 @@ def test_other_threads_run_while_the_loop_waits(window):
         sys.setswitchinterval(interval)
         thread.join()
     assert advanced
+
+
+def test_stereo_falls_back_to_mono_and_texts_draw_in_the_window(window):
+    scene, camera = lit_scene()
+    for eye, offset in ((0, -1.0), (1, 1.0)):
+        eye_camera = vz.Model()
+        eye_camera.setParentModel(camera, False)
+        eye_camera.glPlace(offset, 0, 0)
+        scene.setStereoCamera(eye, eye_camera)
+    window.attachScene(scene)
+    label = vz.Text("ball")
+    label.setAnchor((0, 0, 0))
+    label.setDepthTest(False)
+    window.addText(label)
+    window.setKeepShownFrame(True)
+    window.show()
+    run_frames(window, 2)
+    window.setStereo(True)  # no stereo visual under Xvfb: the view stays mono
+    assert not window.isStereo()
+    run_frames(window, 3)
+    assert window.isViewOpen() and label.wasDrawn()
+    at = window.spaceToWindow((0, 0, 0))
+    assert at.x == pytest.approx(80, abs=1) and at.y == pytest.approx(60, abs=1)
+    picture = window.captureToNumpy()
+    assert tuple(picture[0, 0, :3]) == (0, 0, 255)
+    assert tuple(picture[60, 80, :3]) != (0, 0, 255)
+
+
+def test_a_manipulator_follows_a_replaced_scene_at_once(window):
+    first, _ = lit_scene()
+    window.attachScene(first)
+    orbit = vz.OrbitManipulator()
+    window.attachManipulator(orbit)
+    assert orbit.getScene() is first
+    second, camera = lit_scene()
+    window.attachScene(second)
+    del first  # let go by the window: the manipulator must not point at it
+    assert orbit.getScene() is second
+    assert orbit.fitToAll()
+    assert camera.getPos().length() > 0
