@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include <vz/base/vz_ListSlot.h>
 #include <vz/base/vz_PointerIndex.h>
 
 // The objects that hold a plain pointer to the owner of this list and must
@@ -15,46 +16,73 @@
 //
 // Adding, removing and testing a holder cost O(1) expected time however many
 // there are (a shape shown by 100,000 models): short lists are searched, and
-// past kIndexFrom holders a position index is kept beside the list. Holders
+// past kIndexFrom entries a position index is kept beside the list. Holders
 // are told in the order they were added.
-template <class Watcher>
+//
+// SlotOf::of(holder) gives the holder's own vz_ListSlot, or null
+// (vz_NoListSlot, the default). A holder whose slot is free keeps its
+// position there instead of in the index (a model shows one shape at a
+// time, so its slot serves the list of the shape it shows).
+template <class Watcher, class SlotOf = vz_NoListSlot>
 class vz_WatcherList {
 public:
+    vz_WatcherList() = default;
+    // Claims in the holders' slots name this list: a copy would share them.
+    vz_WatcherList(const vz_WatcherList&) = delete;
+    vz_WatcherList& operator=(const vz_WatcherList&) = delete;
+    ~vz_WatcherList() { releaseClaims(); }
+
     // A holder is listed once however many pointers it keeps.
     void add(Watcher* watcher) {
         if (!watcher || contains(watcher)) return;
         list.push_back(watcher);
         ++count;
-        if (index) {
+        vz_ListSlot* own = SlotOf::of(watcher);
+        if (own && !own->list) {
+            own->list = this;
+            own->position = list.size() - 1;
+        } else if (index) {
             index->set(watcher, list.size() - 1);
-        } else if (count > kIndexFrom) {
-            buildIndex();
         }
+        if (!index && list.size() > kIndexFrom) buildIndex();
     }
     void remove(Watcher* watcher) {
         if (!watcher) return;
-        if (!index) {
+        std::size_t position = 0;
+        vz_ListSlot* own = SlotOf::of(watcher);
+        if (own && own->list == this) {
+            position = own->position;
+            own->list = nullptr;
+        } else if (index) {
+            const std::size_t* found = index->find(watcher);
+            if (!found) return;
+            position = *found;
+            index->erase(watcher);
+        } else {
+            position = list.size();
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (list[i] == watcher) {
-                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                    --count;
-                    return;
+                    position = i;
+                    break;
                 }
             }
-            return;
+            if (position == list.size()) return;
         }
-        const std::size_t* found = index->find(watcher);
-        if (!found) return;
         // A hole keeps the others' positions; holes are squeezed out once
         // they are as many as the holders, so the list stays within twice
         // the holders.
-        list[*found] = nullptr;
-        index->erase(watcher);
         --count;
+        if (position + 1 == list.size()) {
+            list.pop_back();
+        } else {
+            list[position] = nullptr;
+        }
         if (list.size() - count > count) compact();
     }
     bool contains(const Watcher* watcher) const {
         if (!watcher) return false;
+        const vz_ListSlot* own = SlotOf::of(watcher);
+        if (own && own->list == this) return true;
         if (index) return index->contains(watcher);
         for (const Watcher* w : list) {
             if (w == watcher) return true;
@@ -67,6 +95,7 @@ public:
     // so a holder may call remove() from inside without disturbing the walk.
     template <class Notify>
     void notifyAll(Notify notify) {
+        releaseClaims();
         std::vector<Watcher*> holders;
         holders.swap(list);
         index.reset();
@@ -77,13 +106,18 @@ public:
     }
 
 private:
-    // Past this many holders a linear search costs more than the index.
+    // Past this many entries a linear search costs more than the index.
     static constexpr std::size_t kIndexFrom = 16;
 
+    bool claimedHere(const Watcher* watcher) const {
+        const vz_ListSlot* own = SlotOf::of(watcher);
+        return own && own->list == this;
+    }
+    // Indexes every holder that keeps no position in its slot.
     void buildIndex() {
         index.reset(new vz_PointerIndex<Watcher>());
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i]) index->set(list[i], i);
+            if (list[i] && !claimedHere(list[i])) index->set(list[i], i);
         }
     }
     void compact() {
@@ -92,15 +126,28 @@ private:
             if (w) list[kept++] = w;
         }
         list.resize(kept);
-        if (count <= kIndexFrom / 2) {
+        if (list.size() <= kIndexFrom / 2) {
             index.reset();  // short again: back to searching
-        } else {
-            for (std::size_t i = 0; i < list.size(); ++i) index->set(list[i], i);
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            vz_ListSlot* own = SlotOf::of(list[i]);
+            if (own && own->list == this) {
+                own->position = i;
+            } else if (index) {
+                index->set(list[i], i);
+            }
+        }
+    }
+    void releaseClaims() {
+        for (Watcher* w : list) {
+            vz_ListSlot* own = w ? SlotOf::of(w) : nullptr;
+            if (own && own->list == this) own->list = nullptr;
         }
     }
 
-    std::vector<Watcher*> list;  // not owned; null marks a removed holder while indexed
+    std::vector<Watcher*> list;  // not owned; null marks a removed holder
     std::size_t count = 0;       // holders listed (list.size() less the holes)
-    // Position of every holder in list; present only for long lists.
+    // Position of every holder in list that keeps none in its own slot;
+    // present only while the list is long.
     std::unique_ptr<vz_PointerIndex<Watcher>> index;
 };

@@ -50,9 +50,10 @@ public:
     static vz_Matrix viewMatrix(const vz_Model* camera);
     // A model's own placement: its rigid transform times its scale.
     static vz_Matrix localMatrix(const vz_Model* model);
-    // The sphere around the image of a local sphere under world. The
-    // Frobenius norm of the 3 x 3 block bounds how much it lengthens any
-    // vector, with non-uniform scale and skew alike.
+    // The sphere around the image of a local sphere under world. Its radius
+    // bounds how much the 3 x 3 block lengthens any vector, with non-uniform
+    // scale and skew alike: exactly for a rotation with an axis scale, at
+    // most the block's Frobenius norm otherwise.
     static Sphere transformSphere(const vz_Matrix& world, const double centre[3], double radius);
 
     // --- cached per model ------------------------------------------------------
@@ -99,6 +100,10 @@ private:
     // through a live caller's pointer or its parent links.
     std::unordered_map<const vz_Model*, WorldEntry> worlds;
     std::unordered_map<const vz_IndexFaceSet*, BoundsEntry> bounds;
+    // The entry localBounds handed out last and its key (map nodes stay put
+    // until sweep erases them, which forgets these).
+    BoundsEntry* lastBounds = nullptr;
+    const vz_IndexFaceSet* lastBoundsKey = nullptr;
     std::uint64_t versions = 0;
     // Walk scratch of worldMatrix: the chain below the first valid ancestor.
     std::vector<std::pair<const vz_Model*, WorldEntry*>> chain;
