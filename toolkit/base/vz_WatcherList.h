@@ -38,7 +38,7 @@ public:
         list.push_back(watcher);
         ++count;
         vz_ListSlot* own = SlotOf::of(watcher);
-        if (own && !own->list) {
+        if (own && (!own->list || own->list == this)) {  // free, or a stale claim of this list
             own->list = this;
             own->position = list.size() - 1;
         } else if (index) {
@@ -50,9 +50,12 @@ public:
         if (!watcher) return;
         std::size_t position = 0;
         vz_ListSlot* own = SlotOf::of(watcher);
-        if (own && own->list == this) {
+        if (claimedHere(watcher)) {
             position = own->position;
             own->list = nullptr;
+        } else if (own && own->list == this) {
+            own->list = nullptr;  // a stale claim: not listed
+            return;
         } else if (index) {
             const std::size_t* found = index->find(watcher);
             if (!found) return;
@@ -82,7 +85,7 @@ public:
     bool contains(const Watcher* watcher) const {
         if (!watcher) return false;
         const vz_ListSlot* own = SlotOf::of(watcher);
-        if (own && own->list == this) return true;
+        if (own && own->list == this) return claimedHere(watcher);
         if (index) return index->contains(watcher);
         for (const Watcher* w : list) {
             if (w == watcher) return true;
@@ -93,15 +96,20 @@ public:
 
     // Empties the list, then calls notify(watcher) for each holder it held,
     // so a holder may call remove() from inside without disturbing the walk.
+    // Each holder's claim is given up as it is told, so every holder is
+    // touched once; the claims of holders not told yet are stale meanwhile
+    // (they no longer match the list) and count as not listed.
     template <class Notify>
     void notifyAll(Notify notify) {
-        releaseClaims();
         std::vector<Watcher*> holders;
         holders.swap(list);
         index.reset();
         count = 0;
         for (Watcher* watcher : holders) {
-            if (watcher) notify(watcher);
+            if (!watcher) continue;
+            vz_ListSlot* own = SlotOf::of(watcher);
+            if (own && own->list == this && !claimedHere(watcher)) own->list = nullptr;
+            notify(watcher);
         }
     }
 
@@ -109,9 +117,12 @@ private:
     // Past this many entries a linear search costs more than the index.
     static constexpr std::size_t kIndexFrom = 16;
 
+    // Whether the holder's slot holds its position in this list. A claim
+    // counts only where the list has the holder at the claimed position.
     bool claimedHere(const Watcher* watcher) const {
         const vz_ListSlot* own = SlotOf::of(watcher);
-        return own && own->list == this;
+        return own && own->list == this && own->position < list.size() &&
+               list[own->position] == watcher;
     }
     // Indexes every holder that keeps no position in its slot.
     void buildIndex() {
@@ -131,7 +142,7 @@ private:
         }
         for (std::size_t i = 0; i < list.size(); ++i) {
             vz_ListSlot* own = SlotOf::of(list[i]);
-            if (own && own->list == this) {
+            if (own && own->list == this) {  // listed, so the claim is its own
                 own->position = i;
             } else if (index) {
                 index->set(list[i], i);
@@ -140,8 +151,7 @@ private:
     }
     void releaseClaims() {
         for (Watcher* w : list) {
-            vz_ListSlot* own = w ? SlotOf::of(w) : nullptr;
-            if (own && own->list == this) own->list = nullptr;
+            if (w && claimedHere(w)) SlotOf::of(w)->list = nullptr;
         }
     }
 
