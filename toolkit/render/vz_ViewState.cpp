@@ -205,13 +205,18 @@ const vz_Matrix& vz_ViewState::cachedWorldMatrix(const vz_Model* model) {
 }
 
 const vz_ViewState::Sphere& vz_ViewState::localBounds(const vz_IndexFaceSet* set) {
-    // Models showing one shape often follow each other in a list: the entry
-    // asked for last is tried before the map.
-    if (lastBoundsKey != set || lastBounds == nullptr) {
-        lastBounds = &bounds[set];
-        lastBoundsKey = set;
+    // Lists mostly show a few shared shapes in turn: the two entries asked
+    // for last are tried before the map.
+    BoundsEntry* found = nullptr;
+    for (const RecentBounds& r : recentBounds) {
+        if (r.key == set && r.entry != nullptr) found = r.entry;
     }
-    BoundsEntry& e = *lastBounds;
+    if (found == nullptr) {
+        found = &bounds[set];
+        recentBounds[1] = recentBounds[0];
+        recentBounds[0] = {set, found};
+    }
+    BoundsEntry& e = *found;
     e.used = true;
     const std::vector<vz_FVector>& positions = set->getPositions();
     if (e.valid && e.mesh == set->getMeshRevision() && e.count == positions.size()) return e.sphere;
@@ -245,8 +250,7 @@ const vz_ViewState::Sphere& vz_ViewState::localBounds(const vz_IndexFaceSet* set
 }
 
 void vz_ViewState::sweep() {
-    lastBounds = nullptr;
-    lastBoundsKey = nullptr;
+    for (RecentBounds& r : recentBounds) r = RecentBounds();
     for (auto it = worlds.begin(); it != worlds.end();) {
         if (!it->second.used) {
             it = worlds.erase(it);

@@ -22,6 +22,11 @@ class vz_ProjectBase;
 // Matrices act on column vectors, row-major as vz_Matrix keeps them.
 class VZ_EXPORT vz_ViewState {
 public:
+    vz_ViewState() = default;
+    // The caches point into their own maps: a copy would point into these.
+    vz_ViewState(const vz_ViewState&) = delete;
+    vz_ViewState& operator=(const vz_ViewState&) = delete;
+
     // A sphere in world coordinates.
     struct Sphere {
         double centre[3] = {0.0, 0.0, 0.0};
@@ -100,10 +105,13 @@ private:
     // through a live caller's pointer or its parent links.
     std::unordered_map<const vz_Model*, WorldEntry> worlds;
     std::unordered_map<const vz_IndexFaceSet*, BoundsEntry> bounds;
-    // The entry localBounds handed out last and its key (map nodes stay put
-    // until sweep erases them, which forgets these).
-    BoundsEntry* lastBounds = nullptr;
-    const vz_IndexFaceSet* lastBoundsKey = nullptr;
+    // The two entries localBounds looked up last, newest first (map nodes
+    // stay put until sweep erases them, which forgets these).
+    struct RecentBounds {
+        const vz_IndexFaceSet* key = nullptr;  // not owned; only compared
+        BoundsEntry* entry = nullptr;          // a node of bounds
+    };
+    RecentBounds recentBounds[2];
     std::uint64_t versions = 0;
     // Walk scratch of worldMatrix: the chain below the first valid ancestor.
     std::vector<std::pair<const vz_Model*, WorldEntry*>> chain;
