@@ -109,3 +109,27 @@ TEST(IndexedList, AnEndedListLeavesNoClaimBehind) {
         EXPECT_EQ(again.size(), 1u);
     }
 }
+
+// Removing entries in the order they were listed (a scene torn down from the
+// front), with readings, appends and removals elsewhere in between, keeps
+// every position: items with slots and items in the index alike.
+TEST(IndexedList, RemovalsFromTheFrontKeepThePositionsOfTheRest) {
+    std::vector<Item> items(300);
+    SlotList other;  // claims every third item first
+    for (std::size_t i = 0; i < items.size(); i += 3) other.append(&items[i]);
+    Checked c;
+    for (std::size_t i = 0; i < 200; ++i) c.append(&items[i]);
+    std::size_t next = 200;
+    for (int round = 0; round < 12; ++round) {
+        for (int k = 0; k < 15 && !c.expected.empty(); ++k) c.remove(c.expected.front());
+        if (round % 3 == 1) {
+            ASSERT_EQ(c.list.items(), c.expected) << round;
+        }
+        for (int k = 0; k < 4 && next < items.size(); ++k) c.append(&items[next++]);
+        if (round % 4 == 3 && c.expected.size() > 5) c.remove(c.expected[c.expected.size() / 2]);
+        for (std::size_t j = 0; j < c.expected.size(); j += 7)
+            ASSERT_EQ(c.list.indexOf(c.expected[j]), j) << round;
+        ASSERT_EQ(c.list.size(), c.expected.size());
+    }
+    EXPECT_EQ(c.list.take(), c.expected);
+}

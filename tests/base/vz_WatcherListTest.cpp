@@ -109,6 +109,42 @@ TEST(WatcherList, HoldersWithSlotsSharedByTwoListsFollowTheSameRules) {
     }
 }
 
+// Holders leaving in the order they came, while others arrive, stay listed
+// once and are told in order; short, indexed and slot-keeping lists alike.
+TEST(WatcherList, HoldersLeavingFromTheFrontKeepTheRestInOrder) {
+    std::vector<SlotHolder> slotted(400);
+    std::vector<Holder> plain(400);
+    vz_WatcherList<SlotHolder, HolderSlot> withSlots;
+    vz_WatcherList<Holder> withoutSlots;
+    std::vector<SlotHolder*> expectedSlots;
+    std::vector<Holder*> expectedPlain;
+    std::size_t next = 0;
+    for (int round = 0; round < 60; ++round) {
+        for (int k = 0; k < 9 && next < slotted.size(); ++k, ++next) {
+            withSlots.add(&slotted[next]);
+            expectedSlots.push_back(&slotted[next]);
+            withoutSlots.add(&plain[next]);
+            expectedPlain.push_back(&plain[next]);
+        }
+        for (int k = 0; k < 7 && !expectedSlots.empty(); ++k) {
+            withSlots.remove(expectedSlots.front());
+            expectedSlots.erase(expectedSlots.begin());
+            withoutSlots.remove(expectedPlain.front());
+            expectedPlain.erase(expectedPlain.begin());
+        }
+        ASSERT_EQ(withSlots.size(), expectedSlots.size());
+        for (SlotHolder* h : expectedSlots) ASSERT_TRUE(withSlots.contains(h)) << round;
+        for (Holder* h : expectedPlain) ASSERT_TRUE(withoutSlots.contains(h)) << round;
+        ASSERT_FALSE(withSlots.contains(&slotted[0]));
+    }
+    std::vector<SlotHolder*> toldSlots;
+    withSlots.notifyAll([&](SlotHolder* h) { toldSlots.push_back(h); });
+    EXPECT_EQ(toldSlots, expectedSlots);
+    std::vector<Holder*> toldPlain;
+    withoutSlots.notifyAll([&](Holder* h) { toldPlain.push_back(h); });
+    EXPECT_EQ(toldPlain, expectedPlain);
+}
+
 // Growing one element at a time reallocates only O(log n) times.
 TEST(Allocation, GrowingOneElementAtATimeDoublesTheCapacity) {
     std::vector<int> v;

@@ -33,18 +33,18 @@ public:
     // Appends item unless listed; a listed item stays where it is.
     void append(T* item) {
         if (!item || contains(item)) return;
-        enter(item, slots.size());
+        enter(item);
         slots.push_back(item);
     }
     // Moves item to the end, appending it when it was not listed.
     void moveToEnd(T* item) {
         if (!item) return;
         if (std::size_t* found = positionOf(item)) {
-            if (*found + 1 == slots.size()) return;  // already last
-            slots[*found] = nullptr;
-            *found = slots.size();
+            if (*found - offset + 1 == slots.size()) return;  // already last
+            slots[*found - offset] = nullptr;
+            *found = slots.size() + offset;
         } else {
-            enter(item, slots.size());
+            enter(item);
         }
         slots.push_back(item);
         squeezeWhenSparse();
@@ -54,10 +54,10 @@ public:
         if (!item) return false;
         const std::size_t* found = positionOf(item);
         if (!found) return false;
-        if (*found + 1 == slots.size()) {
+        if (*found - offset + 1 == slots.size()) {
             slots.pop_back();
         } else {
-            slots[*found] = nullptr;
+            slots[*found - offset] = nullptr;
         }
         vz_ListSlot* own = SlotOf::of(item);
         if (own && own->list == this) {
@@ -75,7 +75,7 @@ public:
         if (!item) return npos;
         squeeze();
         const std::size_t* found = positionOf(item);
-        return found ? *found : npos;
+        return found ? *found - offset : npos;
     }
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
@@ -87,6 +87,7 @@ public:
         taken.swap(slots);
         positions.clear();
         count = 0;
+        offset = 0;
         return taken;
     }
     // The items in order. Squeezes out the holes left by removals first
@@ -97,8 +98,10 @@ public:
     }
 
 private:
-    // Records the position of an item not listed yet: in its slot when free.
-    void enter(const T* item, std::size_t position) {
+    // Records the position of an item about to be appended: in its slot
+    // when free.
+    void enter(const T* item) {
+        const std::size_t position = slots.size() + offset;
         vz_ListSlot* own = SlotOf::of(item);
         if (own && !own->list) {
             own->list = this;
@@ -108,7 +111,8 @@ private:
         }
         ++count;
     }
-    // Where the position of item is kept, or null when it is not listed.
+    // Where the position of item is kept (plus offset), or null when it is
+    // not listed.
     std::size_t* positionOf(const T* item) const {
         vz_ListSlot* own = SlotOf::of(item);
         if (own && own->list == this) return &own->position;
@@ -129,10 +133,21 @@ private:
     }
     void squeeze() const {
         if (slots.size() == count) return;
+        const std::size_t holes = slots.size() - count;
+        std::size_t first = 0;
+        while (first < slots.size() && !slots[first]) ++first;
+        if (first == holes) {
+            // Holes only before the first entry (models removed in the order
+            // they were listed): the entries move down together and the
+            // offset absorbs the shift, so no entry's position is touched.
+            slots.erase(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(first));
+            offset += first;
+            return;
+        }
         std::size_t kept = 0;
         for (T* item : slots) {
             if (!item) continue;
-            *positionOf(item) = kept;
+            *positionOf(item) = kept + offset;
             slots[kept++] = item;
         }
         slots.resize(kept);
@@ -144,4 +159,7 @@ private:
     mutable std::vector<T*> slots;
     mutable vz_PointerIndex<T> positions;
     std::size_t count = 0;  // listed entries
+    // Stored positions are slot indexes plus this: squeezing out holes that
+    // all lie before the first entry only raises it.
+    mutable std::size_t offset = 0;
 };

@@ -40,9 +40,9 @@ public:
         vz_ListSlot* own = SlotOf::of(watcher);
         if (own && (!own->list || own->list == this)) {  // free, or a stale claim of this list
             own->list = this;
-            own->position = list.size() - 1;
+            own->position = list.size() - 1 + offset;
         } else if (index) {
-            index->set(watcher, list.size() - 1);
+            index->set(watcher, list.size() - 1 + offset);
         }
         if (!index && list.size() > kIndexFrom) buildIndex();
     }
@@ -51,7 +51,7 @@ public:
         std::size_t position = 0;
         vz_ListSlot* own = SlotOf::of(watcher);
         if (claimedHere(watcher)) {
-            position = own->position;
+            position = own->position - offset;
             own->list = nullptr;
         } else if (own && own->list == this) {
             own->list = nullptr;  // a stale claim: not listed
@@ -59,7 +59,7 @@ public:
         } else if (index) {
             const std::size_t* found = index->find(watcher);
             if (!found) return;
-            position = *found;
+            position = *found - offset;
             index->erase(watcher);
         } else {
             position = list.size();
@@ -105,6 +105,7 @@ public:
         holders.swap(list);
         index.reset();
         count = 0;
+        offset = 0;
         for (Watcher* watcher : holders) {
             if (!watcher) continue;
             vz_ListSlot* own = SlotOf::of(watcher);
@@ -121,17 +122,28 @@ private:
     // counts only where the list has the holder at the claimed position.
     bool claimedHere(const Watcher* watcher) const {
         const vz_ListSlot* own = SlotOf::of(watcher);
-        return own && own->list == this && own->position < list.size() &&
-               list[own->position] == watcher;
+        return own && own->list == this && own->position - offset < list.size() &&
+               list[own->position - offset] == watcher;
     }
     // Indexes every holder that keeps no position in its slot.
     void buildIndex() {
         index.reset(new vz_PointerIndex<Watcher>());
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i] && !claimedHere(list[i])) index->set(list[i], i);
+            if (list[i] && !claimedHere(list[i])) index->set(list[i], i + offset);
         }
     }
     void compact() {
+        const std::size_t holes = list.size() - count;
+        std::size_t first = 0;
+        while (first < list.size() && !list[first]) ++first;
+        if (first == holes) {
+            // Holes only before the first holder (holders leaving in the
+            // order they came): the holders move down together and the
+            // offset absorbs the shift, so no stored position is touched.
+            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(first));
+            offset += first;
+            if (list.size() > kIndexFrom / 2) return;
+        }
         std::size_t kept = 0;
         for (Watcher* w : list) {
             if (w) list[kept++] = w;
@@ -143,9 +155,9 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             vz_ListSlot* own = SlotOf::of(list[i]);
             if (own && own->list == this) {  // listed, so the claim is its own
-                own->position = i;
+                own->position = i + offset;
             } else if (index) {
-                index->set(list[i], i);
+                index->set(list[i], i + offset);
             }
         }
     }
@@ -157,6 +169,9 @@ private:
 
     std::vector<Watcher*> list;  // not owned; null marks a removed holder
     std::size_t count = 0;       // holders listed (list.size() less the holes)
+    // Stored positions (slots and index) are indexes into list plus this:
+    // squeezing out holes that all lie before the first holder raises it.
+    std::size_t offset = 0;
     // Position of every holder in list that keeps none in its own slot;
     // present only while the list is long.
     std::unique_ptr<vz_PointerIndex<Watcher>> index;
