@@ -27,7 +27,7 @@ const char* const kTunedHeap =
     "glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432:"
     "glibc.malloc.top_pad=67108864";
 
-const char* const kContenders[] = {"raw", "raw-flat", "osg", "vz", "vz-flat", "vz-floor"};
+const char* const kContenders[] = {"raw", "raw-flat", "osg", "vz", "vz-flat", "vz-floor", "raw-cull"};
 constexpr int kContenderCount = sizeof(kContenders) / sizeof(kContenders[0]);
 
 std::string siblingProgram(const char* name) {
@@ -117,6 +117,14 @@ std::vector<FrameCase> frameCases(const BenchOptions& opt) {
     cases.push_back({"static", 1000, 512});
     cases.push_back({"static", 4000, 512});
     cases.push_back({"offscreen", 16000, 512});
+    // VZ_BENCH_KINDS=offscreen,static measures the cases of those scene kinds only.
+    if (const char* kinds = std::getenv("VZ_BENCH_KINDS")) {
+        const std::string wanted = std::string(",") + kinds + ",";
+        std::vector<FrameCase> kept;
+        for (const FrameCase& fc : cases)
+            if (wanted.find(std::string(",") + fc.kind + ",") != std::string::npos) kept.push_back(fc);
+        cases.swap(kept);
+    }
     return cases;
 }
 
@@ -151,9 +159,9 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
 
     std::string summary =
         "| scene, N / px | heap | clock | raw arrays | OSG | toolkit arrays | toolkit flat | raw faceted | "
-        "arrays / raw | arrays / OSG | flat / raw faceted | engine-context floor | px differ "
-        "(arrays, flat, OSG) | failed runs | load |\n"
-        "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---|\n";
+        "raw culled | arrays / raw | arrays / OSG | arrays / raw culled | flat / raw faceted | "
+        "engine-context floor | px differ (arrays, flat, OSG, raw culled) | failed runs | load |\n"
+        "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---|\n";
     for (const FrameCase& fc : frameCases(opt)) {
         {
             const int n = fc.n;
@@ -212,11 +220,12 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
                 const int diffArrays = differingPixels(pic("vz"), pic("raw"));
                 const int diffFlat = differingPixels(pic("vz-flat"), pic("raw-flat"));
                 const int diffOsg = differingPixels(pic("osg"), pic("raw"));
+                const int diffCull = differingPixels(pic("raw-cull"), pic("raw"));
                 const std::string param = std::string(fc.kind) + " " + std::to_string(size) +
                                           "px N=" + std::to_string(n) + " " + heapName + " heap " +
                                           clockName;
                 const double raw = med[0], rawFlat = med[1], osg = med[2], vz = med[3],
-                             vzFlat = med[4], vzFloor = med[5];
+                             vzFlat = med[4], vzFloor = med[5], rawCull = med[6];
                 const auto faultsOf = [&](int c) {
                     return faults[heap][c].empty() ? -1.0 : median(faults[heap][c]);
                 };
@@ -232,16 +241,20 @@ void runFrameBench(const BenchOptions& opt, BenchResults& out) {
                 if (osg > 0 && raw > 0) out.add({"frame", "OSG / raw GL", param, osg, raw, "ms", note});
                 if (vz > 0 && osg > 0)
                     out.add({"frame", "arrays: toolkit / OSG", param, vz, osg, "ms", ""});
+                std::snprintf(note, sizeof note, "raw culling by hand; %d px differ from raw", diffCull);
+                if (vz > 0 && rawCull > 0)
+                    out.add({"frame", "arrays: toolkit / raw GL culled", param, vz, rawCull, "ms", note});
                 if (vz > 0 && vzFloor > 0)
                     out.add({"frame", "arrays: toolkit / engine-context floor", param, vz, vzFloor,
                              "ms", "raw loop in the toolkit's context and GL state"});
                 summary += std::string("| ") + fc.kind + ", " + std::to_string(n) + " / " +
                            std::to_string(size) + " | " + heapName +
                            " | " + clockName + " | " + fmt(raw) + " | " + fmt(osg) + " | " + fmt(vz) + " | " + fmt(vzFlat) +
-                           " | " + fmt(rawFlat) + " | " + ratio(vz, raw) + " | " + ratio(vz, osg) +
-                           " | " + ratio(vzFlat, rawFlat) + " | " + fmt(vzFloor) + " | " +
-                           std::to_string(diffArrays) + ", " + std::to_string(diffFlat) + ", " +
-                           std::to_string(diffOsg) + " | " + failures + " | " + load + " |\n";
+                           " | " + fmt(rawFlat) + " | " + fmt(rawCull) + " | " + ratio(vz, raw) + " | " +
+                           ratio(vz, osg) + " | " + ratio(vz, rawCull) + " | " + ratio(vzFlat, rawFlat) +
+                           " | " + fmt(vzFloor) + " | " + std::to_string(diffArrays) + ", " +
+                           std::to_string(diffFlat) + ", " + std::to_string(diffOsg) + ", " +
+                           std::to_string(diffCull) + " | " + failures + " | " + load + " |\n";
             }
         }
     }

@@ -141,7 +141,9 @@ std::string ratioNote(double a, double b) {
 
 void runSceneBench(const BenchOptions& opt, BenchResults& out) {
     std::fprintf(stderr, "scene\n");
-    const int reps = opt.quick ? 1 : std::max(3, opt.runs);
+    // Seven repetitions: the 10,000-model runs last a millisecond or two,
+    // which a loaded machine moves by tens of per cent.
+    const int reps = opt.quick ? 1 : std::max(7, opt.runs);
     const std::vector<int> sizes = opt.quick ? std::vector<int>{1000, 10000}
                                              : std::vector<int>{10000, 100000};
     const vz_Block box(2.0, 2.0, 2.0);

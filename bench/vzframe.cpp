@@ -13,6 +13,9 @@
 //             glTranslate/glRotate and one vertex-array draw per model
 //   raw-flat  the same drawing the faceted mesh (one vertex per face corner
 //             with the face normal) with glDrawArrays
+//   raw-cull  `raw` with a bounding-sphere test per model against the six
+//             planes of the view volume, as a user who culls by hand would
+//             write it: the floor of drawing only what may be seen
 //   osg       OpenSceneGraph with its defaults (which cull whole models against
 //             the view volume) plus back-face culling as every other contender
 //             has: a MatrixTransform and a shared Geometry per model, a sky
@@ -170,13 +173,17 @@ Mesh facetedMesh(const vz_IndexFaceSet& set) {
 // The raw loop a user would write for this scene.
 class RawDrawer {
 public:
-    RawDrawer(const Scene& s, bool flat)
+    RawDrawer(const Scene& s, bool flat, bool cull = false)
         : scene(s),
           box(flat ? facetedMesh(s.box) : indexedMesh(s.box)),
-          ball(flat ? facetedMesh(s.ball) : indexedMesh(s.ball)) {}
+          ball(flat ? facetedMesh(s.ball) : indexedMesh(s.ball)),
+          culling(cull) {
+        boxRadius = radiusOf(box);
+        ballRadius = radiusOf(ball);
+    }
 
     // What a user sets once in a new context.
-    void setUp(int size) const {
+    void setUp(int size) {
         glViewport(0, 0, size, size);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -192,6 +199,20 @@ public:
         glLightfv(GL_LIGHT0, GL_SPECULAR, scene.lightMaterial->getSpecular()->col);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
+        // The view volume's planes in eye space (rows of the projection,
+        // w plus or minus x, y, z), with unit normals.
+        GLdouble m[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, m);  // column-major
+        for (int i = 0; i < 6; ++i) {
+            const double sign = i % 2 == 0 ? 1.0 : -1.0;
+            double len = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                planes[i][k] = m[4 * k + 3] + sign * m[4 * k + i / 2];
+                if (k < 3) len += planes[i][k] * planes[i][k];
+            }
+            len = std::sqrt(len);
+            for (int k = 0; k < 4; ++k) planes[i][k] /= len;
+        }
     }
 
     void frame(int k) const {
@@ -208,6 +229,10 @@ public:
         glMaterialf(GL_FRONT, GL_SHININESS, m->getShininess());
         for (const Scene::Item& it : scene.items) {
             const Mesh& mesh = it.sphere ? ball : box;
+            // Both meshes are centred on their origin, so turning them
+            // leaves the sphere where the shift puts it.
+            if (culling && outside(it.x, it.y, -scene.cameraZ, it.sphere ? ballRadius : boxRadius))
+                continue;
             glPushMatrix();
             glTranslated(it.x, it.y, 0.0);
             glRotated(scene.turn(it, k) * kRadToDeg, 0.0, 1.0, 0.0);
@@ -225,8 +250,26 @@ public:
     }
 
 private:
+    static double radiusOf(const Mesh& m) {
+        double r2 = 0.0;
+        for (const vz_FVector& p : m.positions) {
+            const double x = p.x, y = p.y, z = p.z;
+            r2 = std::max(r2, x * x + y * y + z * z);
+        }
+        return std::sqrt(r2);
+    }
+    bool outside(double x, double y, double z, double r) const {
+        for (const double* p : planes) {
+            if (p[0] * x + p[1] * y + p[2] * z + p[3] < -r) return true;
+        }
+        return false;
+    }
+
     const Scene& scene;
     Mesh box, ball;
+    bool culling;
+    double boxRadius = 0.0, ballRadius = 0.0;
+    double planes[6][4] = {};
 };
 
 // Reads the back buffer (the frame just drawn) as RGB rows, bottom first.
@@ -400,8 +443,9 @@ void finishGL(Fl_Gl_Window& view) {
     glFinish();
 }
 
-int runRaw(const Scene& scene, int size, bool flat, double seconds, const std::string& picturePath) {
-    RawDrawer drawer(scene, flat);
+int runRaw(const Scene& scene, int size, bool flat, double seconds, const std::string& picturePath,
+           bool cull = false) {
+    RawDrawer drawer(scene, flat, cull);
     int frame = 0;
     bool capture = false;
     std::vector<unsigned char> picture;
@@ -597,7 +641,7 @@ int main(int argc, char** argv) {
     }
     if (who.empty() || n < 1 || size < 8 ||
         (kind != "grid" && kind != "static" && kind != "offscreen")) {
-        std::fprintf(stderr, "usage: %s --who raw|raw-flat|osg|vz|vz-flat|vz-floor|vz-text --n N --size PX "
+        std::fprintf(stderr, "usage: %s --who raw|raw-flat|raw-cull|osg|vz|vz-flat|vz-floor|vz-text --n N --size PX "
                              "[--scene grid|static|offscreen] [--seconds S] [--frames F] "
                              "[--picture FILE]\n", argv[0]);
         return 2;
@@ -606,6 +650,7 @@ int main(int argc, char** argv) {
     Scene scene(n, kind);
     if (who == "raw") return runRaw(scene, size, false, seconds, picture);
     if (who == "raw-flat") return runRaw(scene, size, true, seconds, picture);
+    if (who == "raw-cull") return runRaw(scene, size, false, seconds, picture, true);
     if (who == "vz") return runToolkit(scene, size, true, false, seconds, picture);
     if (who == "vz-flat") return runToolkit(scene, size, false, false, seconds, picture);
     if (who == "vz-floor") return runToolkit(scene, size, true, true, seconds, picture);

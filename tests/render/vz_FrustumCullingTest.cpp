@@ -6,6 +6,7 @@
 #include <FL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -167,6 +168,70 @@ TEST_F(FrustumCullingTest, AFrameWithADerivedModelOrATextureShapeCullsNothing) {
         EXPECT_EQ(engine.getFrameStatistics().drawnModels, 2) << "texture " << texture;
         engine.attachScene(nullptr);
     }
+}
+
+TEST_F(FrustumCullingTest, ATurnedModelWhoseSphereLiesJustOutsideIsLeftOut) {
+    // The box's sphere (radius 2 sqrt 3 = 3.46) ends 1.5 units beyond the
+    // ortho view's edge at 20, turned or not: a turn does not stretch it.
+    vz_Ortho ortho(-20, 20, -20, 20, 0, 1000);
+    struct Case {
+        double head, pitch, bank;
+    } cases[] = {{0, 0, 0}, {0.3, 0.2, 0}, {0.7, -0.4, 1.1}, {kPi / 4, kPi / 4, kPi / 4}};
+    for (const Case& c : cases) {
+        vz_Scene scene;
+        scene.setProjection(&ortho);
+        Box inView(0, 0, -30, unlit(1, 0, 0));
+        Box outside(20.0 + 2.0 * std::sqrt(3.0) + 1.5, 0, -30, unlit(0, 1, 0));
+        outside.model.glSetAngle(c.head, c.pitch, c.bank);
+        scene.addModel(&inView.model);
+        scene.addModel(&outside.model);
+        engine.attachScene(&scene);
+        const Picture all = frame(false);
+        const Picture culled = frame(true);
+        EXPECT_TRUE(all == culled) << c.head;
+        EXPECT_EQ(engine.getFrameStatistics().culledModels, 1) << c.head;
+        EXPECT_EQ(engine.getFrameStatistics().drawnModels, 1) << c.head;
+        engine.attachScene(nullptr);
+    }
+}
+
+TEST_F(FrustumCullingTest, WhetherAFrameMayCullFollowsTheListsAndShapesFromFrameToFrame) {
+    vz_Scene scene;
+    Box behind(0, 0, 40, unlit(0, 0, 1));
+    vz_Block block(4, 4, 4);
+    HookModel hooked(&block);
+    hooked.glPlace(0, 0, 30);
+    vz_Image image(64, 64);
+    vz_RectTexture rect(4, 4);
+    rect.setImage(&image);
+    vz_Model changing(&block);
+    changing.glPlace(0, 0, 50);
+    scene.addModel(&behind.model);
+    scene.addModel(&changing);
+    engine.attachScene(&scene);
+    struct Step {
+        const char* name;
+        void (*change)(vz_Scene&, HookModel&, vz_Model&, vz_Shape&, vz_Shape&);
+        int culled;
+    } steps[] = {
+        {"plain models", [](vz_Scene&, HookModel&, vz_Model&, vz_Shape&, vz_Shape&) {}, 2},
+        {"a derived model added",
+         [](vz_Scene& s, HookModel& h, vz_Model&, vz_Shape&, vz_Shape&) { s.addModel(&h); }, 0},
+        {"the derived model removed",
+         [](vz_Scene& s, HookModel& h, vz_Model&, vz_Shape&, vz_Shape&) { s.removeModel(&h); }, 2},
+        {"a listed model shows a texture",
+         [](vz_Scene&, HookModel&, vz_Model& m, vz_Shape&, vz_Shape& t) { m.attachShape(&t); }, 0},
+        {"the model shows its block again",
+         [](vz_Scene&, HookModel&, vz_Model& m, vz_Shape& b, vz_Shape&) { m.attachShape(&b); }, 2},
+        {"the derived model as an overlay",
+         [](vz_Scene& s, HookModel& h, vz_Model&, vz_Shape&, vz_Shape&) { s.addOverlayModel(&h); }, 0},
+    };
+    for (const Step& step : steps) {
+        step.change(scene, hooked, changing, block, rect);
+        frame(true);
+        EXPECT_EQ(engine.getFrameStatistics().culledModels, step.culled) << step.name;
+    }
+    engine.attachScene(nullptr);
 }
 
 }  // namespace render_test

@@ -56,13 +56,15 @@ struct Case {
     int steps;        // operations
     int readEvery;    // the lists are compared every this many steps
     std::uint32_t seed;
+    int links;        // display links sharing the models (each step picks one)
 };
 
 const Case kCases[] = {
-    {"few models, read after every step", 12, 2000, 1, 1u},
-    {"hundreds of models, read after every step", 300, 6000, 1, 2u},
-    {"hundreds of models, long runs between readings", 300, 20000, 97, 3u},
-    {"mostly removals between readings", 600, 8000, 400, 4u},
+    {"few models, read after every step", 12, 2000, 1, 1u, 1},
+    {"hundreds of models, read after every step", 300, 6000, 1, 2u, 1},
+    {"hundreds of models, long runs between readings", 300, 20000, 97, 3u, 1},
+    {"mostly removals between readings", 600, 8000, 400, 4u, 1},
+    {"three links sharing the models", 300, 12000, 7, 5u, 3},
 };
 
 }  // namespace
@@ -76,9 +78,13 @@ TEST(DisplayLinkOrder, ListsFollowTheOrderAndDuplicateRulesAtAnyLength) {
         std::vector<std::unique_ptr<vz_Model>> pool;
         for (int i = 0; i < c.models; ++i)
             pool.emplace_back(new vz_Model(i % 7 == 0 ? static_cast<vz_Shape*>(&lamp) : &box));
-        vz_DisplayLink link;
-        Reference ref;
+        std::vector<std::unique_ptr<vz_DisplayLink>> links;
+        for (int k = 0; k < c.links; ++k) links.emplace_back(new vz_DisplayLink());
+        std::vector<Reference> refs(static_cast<std::size_t>(c.links));
         for (int step = 0; step < c.steps; ++step) {
+            const std::size_t k = c.links == 1 ? 0 : rng() % static_cast<std::uint32_t>(c.links);
+            vz_DisplayLink& link = *links[k];
+            Reference& ref = refs[k];
             const int pick = static_cast<int>(rng() % static_cast<std::uint32_t>(c.models));
             vz_Model* m = pool[static_cast<std::size_t>(pick)].get();
             const bool light = m && m->getAttachedShape() == &lamp;
@@ -105,19 +111,32 @@ TEST(DisplayLinkOrder, ListsFollowTheOrderAndDuplicateRulesAtAnyLength) {
                     break;
                 default:
                     // Destroyed while listed, then replaced by a fresh model.
-                    if (m) ref.forget(m);
+                    if (m)
+                        for (Reference& r : refs) r.forget(m);
                     pool[static_cast<std::size_t>(pick)].reset(new vz_Model(&box));
                     break;
             }
             if (step % c.readEvery != 0 && step + 1 != c.steps) continue;
-            ASSERT_EQ(link.getModels(), ref.models) << "step " << step;
-            ASSERT_EQ(link.getLightModels(), ref.lights) << "step " << step;
-            ASSERT_EQ(link.getOverlayModels(), ref.overlays) << "step " << step;
+            for (std::size_t j = 0; j < links.size(); ++j) {
+                ASSERT_EQ(links[j]->getModels(), refs[j].models) << "step " << step << " link " << j;
+                ASSERT_EQ(links[j]->getLightModels(), refs[j].lights) << "step " << step << " link " << j;
+                ASSERT_EQ(links[j]->getOverlayModels(), refs[j].overlays) << "step " << step << " link " << j;
+            }
         }
+        vz_DisplayLink& link = *links[0];
         link.removeAllModels();
         EXPECT_TRUE(link.getModels().empty());
         EXPECT_TRUE(link.getLightModels().empty());
-        EXPECT_EQ(link.getOverlayModels(), ref.overlays);
+        EXPECT_EQ(link.getOverlayModels(), refs[0].overlays);
+        // A link that goes first leaves the others' lists as they were.
+        links.erase(links.begin());
+        refs.erase(refs.begin());
+        for (std::size_t j = 0; j < links.size(); ++j) {
+            for (auto& m : pool) links[j]->addModel(m.get());
+            for (auto& m : pool) refs[j].add(m.get(), m->getAttachedShape() == &lamp);
+            EXPECT_EQ(links[j]->getModels(), refs[j].models) << "link " << j;
+            EXPECT_EQ(links[j]->getLightModels(), refs[j].lights) << "link " << j;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <vz/base/vz_Export.h>
+#include <vz/base/vz_ListSlot.h>
 #include <vz/base/vz_WatcherList.h>
 #include <vz/math/vz_Angle.h>
 #include <vz/math/vz_HVector.h>
@@ -32,6 +33,13 @@ public:
 protected:
     // Holders are not destroyed through this interface.
     ~vz_ModelWatcher() = default;
+};
+
+// The slot policy of the display links' model lists (vz_IndexedList): each
+// model's own slot, claimed by the first list that takes the model.
+struct VZ_EXPORT vz_ModelListSlot {
+    // The model's slot.
+    static vz_ListSlot* of(const vz_Model* model);
 };
 
 // Which renderers draw a model. Bits combine with |; 0x08 and 0x10 modify
@@ -223,6 +231,7 @@ public:
 
 private:
     friend class vz_ModelTreeObject;
+    friend struct vz_ModelListSlot;
 
     // Gives the model its node in the model tree on the first parent/child
     // operation. False only when the tree is already gone (at exit).
@@ -262,4 +271,9 @@ private:
     // Display links holding a pointer to the model; each is told when the
     // model is destroyed, so none lists a destroyed model.
     vz_WatcherList<vz_ModelWatcher> watchers;
+    // The model's position in the one display-link list that claimed it
+    // (see vz_ListSlot); bookkeeping of that list, hence mutable.
+    mutable vz_ListSlot listSlot;
 };
+
+inline vz_ListSlot* vz_ModelListSlot::of(const vz_Model* model) { return &model->listSlot; }

@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include <vz/base/vz_Revision.h>
 #include <vz/image/vz_Image.h>
 #include <vz/material/vz_Color.h>
 #include <vz/material/vz_Material.h>
@@ -546,7 +547,16 @@ bool vz_GraphicsEngine::setupLights() {
     return true;
 }
 
-bool vz_GraphicsEngine::cullingAllowed() const {
+bool vz_GraphicsEngine::cullingAllowed() {
+    // The answer depends on which models are listed (the list stamp, unique
+    // in the process) and on the shapes they show (the attachment stamp);
+    // a model's class and a shape's kind never change while listed.
+    const std::uint64_t lists = displayLink->getListRevision();
+    const std::uint64_t attachments = vz_Revision::latest(vz_Revision::ATTACHMENT);
+    if (cullCheck.link == displayLink && cullCheck.lists == lists &&
+        cullCheck.attachments == attachments)
+        return cullCheck.allowed;
+    cullCheck = {displayLink, lists, attachments, true};
     // A texture shape inherits the face culling and material the models
     // before it left, and a derived model's hooks draw with whatever state
     // is current: leaving out any model could then change them.
@@ -554,9 +564,12 @@ bool vz_GraphicsEngine::cullingAllowed() const {
          {&displayLink->getModels(), &displayLink->getOverlayModels()}) {
         for (const vz_Model* model : *list) {
             if (model == nullptr) continue;
-            if (typeid(*model) != typeid(vz_Model)) return false;
             const vz_Shape* shape = model->getAttachedShape();
-            if (shape != nullptr && vz_ShapeKinds::isTexture(shape->getType())) return false;
+            if (typeid(*model) != typeid(vz_Model) ||
+                (shape != nullptr && vz_ShapeKinds::isTexture(shape->getType()))) {
+                cullCheck.allowed = false;
+                return false;
+            }
         }
     }
     return true;

@@ -209,8 +209,9 @@ private:
     const std::vector<vz_Model*>& sortedModels(const std::vector<vz_Model*>& models);
     bool setupLights();
     void drawModel(vz_Model* model, bool lightsOn, bool pickPass);
-    // Whether the frame may leave models out at all (see setFrustumCulling).
-    bool cullingAllowed() const;
+    // Whether the frame may leave models out at all (see setFrustumCulling);
+    // the answer is kept in cullCheck until the lists or attachments change.
+    bool cullingAllowed();
     // Whether the model's bounding sphere lies wholly outside the view volume.
     // set: the model's face set, or null for a shape without bounds.
     bool outsideView(const vz_Model* model, const vz_IndexFaceSet* set, const vz_Matrix& world);
@@ -284,6 +285,14 @@ private:
     bool cullPlanesValid = false;
     bool frustumCulling = true;
     bool cullThisPass = false;  // decided per drawn pass by cullingAllowed
+    // The last answer of cullingAllowed and the stamps it holds for.
+    struct CullCheck {
+        const vz_DisplayLink* link = nullptr;  // not owned; only compared
+        std::uint64_t lists = 0;               // the link's list revision
+        std::uint64_t attachments = 0;         // vz_Revision::ATTACHMENT
+        bool allowed = false;
+    };
+    CullCheck cullCheck;
     bool backToFrontSorting = false;
     std::vector<vz_Model*> drawOrder;  // scratch of sortedModels
     std::vector<std::pair<double, std::size_t>> blendedOrder;  // scratch of sortedModels

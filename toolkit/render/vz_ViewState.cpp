@@ -141,12 +141,22 @@ vz_ViewState::Sphere vz_ViewState::transformSphere(const vz_Matrix& w, const dou
                                                    double radius) {
     Sphere s;
     if (radius < 0.0) return s;
-    double norm2 = 0.0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         s.centre[i] = w[i][0] * c[0] + w[i][1] * c[1] + w[i][2] * c[2] + w[i][3];
-        for (int k = 0; k < 3; ++k) norm2 += w[i][k] * w[i][k];
-    }
-    s.radius = radius * std::sqrt(norm2);
+    // The block A lengthens no vector by more than the square root of the
+    // largest eigenvalue of A^T A, which no Gershgorin row sum of A^T A
+    // undercuts: exact for a rotation times an axis scale, and never more
+    // than the Frobenius norm (a rotation's is sqrt 3).
+    double g[3][3];
+    for (int a = 0; a < 3; ++a)
+        for (int b = a; b < 3; ++b)
+            g[a][b] = g[b][a] = w[0][a] * w[0][b] + w[1][a] * w[1][b] + w[2][a] * w[2][b];
+    double bound = 0.0;
+    for (int a = 0; a < 3; ++a)
+        bound = std::max(bound, std::fabs(g[a][0]) + std::fabs(g[a][1]) + std::fabs(g[a][2]));
+    const double frobenius2 = g[0][0] + g[1][1] + g[2][2];
+    // A little over, so that rounding in the products cannot undercut it.
+    s.radius = radius * std::sqrt(std::min(bound, frobenius2)) * (1.0 + 1e-12);
     return s;
 }
 
@@ -195,7 +205,18 @@ const vz_Matrix& vz_ViewState::cachedWorldMatrix(const vz_Model* model) {
 }
 
 const vz_ViewState::Sphere& vz_ViewState::localBounds(const vz_IndexFaceSet* set) {
-    BoundsEntry& e = bounds[set];
+    // Lists mostly show a few shared shapes in turn: the two entries asked
+    // for last are tried before the map.
+    BoundsEntry* found = nullptr;
+    for (const RecentBounds& r : recentBounds) {
+        if (r.key == set && r.entry != nullptr) found = r.entry;
+    }
+    if (found == nullptr) {
+        found = &bounds[set];
+        recentBounds[1] = recentBounds[0];
+        recentBounds[0] = {set, found};
+    }
+    BoundsEntry& e = *found;
     e.used = true;
     const std::vector<vz_FVector>& positions = set->getPositions();
     if (e.valid && e.mesh == set->getMeshRevision() && e.count == positions.size()) return e.sphere;
@@ -229,6 +250,7 @@ const vz_ViewState::Sphere& vz_ViewState::localBounds(const vz_IndexFaceSet* set
 }
 
 void vz_ViewState::sweep() {
+    for (RecentBounds& r : recentBounds) r = RecentBounds();
     for (auto it = worlds.begin(); it != worlds.end();) {
         if (!it->second.used) {
             it = worlds.erase(it);

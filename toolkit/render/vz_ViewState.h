@@ -22,6 +22,11 @@ class vz_ProjectBase;
 // Matrices act on column vectors, row-major as vz_Matrix keeps them.
 class VZ_EXPORT vz_ViewState {
 public:
+    vz_ViewState() = default;
+    // The caches point into their own maps: a copy would point into these.
+    vz_ViewState(const vz_ViewState&) = delete;
+    vz_ViewState& operator=(const vz_ViewState&) = delete;
+
     // A sphere in world coordinates.
     struct Sphere {
         // Centre: world coordinates, or a face set's own for localBounds.
@@ -51,9 +56,10 @@ public:
     static vz_Matrix viewMatrix(const vz_Model* camera);
     // A model's own placement: its rigid transform times its scale.
     static vz_Matrix localMatrix(const vz_Model* model);
-    // The sphere around the image of a local sphere under world. The
-    // Frobenius norm of the 3 x 3 block bounds how much it lengthens any
-    // vector, with non-uniform scale and skew alike.
+    // The sphere around the image of a local sphere under world. Its radius
+    // bounds how much the 3 x 3 block lengthens any vector, with non-uniform
+    // scale and skew alike: exactly for a rotation with an axis scale, at
+    // most the block's Frobenius norm otherwise.
     static Sphere transformSphere(const vz_Matrix& world, const double centre[3], double radius);
 
     // --- cached per model ------------------------------------------------------
@@ -101,6 +107,13 @@ private:
     // through a live caller's pointer or its parent links.
     std::unordered_map<const vz_Model*, WorldEntry> worlds;
     std::unordered_map<const vz_IndexFaceSet*, BoundsEntry> bounds;
+    // The two entries localBounds looked up last, newest first (map nodes
+    // stay put until sweep erases them, which forgets these).
+    struct RecentBounds {
+        const vz_IndexFaceSet* key = nullptr;  // not owned; only compared
+        BoundsEntry* entry = nullptr;          // a node of bounds
+    };
+    RecentBounds recentBounds[2];
     std::uint64_t versions = 0;
     // Walk scratch of worldMatrix: the chain below the first valid ancestor.
     std::vector<std::pair<const vz_Model*, WorldEntry*>> chain;

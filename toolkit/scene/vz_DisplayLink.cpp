@@ -68,7 +68,7 @@ vz_DisplayLink::~vz_DisplayLink() {
     watchers.notifyAll([this](vz_DisplayLinkWatcher* watcher) { watcher->displayLinkDestroyed(this); });
     // Every model the link points to forgets it, so none calls back later.
     std::vector<vz_Model*> held = models.take();
-    for (vz_IndexedList<vz_Model>* list : {&lights, &overlays}) {
+    for (vz_IndexedList<vz_Model, vz_ModelListSlot>* list : {&lights, &overlays}) {
         const std::vector<vz_Model*> taken = list->take();
         held.insert(held.end(), taken.begin(), taken.end());
     }

@@ -139,9 +139,12 @@ private:
     // it points to (except its own default camera), and a destroyed model
     // removes itself from all of them; the link in turn unregisters when it
     // drops its last pointer to a model and when it is destroyed.
-    vz_IndexedList<vz_Model> models;    // not owned
-    vz_IndexedList<vz_Model> lights;    // not owned
-    vz_IndexedList<vz_Model> overlays;  // not owned
+    // Each model keeps its position in the first of these lists (of any
+    // link) that takes it, so that its removal and its end touch only the
+    // model and its entry.
+    vz_IndexedList<vz_Model, vz_ModelListSlot> models;    // not owned
+    vz_IndexedList<vz_Model, vz_ModelListSlot> lights;    // not owned
+    vz_IndexedList<vz_Model, vz_ModelListSlot> overlays;  // not owned
     int displayID;
     vz_Model defaultCamera;
     vz_Model* camera;             // not owned; the default camera or a caller's model

@@ -6,6 +6,7 @@
 #include <vz/base/vz_Export.h>
 #include <vz/base/vz_Attribute.h>
 #include <vz/base/vz_BaseObject.h>
+#include <vz/base/vz_ListSlot.h>
 #include <vz/base/vz_WatcherList.h>
 
 class vz_Material;
@@ -24,6 +25,18 @@ public:
 protected:
     // Holders are not destroyed through this interface.
     ~vz_ShapeWatcher() = default;
+
+private:
+    friend struct vz_ShapeWatcherSlot;
+    // The holder's position in the list of the one shape whose list claimed
+    // it (see vz_ListSlot); bookkeeping of that list, hence mutable.
+    mutable vz_ListSlot watcherSlot;
+};
+
+// The slot policy of a shape's holder list: each holder's own slot.
+struct VZ_EXPORT vz_ShapeWatcherSlot {
+    // The holder's slot.
+    static vz_ListSlot* of(const vz_ShapeWatcher* watcher) { return &watcher->watcherSlot; }
 };
 
 // Which materials of its own a shape asked the renderers to use.
@@ -91,5 +104,5 @@ private:
     vz_ShapeMaterialMode materialMode = VZ_SHAPEMAT_NONE;
     // Models attached to the shape: each is told when the shape goes, so no
     // model is left pointing at a destroyed shape.
-    vz_WatcherList<vz_ShapeWatcher> watchers;
+    vz_WatcherList<vz_ShapeWatcher, vz_ShapeWatcherSlot> watchers;
 };
