@@ -25,10 +25,12 @@ public:
     // indexOf's answer for an item that is not listed.
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+    // An empty list.
     vz_IndexedList() = default;
     // Claims in the items' slots name this list: a copy would share them.
     vz_IndexedList(const vz_IndexedList&) = delete;
     vz_IndexedList& operator=(const vz_IndexedList&) = delete;
+    // Gives up the slots the list still claims in its items.
     ~vz_IndexedList() { releaseClaims(); }
 
     // Appends item unless listed; a listed item stays where it is.
@@ -79,9 +81,9 @@ public:
         const std::size_t* found = positionOf(item);
         return found ? *found - offset : npos;
     }
-    // The number of listed items (holes not counted), and whether there is
-    // none.
+    // The number of listed items (holes not counted).
     std::size_t size() const { return count; }
+    // Whether no item is listed.
     bool empty() const { return count == 0; }
     // Hands the listed items to the caller in order and empties the list.
     std::vector<T*> take() {

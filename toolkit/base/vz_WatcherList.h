@@ -26,10 +26,12 @@
 template <class Watcher, class SlotOf = vz_NoListSlot>
 class vz_WatcherList {
 public:
+    // An empty list.
     vz_WatcherList() = default;
     // Claims in the holders' slots name this list: a copy would share them.
     vz_WatcherList(const vz_WatcherList&) = delete;
     vz_WatcherList& operator=(const vz_WatcherList&) = delete;
+    // Gives up the slots the list still claims in its holders.
     ~vz_WatcherList() { releaseClaims(); }
 
     // A holder is listed once however many pointers it keeps.

@@ -22,6 +22,7 @@ class vz_ProjectBase;
 // Matrices act on column vectors, row-major as vz_Matrix keeps them.
 class VZ_EXPORT vz_ViewState {
 public:
+    // Empty caches: nothing is computed until first asked for.
     vz_ViewState() = default;
     // The caches point into their own maps: a copy would point into these.
     vz_ViewState(const vz_ViewState&) = delete;
