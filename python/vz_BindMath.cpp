@@ -41,31 +41,6 @@ void fillMatrix(vz_OrthoMatrix& M, py::object values) {
     for (int i = 0; i < 16; ++i) M.m[i] = a.data()[i];
 }
 
-// A tuple or list of three Python numbers becomes a vector without a call
-// of the Vector constructor's overloads: this runs for every vector a script
-// passes as a tuple, and cuts the conversion to a fraction. Anything else
-// (NumPy arrays, other sequences) is left to the ordinary conversions.
-PyObject* vectorFromTriple(PyObject* obj, PyTypeObject*) {
-    if (!PyTuple_Check(obj) && !PyList_Check(obj)) return nullptr;
-    if (PySequence_Fast_GET_SIZE(obj) != 3) return nullptr;
-    PyObject** items = PySequence_Fast_ITEMS(obj);
-    double v[3];
-    for (int i = 0; i < 3; ++i) {
-        if (PyFloat_Check(items[i])) {
-            v[i] = PyFloat_AS_DOUBLE(items[i]);
-        } else if (PyLong_Check(items[i])) {
-            v[i] = PyLong_AsDouble(items[i]);
-            if (v[i] == -1.0 && PyErr_Occurred()) {
-                PyErr_Clear();
-                return nullptr;
-            }
-        } else {
-            return nullptr;
-        }
-    }
-    return py::cast(vz_Vector(v[0], v[1], v[2])).release().ptr();
-}
-
 }  // namespace
 
 void bindMath(py::module_& m) {
@@ -135,10 +110,6 @@ void bindMath(py::module_& m) {
     py::implicitly_convertible<py::tuple, vz_Vector>();
     py::implicitly_convertible<py::list, vz_Vector>();
     py::implicitly_convertible<py::array, vz_Vector>();
-    {
-        py::detail::type_info* info = py::detail::get_type_info(typeid(vz_Vector));
-        info->implicit_conversions.insert(info->implicit_conversions.begin(), &vectorFromTriple);
-    }
     m.def("dot", [](const vz_Vector& a, const vz_Vector& b) { return dot(a, b); });
     m.def("cross", [](const vz_Vector& a, const vz_Vector& b) { return cross(a, b); });
     m.def("coordsInBasis", &coordsInBasis);

@@ -518,15 +518,20 @@ void bindScene(py::module_& m) {
         .def("getFogMode", [](const vz_Scene& s) { return static_cast<vz_FogMode>(s.getFogMode()); })
         .def("setFogHint", [](vz_Scene& s, vz_FogHint hint) { s.setFogHint(hint); }, py::arg("hint"))
         .def("getFogHint", [](const vz_Scene& s) { return static_cast<vz_FogHint>(s.getFogHint()); })
-        .def("setFogRange", &vz_Scene::setFogRange, py::arg("start"), py::arg("end"))
-        .def("getFogStart", &vz_Scene::getFogStart)
-        .def("getFogEnd", &vz_Scene::getFogEnd)
-        .def("setFogDensity", &vz_Scene::setFogDensity, py::arg("density"))
-        .def("getFogDensity", &vz_Scene::getFogDensity)
-        .def("setFogColor", py::overload_cast<double, double, double, double>(&vz_Scene::setFogColor),
+        // (The fog is a second base of the scene: its members are called
+        // through the scene, so the object is adjusted to that base.)
+        .def("setFogRange", [](vz_Scene& s, double start, double end) { s.setFogRange(start, end); },
+             py::arg("start"), py::arg("end"))
+        .def("getFogStart", [](const vz_Scene& s) { return s.getFogStart(); })
+        .def("getFogEnd", [](const vz_Scene& s) { return s.getFogEnd(); })
+        .def("setFogDensity", [](vz_Scene& s, double density) { s.setFogDensity(density); },
+             py::arg("density"))
+        .def("getFogDensity", [](const vz_Scene& s) { return s.getFogDensity(); })
+        .def("setFogColor",
+             [](vz_Scene& s, double r, double g, double b, double a) { s.setFogColor(r, g, b, a); },
              py::arg("r"), py::arg("g"), py::arg("b"), py::arg("a") = 1.0, Checked())
-        .def("setFogColor", py::overload_cast<const vz_Color&>(&vz_Scene::setFogColor), Checked())
-        .def("getFogColor", &vz_Scene::getFogColor);
+        .def("setFogColor", [](vz_Scene& s, const vz_Color& c) { s.setFogColor(c); }, Checked())
+        .def("getFogColor", [](const vz_Scene& s) { return s.getFogColor(); });
 }
 
 }  // namespace vzpy

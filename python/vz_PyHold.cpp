@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vz_PyHold.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace py = pybind11;
@@ -8,51 +9,61 @@ namespace py = pybind11;
 namespace vzpy {
 namespace {
 
-const char* nameOf(Slot slot) {
-    switch (slot) {
-        case Slot::Shape: return "shape";
-        case Slot::Models: return "models";
-        case Slot::Overlays: return "overlays";
-        case Slot::Camera: return "camera";
-        case Slot::LeftEye: return "leftEye";
-        case Slot::RightEye: return "rightEye";
-        case Slot::Scene: return "scene";
-        case Slot::Manipulator: return "manipulator";
-        case Slot::Texts: return "texts";
-        case Slot::Anchor: return "anchor";
-        case Slot::Image: return "image";
-    }
-    return "other";
-}
+constexpr std::size_t kSlotCount = static_cast<std::size_t>(Slot::Image) + 1;
 
-// The references of one owner: slot name -> the held object, or for a
-// one-to-many slot a dict keyed by the objects' identities. The weak
-// reference to the owner removes the entry once the owner is gone.
+std::size_t indexOf(Slot slot) { return static_cast<std::size_t>(slot); }
+
+// The references of one owner, one per slot: the held object, or for a
+// one-to-many slot a dict keyed by the objects' identities. All owned.
 struct Entry {
-    PyObject* slots = nullptr;      // owned dict; null once the collector cleared it
-    PyObject* ownerWatch = nullptr; // owned weak reference to the owner
+    std::array<PyObject*, kSlotCount> held{};
+    PyObject* ownerWatch = nullptr;  // owned weak reference, for owners without the release hook
 };
 
-// Keyed by the owner's address (an owner's entry goes before the address can
-// be reused: the weak reference's callback runs while the owner dies). Only
-// touched with the GIL held.
+// Keyed by the owner's address. An owner's entry goes while the owner dies
+// (its type's release hook, or the weak reference's callback), before the
+// address can be reused. Only touched with the GIL held.
 std::unordered_map<PyObject*, Entry>& entries() {
     static auto* table = new std::unordered_map<PyObject*, Entry>();  // never destroyed: used until exit
     return *table;
 }
+
 std::unordered_map<PyObject*, PyObject*>& ownerOfWatch() {
     static auto* table = new std::unordered_map<PyObject*, PyObject*>();
     return *table;
 }
 
+// Drops every reference of the owner. The entry leaves the table first:
+// releasing the held objects may reach the table again.
 void forget(PyObject* owner) {
     auto it = entries().find(owner);
     if (it == entries().end()) return;
     Entry entry = it->second;
     entries().erase(it);
-    ownerOfWatch().erase(entry.ownerWatch);
-    Py_XDECREF(entry.ownerWatch);
-    Py_XDECREF(entry.slots);  // may free held objects, which may reach this table again
+    if (entry.ownerWatch) {
+        ownerOfWatch().erase(entry.ownerWatch);
+        Py_DECREF(entry.ownerWatch);
+    }
+    for (PyObject* held : entry.held) Py_XDECREF(held);
+}
+
+// The deallocation every holding class had before the release hook wrapped
+// it (pybind11's, the same for all its classes).
+destructor boundDealloc = nullptr;
+
+// The release hook: an owner's references go as it dies, without a weak
+// reference per owner. The owner is taken off the collector's list first,
+// as the freed references may start a collection.
+void deallocHolding(PyObject* self) {
+    PyObject_GC_UnTrack(self);
+    forget(self);
+    boundDealloc(self);
+}
+
+bool hasReleaseHook(PyObject* owner) {
+    for (PyTypeObject* type = Py_TYPE(owner); type; type = type->tp_base)
+        if (type->tp_dealloc == deallocHolding) return true;
+    return false;
 }
 
 // Called with the dead weak reference once its owner is going.
@@ -61,29 +72,29 @@ PyObject* ownerGone(PyObject*, PyObject* watch) {
     if (it != ownerOfWatch().end()) forget(it->second);
     Py_RETURN_NONE;
 }
+
 PyMethodDef ownerGoneDef = {"_vz_owner_gone", ownerGone, METH_O, nullptr};
 
-// The slots dict of an owner, made on first use.
-PyObject* slotsOf(py::handle owner) {
-    Entry& entry = entries()[owner.ptr()];
-    if (!entry.ownerWatch) {
+// The entry of an owner, made on first use.
+Entry& entryOf(py::handle owner) {
+    auto found = entries().find(owner.ptr());
+    if (found != entries().end()) return found->second;
+    PyObject* watch = nullptr;
+    if (!hasReleaseHook(owner.ptr())) {
         static PyObject* callback = PyCFunction_New(&ownerGoneDef, nullptr);  // never destroyed
-        entry.ownerWatch = PyWeakref_NewRef(owner.ptr(), callback);
-        if (!entry.ownerWatch) {
-            entries().erase(owner.ptr());
-            throw py::error_already_set();
-        }
-        ownerOfWatch()[entry.ownerWatch] = owner.ptr();
+        watch = PyWeakref_NewRef(owner.ptr(), callback);
+        if (!watch) throw py::error_already_set();
+        ownerOfWatch()[watch] = owner.ptr();
     }
-    if (!entry.slots) entry.slots = PyDict_New();
-    if (!entry.slots) throw py::error_already_set();
-    return entry.slots;
+    Entry& entry = entries()[owner.ptr()];
+    entry.ownerWatch = watch;
+    return entry;
 }
 
-// The slots dict if the owner has one (borrowed), else null.
-PyObject* existingSlotsOf(py::handle owner) {
+// The entry if the owner has one, else null.
+Entry* existingEntryOf(py::handle owner) {
     auto it = entries().find(owner.ptr());
-    return it == entries().end() ? nullptr : it->second.slots;
+    return it == entries().end() ? nullptr : &it->second;
 }
 
 // Entries of a one-to-many slot are keyed by the object's identity, so any
@@ -91,14 +102,18 @@ PyObject* existingSlotsOf(py::handle owner) {
 py::object keyOf(py::handle value) { return py::reinterpret_steal<py::object>(PyLong_FromVoidPtr(value.ptr())); }
 
 int traverseHeld(PyObject* self, visitproc visit, void* arg) {
-    if (PyObject* slots = existingSlotsOf(self)) Py_VISIT(slots);
+    if (Entry* entry = existingEntryOf(self))
+        for (PyObject* held : entry->held) Py_VISIT(held);
     Py_VISIT(Py_TYPE(self));  // instances of heap types keep their type alive
     return 0;
 }
 
 int clearHeld(PyObject* self) {
-    auto it = entries().find(self);
-    if (it != entries().end()) Py_CLEAR(it->second.slots);
+    Entry* entry = existingEntryOf(self);
+    if (!entry) return 0;
+    std::array<PyObject*, kSlotCount> held = entry->held;
+    entry->held.fill(nullptr);
+    for (PyObject* object : held) Py_XDECREF(object);
     return 0;
 }
 
@@ -110,6 +125,16 @@ py::custom_type_setup holdsReferences() {
         type->tp_flags |= Py_TPFLAGS_HAVE_GC;
         type->tp_traverse = traverseHeld;
         type->tp_clear = clearHeld;
+        // The type inherits its deallocation when it is readied, after this
+        // runs: it is its base's (pybind11's object, or a holding class's).
+        destructor inherited = type->tp_dealloc;
+        if (inherited == nullptr && type->tp_base != nullptr) inherited = type->tp_base->tp_dealloc;
+        if (inherited != deallocHolding) {
+            if (inherited == nullptr || (boundDealloc != nullptr && inherited != boundDealloc))
+                py::pybind11_fail("a holding class deallocates unlike the others");
+            boundDealloc = inherited;
+        }
+        type->tp_dealloc = deallocHolding;
     });
 }
 
@@ -124,26 +149,30 @@ void holdOne(py::handle owner, Slot slot, py::handle value) {
         dropAll(owner, slot);
         return;
     }
-    if (PyDict_SetItemString(slotsOf(owner), nameOf(slot), value.ptr()) != 0) throw py::error_already_set();
+    PyObject*& held = entryOf(owner).held[indexOf(slot)];
+    PyObject* before = held;
+    held = value.inc_ref().ptr();
+    Py_XDECREF(before);  // last: it may free objects that reach the table again
 }
 
 void holdIn(py::handle owner, Slot slot, py::handle value) {
     if (value.is_none()) return;
-    PyObject* slots = slotsOf(owner);
-    PyObject* held = PyDict_GetItemString(slots, nameOf(slot));  // borrowed
+    Entry& entry = entryOf(owner);
+    PyObject* held = entry.held[indexOf(slot)];
     if (!held) {
-        py::dict fresh;
-        if (PyDict_SetItemString(slots, nameOf(slot), fresh.ptr()) != 0) throw py::error_already_set();
-        held = fresh.ptr();
+        held = PyDict_New();
+        if (!held) throw py::error_already_set();
+        entry.held[indexOf(slot)] = held;
     }
     if (PyDict_SetItem(held, keyOf(value).ptr(), value.ptr()) != 0) throw py::error_already_set();
 }
 
 void dropFrom(py::handle owner, Slot slot, py::handle value) {
-    PyObject* slots = existingSlotsOf(owner);
-    if (!slots || value.is_none()) return;
-    PyObject* held = PyDict_GetItemString(slots, nameOf(slot));
+    Entry* entry = existingEntryOf(owner);
+    if (!entry || value.is_none()) return;
+    PyObject* held = entry->held[indexOf(slot)];
     if (!held || !PyDict_Check(held)) return;
+    py::object keepDict = py::reinterpret_borrow<py::object>(held);
     py::object key = keyOf(value);
     if (PyDict_Contains(held, key.ptr()) == 1) {
         py::object keep = py::reinterpret_borrow<py::object>(value);  // freed after the dict is consistent
@@ -152,10 +181,11 @@ void dropFrom(py::handle owner, Slot slot, py::handle value) {
 }
 
 void dropAll(py::handle owner, Slot slot) {
-    PyObject* slots = existingSlotsOf(owner);
-    if (!slots) return;
-    py::object keep = py::reinterpret_borrow<py::object>(slots);  // the dict may lose its last user meanwhile
-    if (PyDict_GetItemString(slots, nameOf(slot))) PyDict_DelItemString(slots, nameOf(slot));
+    Entry* entry = existingEntryOf(owner);
+    if (!entry) return;
+    PyObject* held = entry->held[indexOf(slot)];
+    entry->held[indexOf(slot)] = nullptr;
+    Py_XDECREF(held);  // last: it may free objects that reach the table again
 }
 
 }  // namespace vzpy
