@@ -559,6 +559,27 @@ vz_Vector newell(const vz_HalfEdge* from, const vz_HalfEdge* to) {
 
 }  // namespace
 
+bool vz_SolidBooleanSupport::cutRingedPiece(vz_PolygonTessellator& tess, const std::vector<int>& outer,
+                                            const std::vector<std::vector<int>>& rings,
+                                            const std::vector<vz_Vector>& points, std::vector<int>* triangles,
+                                            Failure& f) {
+    std::vector<int> all(outer);
+    std::vector<int> sizes{static_cast<int>(outer.size())};
+    for (const std::vector<int>& r : rings) {
+        all.insert(all.end(), r.begin(), r.end());
+        sizes.push_back(static_cast<int>(r.size()));
+    }
+    std::vector<vz_Vector> at;
+    at.reserve(all.size());
+    for (int q : all) at.push_back(points[static_cast<std::size_t>(q)]);
+    if (!tess.tessellate(at, sizes) || !tess.getAddedPoints().empty()) {
+        f = {vz_SolidBoolean::kDegenerateError, "Degenerate Error: a pierced face cannot be cut into triangles."};
+        return false;
+    }
+    for (int corner : tess.getTriangles()) triangles->push_back(all[static_cast<std::size_t>(corner)]);
+    return true;
+}
+
 void vz_SolidBooleanSupport::mergeFaces(vz_Solid* s, std::vector<int>& origin) {
     bool changed = true;
     while (changed) {
@@ -663,23 +684,9 @@ bool Boolean::run(vz_SolidBooleanKind kind, vz_Solid* out, Failure& f) {
                 face(p.outer, op, p.face);
                 continue;
             }
-            std::vector<int> all(p.outer);
-            std::vector<int> sizes{static_cast<int>(p.outer.size())};
-            for (const std::vector<int>& r : p.rings) {
-                all.insert(all.end(), r.begin(), r.end());
-                sizes.push_back(static_cast<int>(r.size()));
-            }
-            std::vector<vz_Vector> at;
-            for (int q : all) at.push_back(points[static_cast<std::size_t>(q)]);
-            if (!tess.tessellate(at, sizes) || !tess.getAddedPoints().empty()) {
-                f = {vz_SolidBoolean::kDegenerateError, "Degenerate Error: a pierced face cannot be cut into triangles."};
-                return false;
-            }
-            const std::vector<int>& tri = tess.getTriangles();
-            for (std::size_t k = 0; k + 2 < tri.size(); k += 3)
-                face({all[static_cast<std::size_t>(tri[k])], all[static_cast<std::size_t>(tri[k + 1])],
-                      all[static_cast<std::size_t>(tri[k + 2])]},
-                     op, p.face);
+            std::vector<int> tri;
+            if (!vz_SolidBooleanSupport::cutRingedPiece(tess, p.outer, p.rings, points, &tri, f)) return false;
+            for (std::size_t k = 0; k + 2 < tri.size(); k += 3) face({tri[k], tri[k + 1], tri[k + 2]}, op, p.face);
         }
     }
     if (corners.empty()) return true;  // nothing is left

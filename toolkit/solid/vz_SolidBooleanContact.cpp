@@ -895,22 +895,9 @@ bool Contact::weld(vz_Solid* out, Failure& f) {
                 emit(c.outer);
                 continue;
             }
-            std::vector<int> all(c.outer);
-            std::vector<int> sizes{static_cast<int>(c.outer.size())};
-            for (const std::vector<int>& h : c.holes) {
-                all.insert(all.end(), h.begin(), h.end());
-                sizes.push_back(static_cast<int>(h.size()));
-            }
-            std::vector<vz_Vector> where;
-            for (int q : all) where.push_back(rounded[static_cast<std::size_t>(q)]);
-            if (!tess.tessellate(where, sizes) || !tess.getAddedPoints().empty()) {
-                f = {vz_SolidBoolean::kDegenerateError, "Degenerate Error: a pierced face cannot be cut into triangles."};
-                return false;
-            }
-            const std::vector<int>& tri = tess.getTriangles();
-            for (std::size_t k = 0; k + 2 < tri.size(); k += 3)
-                emit({all[static_cast<std::size_t>(tri[k])], all[static_cast<std::size_t>(tri[k + 1])],
-                      all[static_cast<std::size_t>(tri[k + 2])]});
+            std::vector<int> tri;
+            if (!vz_SolidBooleanSupport::cutRingedPiece(tess, c.outer, c.holes, rounded, &tri, f)) return false;
+            for (std::size_t k = 0; k + 2 < tri.size(); k += 3) emit({tri[k], tri[k + 1], tri[k + 2]});
         }
     }
     if (polys.empty()) return true;  // nothing is left

@@ -11,6 +11,7 @@
 #include <vz/math/vz_Vector.h>
 #include <vz/solid/vz_SolidBoolean.h>
 
+class vz_PolygonTessellator;
 class vz_Solid;
 
 namespace vz_SolidBooleanSupport {
@@ -41,6 +42,14 @@ VZ_EXPORT bool triangulate(const vz_Solid& s, Mesh& m, Failure& f, const char* n
 // with rings where one surrounds another, then removes vertices left with
 // two edges in a straight line.
 VZ_EXPORT void mergeFaces(vz_Solid* s, std::vector<int>& origin);
+
+// Cuts a planar piece with rings (outer and rings: cycles of indices into
+// points) into triangles of those indices, appended to triangles as
+// triples. False, with the "pierced face" report in f, when the
+// tessellator fails or would add points.
+VZ_EXPORT bool cutRingedPiece(vz_PolygonTessellator& tess, const std::vector<int>& outer,
+                              const std::vector<std::vector<int>>& rings, const std::vector<vz_Vector>& points,
+                              std::vector<int>* triangles, Failure& f);
 
 // The boolean of operands that touch: coplanar faces, shared edges, vertices
 // on the other's surface. Every point and decision is exact (rational
