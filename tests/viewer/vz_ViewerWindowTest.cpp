@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,9 +199,11 @@ protected:
         if (!testdisplay::displayAvailable()) GTEST_SKIP() << testdisplay::kNoDisplayMessage;
         if (!commandAvailable("xdotool")) GTEST_SKIP() << "xdotool is not installed: input is not simulated";
         lock = std::make_unique<testdisplay::DisplayLock>(testdisplay::kInputLock);
+        mkdir(workFolder().c_str(), 0700);
     }
     void TearDown() override {
         if (viewer) finishWith(0);
+        rmdir(workFolder().c_str());  // empty by now: each test removes what the viewer wrote
         lock.reset();
     }
     // Ends the viewer through its window: it must exit by itself with the
@@ -212,13 +215,20 @@ protected:
         viewer.reset();
     }
 
+    // The viewer's working folder, where its screenshots and exports go: one
+    // per test process, so that test runs at the same time on one machine
+    // never meet in each other's files.
+    static std::string workFolder() {
+        return ::testing::TempDir() + "vzview-window-" + std::to_string(getpid()) + "/";
+    }
+
     // Starts vzview on the file and waits until its view answers a click
     // (into the empty corner, which also gives the view the keyboard focus).
     void open(const std::string& file, const std::string& view) {
         const std::string path = kFiles + "/" + file;
         viewer = std::make_unique<Viewer>(std::vector<std::string>{
             path, "--print-actions", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-            "--view", view, "--samples", "0", "--position", kPosition}, ::testing::TempDir());
+            "--view", view, "--samples", "0", "--position", kPosition}, workFolder());
         ASSERT_TRUE(viewer->findWindow("vzview " + path)) << "the window did not appear";
         std::string line;
         ASSERT_TRUE(viewer->waitForLine("camera ", &line, 10.0)) << viewer->getOutput();
@@ -394,7 +404,7 @@ TEST_F(ViewerWindow, AnAnimationPlaysPausesAndChangesSpeed) {
 }
 
 TEST_F(ViewerWindow, ScreenshotAndExportKeysWriteTheirFiles) {
-    const std::string folder = ::testing::TempDir();
+    const std::string folder = workFolder();
     const struct {
         const char* key;
         const char* says;
@@ -423,7 +433,7 @@ TEST_F(ViewerWindow, AFileItCannotReadIsReportedInTheWindowAndTheRestShown) {
     const std::string missing = kFiles + "/no-such-file.obj";
     viewer = std::make_unique<Viewer>(
         std::vector<std::string>{crate, missing, "--size", "400x300", "--samples", "0", "--position", kPosition},
-        ::testing::TempDir());
+        workFolder());
     ASSERT_TRUE(viewer->findWindow("vzview " + crate)) << "the window did not appear\n" << viewer->getOutput();
     // The reader's report, and the viewer's own line, on standard error.
     EXPECT_TRUE(viewer->waitForLine("No Such File.")) << viewer->getOutput();
