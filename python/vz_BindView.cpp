@@ -38,6 +38,15 @@ std::size_t rowOffset(const vz_Image& image, int y) {
 
 }  // namespace
 
+py::list pickEntriesOf(const vz_PickData& data) {
+    py::list out;
+    for (int i = 0; i < data.getEntryCount(); ++i)
+        out.append(py::make_tuple(py::cast(data.getEntryModel(i), py::return_value_policy::reference),
+                                  data.getEntryId(i), static_cast<int>(data.getEntryType(i)),
+                                  data.getEntryNear(i), data.getEntryFar(i)));
+    return out;
+}
+
 py::array_t<std::uint8_t> pixelsOf(const vz_Image& image) {
     const py::ssize_t w = image.getWidth(), h = image.getHeight();
     py::array_t<std::uint8_t> out({h, w, py::ssize_t(4)});
@@ -61,15 +70,6 @@ bool setPixels(vz_Image& image,
                     static_cast<std::size_t>(4 * w));
     image.markAllChanged();
     return true;
-}
-
-py::list entriesOf(const vz_PickData& data) {
-    py::list out;
-    for (int i = 0; i < data.getEntryCount(); ++i)
-        out.append(py::make_tuple(py::cast(data.getEntryModel(i), py::return_value_policy::reference),
-                                  data.getEntryId(i), static_cast<int>(data.getEntryType(i)),
-                                  data.getEntryNear(i), data.getEntryFar(i)));
-    return out;
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ void bindView(py::module_& m) {
              [](vz_OffscreenView& view, int pickSize, int x, int y) {
                  vz_PickData data;
                  view.pickElements(&data, pickSize, x, y);
-                 return entriesOf(data);
+                 return pickEntriesOf(data);
              },
              py::arg("pickSize"), py::arg("x"), py::arg("y"), Checked(),
              "(model, id, type, near, far) for every element under the window point")

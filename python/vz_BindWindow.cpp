@@ -125,12 +125,7 @@ void bindWindow(py::module_& m) {
              [](vz_Window& w, int pickSize, int x, int y) {
                  vz_PickData data;
                  w.pickElements(&data, pickSize, x, y);
-                 py::list out;
-                 for (int i = 0; i < data.getEntryCount(); ++i)
-                     out.append(py::make_tuple(py::cast(data.getEntryModel(i), py::return_value_policy::reference),
-                                               data.getEntryId(i), static_cast<int>(data.getEntryType(i)),
-                                               data.getEntryNear(i), data.getEntryFar(i)));
-                 return out;
+                 return pickEntriesOf(data);
              },
              Checked())
         .def("pickRay",

@@ -9,6 +9,7 @@
 #include <vz/math/vz_Vector.h>
 
 class vz_Image;
+class vz_PickData;
 
 namespace pybind11 {
 namespace detail {
@@ -70,4 +71,8 @@ void bindWindow(pybind11::module_& m); // windows, the frame loop, events, manip
 // (height, width, 4) uint8, the top row first (a copy: the picture's buffer
 // may be wider than the picture).
 pybind11::array_t<std::uint8_t> pixelsOf(const vz_Image& image);
+
+// (model, id, type, near, far) for every entry of a pick, as both view kinds'
+// pickElements return them.
+pybind11::list pickEntriesOf(const vz_PickData& data);
 }  // namespace vzpy

@@ -9,6 +9,7 @@
 
 #include <vz/base/vz_Error.h>
 #include <vz/math/vz_Constants.h>
+#include <vz/solid/vz_PolygonNormal.h>
 
 namespace {
 
@@ -23,18 +24,11 @@ constexpr double kDegenerateArea = 1e-12;
 void* dataOf(int index) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(index) + 1); }
 int indexOf(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data) - 1); }
 
-// Newell's normal: twice the loop's vector area, well defined for concave and
-// slightly non-planar loops.
+// Newell's normal of the loop of count points from first on.
 vz_Vector newell(const std::vector<vz_Vector>& points, int first, int count) {
-    vz_Vector n;
-    for (int i = 0; i < count; ++i) {
-        const vz_Vector& a = points[static_cast<std::size_t>(first + i)];
-        const vz_Vector& b = points[static_cast<std::size_t>(first + (i + 1) % count)];
-        n.x += (a.y - b.y) * (a.z + b.z);
-        n.y += (a.z - b.z) * (a.x + b.x);
-        n.z += (a.x - b.x) * (a.y + b.y);
-    }
-    return n;
+    return vz_newellNormal(static_cast<std::size_t>(count), [&](std::size_t i) -> const vz_Vector& {
+        return points[static_cast<std::size_t>(first) + i];
+    });
 }
 
 void GLAPIENTRY onBegin(GLenum primitive, void* self) {

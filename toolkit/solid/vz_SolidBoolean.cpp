@@ -11,6 +11,7 @@
 
 #include <vz/base/vz_Error.h>
 #include <vz/solid/vz_PolygonTessellator.h>
+#include <vz/solid/vz_PolygonNormal.h>
 #include <vz/solid/vz_Solid.h>
 #include <vz/solid/vz_SolidBooleanSupport.h>
 #include <vz/solid/vz_SolidPredicates.h>
@@ -546,15 +547,7 @@ std::vector<const vz_HalfEdge*> star(const vz_Vertex* v) {
 vz_Vector newell(const vz_HalfEdge* from, const vz_HalfEdge* to) {
     std::vector<vz_Vector> p;
     for (const vz_HalfEdge* h = from; h != to; h = h->getNext()) p.push_back(h->getVertex()->getPosition());
-    vz_Vector n;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const vz_Vector& a = p[i];
-        const vz_Vector& b = p[(i + 1) % p.size()];
-        n.x += (a.y - b.y) * (a.z + b.z);
-        n.y += (a.z - b.z) * (a.x + b.x);
-        n.z += (a.x - b.x) * (a.y + b.y);
-    }
-    return n;
+    return vz_newellNormal(p);
 }
 
 }  // namespace
@@ -578,6 +571,26 @@ bool vz_SolidBooleanSupport::cutRingedPiece(vz_PolygonTessellator& tess, const s
     }
     for (int corner : tess.getTriangles()) triangles->push_back(all[static_cast<std::size_t>(corner)]);
     return true;
+}
+
+bool vz_SolidBooleanSupport::weldResult(const std::vector<int>& corners, const std::vector<int>& indices,
+                                        const std::vector<vz_Vector>& positions, std::vector<int>& origin,
+                                        vz_Solid* out, Failure& f) {
+    vz_Solid built;
+    if (!built.buildFromArrays(static_cast<int>(corners.size()), corners.data(), indices.data(),
+                               static_cast<int>(positions.size()), positions.data()) ||
+        !built.isClosed()) {
+        f = {vz_SolidBoolean::kBuildError, "Build Error: the kept pieces do not weld into a closed solid."};
+        return false;
+    }
+    origin.resize(static_cast<std::size_t>(built.getFaces().getNextId()), -1);
+    mergeFaces(&built, origin);
+    std::string why;
+    if (!built.checkIntegrity(&why) || !built.eulerCharacteristicHolds()) {
+        f = {vz_SolidBoolean::kBuildError, "Build Error: the result is not a valid solid (" + why + ")."};
+        return false;
+    }
+    return out->replaceWith(&built);
 }
 
 void vz_SolidBooleanSupport::mergeFaces(vz_Solid* s, std::vector<int>& origin) {
@@ -690,21 +703,7 @@ bool Boolean::run(vz_SolidBooleanKind kind, vz_Solid* out, Failure& f) {
         }
     }
     if (corners.empty()) return true;  // nothing is left
-    vz_Solid built;
-    if (!built.buildFromArrays(static_cast<int>(corners.size()), corners.data(), indices.data(),
-                               static_cast<int>(positions.size()), positions.data()) ||
-        !built.isClosed()) {
-        f = {vz_SolidBoolean::kBuildError, "Build Error: the kept pieces do not weld into a closed solid."};
-        return false;
-    }
-    origin.resize(static_cast<std::size_t>(built.getFaces().getNextId()), -1);
-    vz_SolidBooleanSupport::mergeFaces(&built, origin);
-    std::string why;
-    if (!built.checkIntegrity(&why) || !built.eulerCharacteristicHolds()) {
-        f = {vz_SolidBoolean::kBuildError, "Build Error: the result is not a valid solid (" + why + ")."};
-        return false;
-    }
-    return out->replaceWith(&built);
+    return vz_SolidBooleanSupport::weldResult(corners, indices, positions, origin, out, f);
 }
 
 }  // namespace

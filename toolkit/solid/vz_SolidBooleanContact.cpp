@@ -40,6 +40,7 @@
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <vz/solid/vz_PolygonTessellator.h>
+#include <vz/solid/vz_PolygonNormal.h>
 #include <vz/solid/vz_Solid.h>
 #include <vz/solid/vz_SolidPredicates.h>
 
@@ -863,15 +864,9 @@ bool Contact::keep(int op, Status s) const {
 }
 
 vz_Vector newellOf(const std::vector<vz_Vector>& p, const std::vector<int>& cycle) {
-    vz_Vector n;
-    for (std::size_t i = 0; i < cycle.size(); ++i) {
-        const vz_Vector& a = p[static_cast<std::size_t>(cycle[i])];
-        const vz_Vector& b = p[static_cast<std::size_t>(cycle[(i + 1) % cycle.size()])];
-        n.x += (a.y - b.y) * (a.z + b.z);
-        n.y += (a.z - b.z) * (a.x + b.x);
-        n.z += (a.x - b.x) * (a.y + b.y);
-    }
-    return n;
+    return vz_newellNormal(cycle.size(), [&](std::size_t i) -> const vz_Vector& {
+        return p[static_cast<std::size_t>(cycle[i])];
+    });
 }
 
 bool Contact::weld(vz_Solid* out, Failure& f) {
@@ -1048,21 +1043,7 @@ bool Contact::weld(vz_Solid* out, Failure& f) {
         }
         corners.push_back(static_cast<int>(polys[i].size()));
     }
-    vz_Solid built;
-    if (!built.buildFromArrays(static_cast<int>(corners.size()), corners.data(), indices.data(),
-                               static_cast<int>(positions.size()), positions.data()) ||
-        !built.isClosed()) {
-        f = {vz_SolidBoolean::kBuildError, "Build Error: the kept pieces do not weld into a closed solid."};
-        return false;
-    }
-    origin.resize(static_cast<std::size_t>(built.getFaces().getNextId()), -1);
-    vz_SolidBooleanSupport::mergeFaces(&built, origin);
-    std::string why;
-    if (!built.checkIntegrity(&why) || !built.eulerCharacteristicHolds()) {
-        f = {vz_SolidBoolean::kBuildError, "Build Error: the result is not a valid solid (" + why + ")."};
-        return false;
-    }
-    return out->replaceWith(&built);
+    return vz_SolidBooleanSupport::weldResult(corners, indices, positions, origin, out, f);
 }
 
 bool Contact::run(vz_Solid* out, Failure& f) {

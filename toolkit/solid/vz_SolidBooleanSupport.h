@@ -51,6 +51,14 @@ VZ_EXPORT bool cutRingedPiece(vz_PolygonTessellator& tess, const std::vector<int
                               const std::vector<std::vector<int>>& rings, const std::vector<vz_Vector>& points,
                               std::vector<int>* triangles, Failure& f);
 
+// Builds the result from its faces (corners per face, vertex indices into
+// positions; origin[i]: what face i came from, for mergeFaces), merges its
+// faces and checks it, and hands it to out. False, with the "Build Error"
+// report in f, when the faces do not weld into a valid closed solid.
+VZ_EXPORT bool weldResult(const std::vector<int>& corners, const std::vector<int>& indices,
+                          const std::vector<vz_Vector>& positions, std::vector<int>& origin, vz_Solid* out,
+                          Failure& f);
+
 // The boolean of operands that touch: coplanar faces, shared edges, vertices
 // on the other's surface. Every point and decision is exact (rational
 // arithmetic); positions are rounded only when the result is built.

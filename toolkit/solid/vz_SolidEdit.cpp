@@ -8,6 +8,7 @@
 
 #include <vz/base/vz_Error.h>
 #include <vz/math/vz_Constants.h>
+#include <vz/solid/vz_PolygonNormal.h>
 #include <vz/solid/vz_Solid.h>
 #include <vz/solid/vz_SolidHistory.h>
 
@@ -48,19 +49,6 @@ bool roomFor(const vz_Solid* s, const char* method, double added) {
              formatText("Size Error: the edit needs %.0f half-edges; a solid holds at most %d.", added,
                         vz_Solid::kMaxHalfEdges));
     return false;
-}
-
-// Newell's normal of a closed polygon (not unit length).
-vz_Vector polygonNormal(const std::vector<vz_Vector>& p) {
-    vz_Vector n;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const vz_Vector& a = p[i];
-        const vz_Vector& b = p[(i + 1) % p.size()];
-        n.x += (a.y - b.y) * (a.z + b.z);
-        n.y += (a.z - b.z) * (a.x + b.x);
-        n.z += (a.x - b.x) * (a.y + b.y);
-    }
-    return n;
 }
 
 int side(const vz_Solid* s, int edge, int which) { return s->findEdge(edge)->getHalfEdge(which)->getId(); }
@@ -163,7 +151,7 @@ bool vz_SolidEdit::makeExtrusion(vz_Solid* solid, const std::vector<vz_Vector>& 
     const char* method = "makeExtrusion";
     if (!checkSolid(solid, method) || !checkPoints(polygon, method)) return false;
     if (!finite(direction)) return refuse(method, "Position Error: not finite.");
-    const vz_Vector n = polygonNormal(polygon);
+    const vz_Vector n = vz_newellNormal(polygon);
     const double along = dot(n, direction);
     if (!leavesPlane(n, direction))
         return refuse(method, "Degenerate Error: the direction does not leave the polygon's plane.");
@@ -305,7 +293,7 @@ bool vz_SolidEdit::sweepFace(vz_Solid* solid, int faceId, const vz_Vector& offse
     }
     std::vector<vz_Vector> outer;
     f->getOuterLoop()->getPositions(outer);
-    if (!leavesPlane(polygonNormal(outer), offset))
+    if (!leavesPlane(vz_newellNormal(outer), offset))
         return refuse(method, "Degenerate Error: the offset does not leave the face's plane.");
     if (!roomFor(solid, method, added)) return false;
     vz_SolidTransaction t(solid, "sweep");
@@ -419,7 +407,7 @@ bool vz_SolidEdit::sweepAlongCurve(vz_Solid* solid, const std::vector<vz_Vector>
     for (vz_Vector& p : flat) p.z = 0.0;
     if (!checkPoints(flat, method)) return false;
     if (curve.isEmpty()) return refuse(method, "Curve Error: the curve is empty.");
-    const double area = polygonNormal(flat).z;
+    const double area = vz_newellNormal(flat).z;
     if (std::fabs(area) <= kDegenerate) return refuse(method, "Degenerate Error: the profile has no area.");
     std::vector<double> parameters;
     std::vector<vz_CurveFrame> frame;
